@@ -1,0 +1,44 @@
+# make run  — install what is missing, build, and start the reader on the sample book
+# make test — install what is missing, build, and run every test
+BUILD ?= build
+JOBS ?= $(shell nproc)
+PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libsqlite3-dev \
+           mdbtools mdbtools-dev bible-kjv-text poppler-utils fonts-dejavu-core fonts-liberation
+SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+SAMPLE = $(BUILD)/sample
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing: $$missing"; \
+	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y $$missing; \
+	fi
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The sample book sits where the reader looks first ($XDG_DATA_HOME/velmo/velmo.mdb),
+# under a data folder of the build's own, so a book of the user's is never touched.
+$(SAMPLE)/velmo/velmo.mdb: scripts/make-sample-book | build
+	scripts/make-sample-book $(BUILD)/bin/velmo-book $(SAMPLE)/velmo/velmo.mdb
+
+run: build $(SAMPLE)/velmo/velmo.mdb
+	XDG_DATA_HOME=$(abspath $(SAMPLE)) $(BUILD)/bin/velmo
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	scripts/run-bench $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace velmo::app {
+
+// True when a file of that path exists, even one locked against reading;
+// false for a folder, an empty path or nothing there.
+bool FileExists(const QString& path);
+
+} // namespace velmo::app

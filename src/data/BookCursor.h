@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/Result.h"
+#include "data/Book.h"
+#include "data/Criterion.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velmo::data {
+
+// The book cursor: the main window's data source over tblMain or over a query.
+//
+// Every change of the current row (a move, a find that succeeds or fails, setting
+// a mark, a refresh) raises repositioned() synchronously, before the call that
+// caused it returns, so the caller can read the flags right after a find.
+class BookCursor final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BookCursor)
+
+public:
+    static inline const QString kTable = QStringLiteral("tblMain");
+    using Mark = qint64; // opaque; a row of the book
+
+    explicit BookCursor(QObject* parent = nullptr);
+    ~BookCursor() override;
+
+    void setDatabasePath(const QString& path);
+    const QString& databasePath() const;
+    // Opens the book at the database path on "tblMain", first row current.
+    Status open();
+    // Opens over a book that is already open (the feast wizard's own data source).
+    void open(std::shared_ptr<Book> book);
+    std::shared_ptr<Book> book() const;
+    bool isOpen() const;
+
+    // "tblMain", or the text of the query in force.
+    QString recordSource() const;
+    bool isTable() const { return !m_query.has_value(); }
+    // std::nullopt stands for "tblMain". Takes effect at refresh().
+    void setRecordSource(std::optional<Criterion> query);
+    // Re-reads the record source; its first row becomes current.
+    void refresh();
+
+    bool eof() const; // stepped past the last row
+    bool bof() const; // stepped before the first row
+    int recordCount() const;
+    // The current row, or nullptr at EOF / BOF.
+    const Section* current() const;
+    // A column of the current row by name, without regard to case; null at EOF / BOF.
+    QVariant field(QStringView name) const;
+
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+
+    void findFirst(const Criterion& criterion);
+    void findNext(const Criterion& criterion);
+    void findPrevious(const Criterion& criterion);
+    void findLast(const Criterion& criterion);
+    // True after a find that found nothing; the cursor then stayed where it was.
+    bool noMatch() const;
+
+    Mark bookmark() const;
+    void setBookmark(Mark mark);
+
+    // The note panel is bound to the current row's note: an edit is written when
+    // the cursor leaves the row, or when flushNote() or close() is called.
+    void editNote(const QString& text);
+    bool hasPendingNote() const;
+    Status flushNote();
+    void close();
+
+signals:
+    void repositioned();
+    // A note could not be written; the edit is kept and tried again later.
+    void noteWriteFailed(const QString& message);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    std::optional<Criterion> m_query;
+};
+
+} // namespace velmo::data

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "data/Section.h"
+
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace velmo::data {
+
+enum class Connector { And, Or };
+
+// A condition on a section, built as a value: no text a reader typed ever
+// becomes part of an SQL statement.
+class Criterion final {
+public:
+    // page = 12, ID = 57; a NULL column never matches.
+    static Criterion numberEquals(Field field, double value);
+    // ROMAN = 'XII'
+    static Criterion textEquals(Field field, QString text);
+    // body LIKE '*word*' with the Jet pattern semantics of LikePattern.
+    static Criterion like(Field field, QString pattern);
+    // c1 op c2 op c3 ... joined without parentheses, AND binding before OR.
+    static Criterion chain(Criterion first, std::vector<std::pair<Connector, Criterion>> rest);
+
+    bool matches(const Section& section) const;
+    // A readable Jet form, e.g. "body LIKE '*love*' AND body LIKE '*fire*'".
+    QString toString() const;
+
+    struct Node;
+
+private:
+    explicit Criterion(std::shared_ptr<const Node> node);
+    std::shared_ptr<const Node> m_node;
+};
+
+} // namespace velmo::data

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace velmo::data {
+
+// Where the book is looked for, in order. Off Windows "c:\" stands for the user's
+// data folder ($XDG_DATA_HOME), "d:\" for the first of $XDG_DATA_DIRS, and "\"
+// for "/"; after the ten comes the folder of the program itself.
+struct SearchEnvironment {
+    QString dataHome;       // $XDG_DATA_HOME or ~/.local/share
+    QString firstDataDir;   // first of $XDG_DATA_DIRS or /usr/local/share
+    QString currentDir;     // the working folder
+    QString programDir;     // the folder of the program
+    static SearchEnvironment fromSystem();
+};
+
+QStringList databaseCandidates(const SearchEnvironment& env);
+// The first candidate that exists, or an empty string.
+QString LoadDataBasePath(const SearchEnvironment& env);
+
+} // namespace velmo::data

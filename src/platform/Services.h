@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QDate>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+// Every modal thing the program asks of the desktop goes through these small
+// interfaces, so that tests can answer as scripted and no dialog ever blocks.
+namespace velmo::platform {
+
+enum class Icon { None, Information, Exclamation, Question, Critical };
+enum class Buttons { Ok, YesNo };
+enum class Answer { Ok, Yes, No };
+
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    virtual Answer show(QWidget* parent, Icon icon, Buttons buttons, const QString& title, const QString& text) = 0;
+};
+
+struct SaveRequest {
+    QString title;          // "Save current page as text"
+    QString filter;         // "Text File (*.txt)"
+    QString initialFolder;  // the user's home folder
+    QString suggestedName;  // the name chosen the last time in this run
+};
+
+struct FontChoice {
+    QString name;
+    double pointSize = 12;
+    bool bold = false;
+    bool italic = false;
+};
+
+// A cancelled dialog is an empty optional.
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    virtual std::optional<QString> saveAs(QWidget* parent, const SaveRequest& request) = 0;
+    // The Print dialog; gives back the number of copies chosen.
+    virtual std::optional<int> print(QWidget* parent, int copies) = 0;
+    virtual std::optional<FontChoice> font(QWidget* parent, const FontChoice& initial) = 0;
+    // Colours are 0x00BBGGRR values, red in the low byte.
+    virtual std::optional<quint32> color(QWidget* parent, quint32 initial) = 0;
+};
+
+class ClipboardService {
+public:
+    virtual ~ClipboardService() = default;
+    virtual void clear() = 0;
+    virtual void setText(const QString& text) = 0;
+};
+
+struct PrinterSetup {
+    QString fontName = QStringLiteral("arial");
+    int fontSize = 12;
+    int copies = 1;
+    int orientation = 1; // portrait
+    int scaleMode = 4;   // characters
+};
+
+class PrinterService {
+public:
+    virtual ~PrinterService() = default;
+    // Sends the image of a window, as painted, to the printer as one job.
+    virtual bool printImage(const QImage& image, const PrinterSetup& setup) = 0;
+};
+
+class ClockService {
+public:
+    virtual ~ClockService() = default;
+    virtual QDate today() const = 0;
+};
+
+class ScreenService {
+public:
+    virtual ~ScreenService() = default;
+    // The available screen in pixels and its logical dots per inch (twips = px * 1440 / dpi).
+    virtual QSize sizePixels() const = 0;
+    virtual double logicalDpi() const = 0;
+    virtual void beep() = 0;
+};
+
+struct Services {
+    std::unique_ptr<MessageService> messages;
+    std::unique_ptr<DialogService> dialogs;
+    std::unique_ptr<ClipboardService> clipboard;
+    std::unique_ptr<PrinterService> printer;
+    std::unique_ptr<ClockService> clock;
+    std::unique_ptr<ScreenService> screen;
+};
+
+// Lays one job's image out on a printer (a real one, or a PDF file in tests).
+bool printImageOn(QPrinter& printer, const QImage& image, const PrinterSetup& setup);
+
+// The services in force. main() installs the Qt ones; tests install recording doubles.
+Services& services();
+void install(std::unique_ptr<Services> services);
+
+// The Qt implementations of every service (QMessageBox, QFileDialog, QPrinter, ...).
+std::unique_ptr<Services> makeQtServices();
+
+// Shorthand for the message boxes, all titled "The Velmoran".
+Answer message(QWidget* parent, Icon icon, const QString& text, Buttons buttons = Buttons::Ok);
+
+} // namespace velmo::platform

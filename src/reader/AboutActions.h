@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace velmo::reader {
+class frmMain;
+}
+
+// The About window (Help, "&About...").
+namespace velmo::reader {
+
+void showAbout(reader::frmMain& main);
+
+} // namespace velmo::reader

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/Result.h"
+
+#include <QString>
+
+#include <array>
+
+// The reader's preferences, the community name and the bookmark slots, kept in
+// memory for the run and in the settings file between runs.
+namespace velmo::settings {
+
+struct SettingsRecordType {
+    QString FontName;
+    qint16 FontSize = 0;
+    qint16 FontBold = 0;   // 0 regular, -1 bold
+    qint16 FontItalic = 0; // 0 upright, -1 italic
+    qint16 ParagraphsPerPage = 0;
+    qint32 ForeColor = 0; // 0x00BBGGRR
+    qint32 BackColor = 0;
+    qint16 NoteHeight = 0; // twips
+    bool ViewNote = false;
+    friend bool operator==(const SettingsRecordType&, const SettingsRecordType&) = default;
+};
+
+inline SettingsRecordType SettingsRecord;
+inline QString CommunityName;
+// Ten slots; 0 to 8 are offered to the reader, 9 is kept but never used.
+inline std::array<QString, 10> BookMarkText;
+inline std::array<QString, 10> BookMarkSection;
+inline std::array<QString, 10> BookMarkPage;
+inline std::array<QString, 10> BookMarkID;
+
+// $XDG_CONFIG_HOME/velmo/velmo.ini (on Windows, under the roaming application data).
+QString settingsFilePath();
+
+// Reads every key into the values above; an absent or unreadable value gives its default.
+void LoadSettings();
+// Writes every value back, every key every time; the file is replaced whole or not at all.
+Status SaveSettings();
+// Writes the community name at once, as the feast wizard does after its first step.
+Status SaveCommunityName();
+
+} // namespace velmo::settings

@@ -1,0 +1,42 @@
+#include "platform/TextBox.h"
+#include "support/RecordingServices.h"
+
+#include <QPlainTextEdit>
+#include <QtTest>
+
+using namespace velmo::platform;
+
+class TextBoxTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { velmo::test::installRecordingServices(); }
+
+    void keepsTheProgramsLineEnds() {
+        QPlainTextEdit box;
+        textbox::setText(&box, QStringLiteral("ab\r\n\r\ncd\r\n\r\n"));
+        QCOMPARE(box.toPlainText(), QStringLiteral("ab\n\ncd\n\n"));
+        QCOMPARE(textbox::text(&box), QStringLiteral("ab\r\n\r\ncd\r\n\r\n"));
+    }
+
+    void selectionOffsetsCountBothCharactersOfALineEnd() {
+        QPlainTextEdit box;
+        textbox::setText(&box, QStringLiteral("ab\r\n\r\ncd\r\n"));
+        textbox::select(&box, 6, 2);
+        QCOMPARE(textbox::selStart(&box), 6);
+        QCOMPARE(textbox::selLength(&box), 2);
+        QCOMPARE(textbox::selText(&box), QStringLiteral("cd"));
+        QCOMPARE(box.textCursor().selectedText(), QStringLiteral("cd"));
+    }
+
+    void textTypedByTheReaderComesBackWithCrLf() {
+        QPlainTextEdit box;
+        textbox::setText(&box, QStringLiteral("one"));
+        box.moveCursor(QTextCursor::End);
+        box.insertPlainText(QStringLiteral("\ntwo"));
+        QCOMPARE(textbox::text(&box), QStringLiteral("one\r\ntwo"));
+    }
+};
+
+QTEST_MAIN(TextBoxTest)
+#include "tst_textbox.moc"

@@ -1,0 +1,109 @@
+#include "support/RecordingServices.h"
+
+#include "app/Globals.h"
+
+#include <QFileInfo>
+#include <QPrinter>
+
+namespace velmo::test {
+
+using platform::Answer;
+
+Answer RecordingMessages::show(QWidget*, platform::Icon icon, platform::Buttons buttons, const QString& title,
+                               const QString& text) {
+    shown.push_back({icon, buttons, title, text});
+    if (!answers.empty()) {
+        const Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    return buttons == platform::Buttons::YesNo ? Answer::Yes : Answer::Ok;
+}
+
+namespace {
+template <class T> std::optional<T> next(std::deque<std::optional<T>>& queue) {
+    if (queue.empty())
+        return std::nullopt;
+    std::optional<T> answer;
+    answer.swap(queue.front());
+    queue.pop_front();
+    return answer;
+}
+} // namespace
+
+std::optional<QString> RecordingDialogs::saveAs(QWidget*, const platform::SaveRequest& request) {
+    saveRequests.push_back(request);
+    return next(saveAnswers);
+}
+
+std::optional<int> RecordingDialogs::print(QWidget*, int) {
+    ++printRequests;
+    return next(printAnswers);
+}
+
+std::optional<platform::FontChoice> RecordingDialogs::font(QWidget*, const platform::FontChoice& initial) {
+    fontRequests.push_back(initial);
+    return next(fontAnswers);
+}
+
+std::optional<quint32> RecordingDialogs::color(QWidget*, quint32 initial) {
+    colorRequests.push_back(initial);
+    return next(colorAnswers);
+}
+
+void RecordingClipboard::clear() {
+    operations << QStringLiteral("clear");
+    text.clear();
+}
+
+void RecordingClipboard::setText(const QString& t) {
+    operations << QStringLiteral("text:") + t;
+    text = t;
+}
+
+bool RecordingPrinter::printImage(const QImage& image, const platform::PrinterSetup& setup) {
+    Job job{image, setup, QString()};
+    if (!pdfFolder.isEmpty()) {
+        job.pdfPath = QDir(pdfFolder).filePath(QStringLiteral("job-%1.pdf").arg(jobs.size() + 1));
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(job.pdfPath);
+        if (!platform::printImageOn(pdf, image, setup))
+            return false;
+    }
+    jobs.push_back(std::move(job));
+    return true;
+}
+
+RecordingServices installRecordingServices() {
+    auto s = std::make_unique<platform::Services>();
+    RecordingServices r;
+    auto messages = std::make_unique<RecordingMessages>();
+    auto dialogs = std::make_unique<RecordingDialogs>();
+    auto clipboard = std::make_unique<RecordingClipboard>();
+    auto printer = std::make_unique<RecordingPrinter>();
+    auto clock = std::make_unique<FixedClock>();
+    auto screen = std::make_unique<FixedScreen>();
+    r.messages = messages.get();
+    r.dialogs = dialogs.get();
+    r.clipboard = clipboard.get();
+    r.printer = printer.get();
+    r.clock = clock.get();
+    r.screen = screen.get();
+    s->messages = std::move(messages);
+    s->dialogs = std::move(dialogs);
+    s->clipboard = std::move(clipboard);
+    s->printer = std::move(printer);
+    s->clock = std::move(clock);
+    s->screen = std::move(screen);
+    platform::install(std::move(s));
+    app::resetSharedState();
+    return r;
+}
+
+QString sharedFixtures() {
+    const QString dir = QStringLiteral(VELMO_SHARED_FIXTURES);
+    return QFileInfo(dir).isDir() ? dir : QString();
+}
+
+} // namespace velmo::test

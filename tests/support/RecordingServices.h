@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/Services.h"
+
+#include <QDir>
+#include <QImage>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+// Test doubles for the platform services: each records what it was asked and
+// answers as the test scripted it. Install them with installRecordingServices().
+namespace velmo::test {
+
+struct ShownMessage {
+    platform::Icon icon;
+    platform::Buttons buttons;
+    QString title;
+    QString text;
+};
+
+class RecordingMessages final : public platform::MessageService {
+public:
+    platform::Answer show(QWidget*, platform::Icon icon, platform::Buttons buttons, const QString& title,
+                          const QString& text) override;
+    std::vector<ShownMessage> shown;
+    // Answers for the next message boxes; when none is left, Ok or Yes.
+    std::deque<platform::Answer> answers;
+};
+
+class RecordingDialogs final : public platform::DialogService {
+public:
+    std::optional<QString> saveAs(QWidget*, const platform::SaveRequest& request) override;
+    std::optional<int> print(QWidget*, int copies) override;
+    std::optional<platform::FontChoice> font(QWidget*, const platform::FontChoice& initial) override;
+    std::optional<quint32> color(QWidget*, quint32 initial) override;
+
+    std::vector<platform::SaveRequest> saveRequests;
+    int printRequests = 0;
+    std::vector<platform::FontChoice> fontRequests;
+    std::vector<quint32> colorRequests;
+    // Scripted answers; an empty queue answers as a cancelled dialog.
+    std::deque<std::optional<QString>> saveAnswers;
+    std::deque<std::optional<int>> printAnswers;
+    std::deque<std::optional<platform::FontChoice>> fontAnswers;
+    std::deque<std::optional<quint32>> colorAnswers;
+};
+
+class RecordingClipboard final : public platform::ClipboardService {
+public:
+    void clear() override;
+    void setText(const QString& text) override;
+    QStringList operations; // "clear", then "text:" + the text
+    QString text;
+};
+
+class RecordingPrinter final : public platform::PrinterService {
+public:
+    bool printImage(const QImage& image, const platform::PrinterSetup& setup) override;
+    struct Job {
+        QImage image;
+        platform::PrinterSetup setup;
+        QString pdfPath; // set when pdfFolder was given
+    };
+    std::vector<Job> jobs;
+    // When set, every job is also printed through Qt's PDF printer to job-N.pdf here.
+    QString pdfFolder;
+};
+
+class FixedClock final : public platform::ClockService {
+public:
+    QDate today() const override { return date; }
+    QDate date = QDate(2026, 3, 21);
+};
+
+class FixedScreen final : public platform::ScreenService {
+public:
+    QSize sizePixels() const override { return size; }
+    double logicalDpi() const override { return dpi; }
+    void beep() override { ++beeps; }
+    QSize size = QSize(1280, 1024);
+    double dpi = 96.0;
+    int beeps = 0;
+};
+
+struct RecordingServices {
+    RecordingMessages* messages = nullptr;
+    RecordingDialogs* dialogs = nullptr;
+    RecordingClipboard* clipboard = nullptr;
+    RecordingPrinter* printer = nullptr;
+    FixedClock* clock = nullptr;
+    FixedScreen* screen = nullptr;
+};
+
+// Installs fresh doubles as the program's services and resets the shared flags;
+// the returned pointers stay valid until the next call.
+RecordingServices installRecordingServices();
+
+// The shared fixture folder (../shared/fixtures), or an empty string when it is not there.
+QString sharedFixtures();
+
+} // namespace velmo::test
