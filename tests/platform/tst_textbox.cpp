@@ -1,5 +1,6 @@
 #include "platform/TextBox.h"
 #include "support/RecordingServices.h"
+#include "support/TestRegistry.h"
 
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -38,5 +39,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TextBoxTest)
+VELMO_TEST(TextBoxTest)
 #include "tst_textbox.moc"

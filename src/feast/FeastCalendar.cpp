@@ -1,0 +1,7 @@
+#include "feast/FeastCalendar.h"
+
+namespace velmo::feast {
+
+void InitLookupTables() {}
+
+} // namespace velmo::feast

@@ -1,0 +1,22 @@
+#include "support/TestBook.h"
+
+#include "data/Book.h"
+
+namespace velmo::test {
+
+data::Section section(qint64 id, qint64 page, const QString& roman, const QString& body, std::optional<QString> note) {
+    data::Section s;
+    s.id = id;
+    s.page = page;
+    s.roman = roman;
+    s.body = body;
+    s.note = std::move(note);
+    return s;
+}
+
+QString makeBook(const QString& path, const std::vector<data::Section>& rows) {
+    const auto written = data::Book::create(path, rows);
+    return written ? path : QString();
+}
+
+} // namespace velmo::test
