@@ -1,0 +1,152 @@
+#include "settings/Settings.h"
+
+#include "settings/IniFile.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace velmo::settings {
+
+namespace {
+
+const QString kSection = QStringLiteral("Settings");
+
+// What a first run shows: Times New Roman 12, four sections a page, white on blue, the note panel on.
+const QString kFontName = QStringLiteral("Times New Roman");
+constexpr qint16 kFontSize = 12;
+constexpr qint16 kFontBold = 0;
+constexpr qint16 kFontItalic = 0;
+constexpr qint16 kParagraphsPerPage = 4;
+constexpr qint32 kForeColor = 16777215;
+constexpr qint32 kBackColor = 16711680;
+constexpr qint16 kNoteHeight = 500;
+constexpr bool kViewNote = true;
+const QString kCommunityName = QStringLiteral("The Local Spiritual Assembly of the Tessarins of ");
+
+// Decimal digits with an optional sign, within the type's range; anything else is not a number.
+template <class Int> std::optional<Int> toInteger(const QString &text) {
+    bool ok = false;
+    const qlonglong n = text.trimmed().toLongLong(&ok, 10);
+    if (!ok || n < std::numeric_limits<Int>::min() || n > std::numeric_limits<Int>::max())
+        return std::nullopt;
+    return Int(n);
+}
+
+// True and False as written, in any letter case; a number reads as false when zero.
+std::optional<bool> toBoolean(const QString &text) {
+    const QString t = text.trimmed();
+    if (t.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    if (const auto n = toInteger<qint32>(t))
+        return *n != 0;
+    return std::nullopt;
+}
+
+class Reader final {
+public:
+    explicit Reader(const IniFile &ini) : m_ini(ini) {}
+
+    QString text(const QString &key, const QString &fallback) const {
+        return m_ini.value(kSection, key).value_or(fallback);
+    }
+    template <class Int> Int integer(const QString &key, Int fallback) const {
+        const auto stored = m_ini.value(kSection, key);
+        return stored ? toInteger<Int>(*stored).value_or(fallback) : fallback;
+    }
+    bool boolean(const QString &key, bool fallback) const {
+        const auto stored = m_ini.value(kSection, key);
+        return stored ? toBoolean(*stored).value_or(fallback) : fallback;
+    }
+
+private:
+    const IniFile &m_ini;
+};
+
+QString slotKey(const char *base, int n) {
+    return QLatin1String(base) + QString::number(n);
+}
+
+} // namespace
+
+QString settingsFilePath() {
+#ifdef Q_OS_WIN
+    const QString base = qEnvironmentVariable("APPDATA", QDir::homePath());
+#else
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#endif
+    return QDir(base).filePath(QStringLiteral("velmo/velmo.ini"));
+}
+
+void LoadSettings() {
+    // A file that cannot be read is treated as a first run; the reader is not troubled with it.
+    const Result<IniFile> file = IniFile::read(settingsFilePath());
+    const IniFile ini = file ? *file : IniFile();
+    const Reader r(ini);
+
+    SettingsRecord.FontName = r.text(QStringLiteral("FontName"), kFontName);
+    SettingsRecord.FontSize = r.integer<qint16>(QStringLiteral("FontSize"), kFontSize);
+    SettingsRecord.FontBold = r.integer<qint16>(QStringLiteral("FontBold"), kFontBold);
+    SettingsRecord.FontItalic = r.integer<qint16>(QStringLiteral("FontItalic"), kFontItalic);
+    SettingsRecord.ParagraphsPerPage = r.integer<qint16>(QStringLiteral("ParagraphsPerPage"), kParagraphsPerPage);
+    SettingsRecord.ForeColor = r.integer<qint32>(QStringLiteral("Forecolor"), kForeColor);
+    SettingsRecord.BackColor = r.integer<qint32>(QStringLiteral("BackColor"), kBackColor);
+    SettingsRecord.NoteHeight = r.integer<qint16>(QStringLiteral("NoteHeight"), kNoteHeight);
+    SettingsRecord.ViewNote = r.boolean(QStringLiteral("ViewNote"), kViewNote);
+
+    CommunityName = r.text(QStringLiteral("CommunityName"), kCommunityName);
+
+    for (int n = 0; n < 10; ++n) {
+        BookMarkText[n] = r.text(slotKey("BookMarkText", n), QString());
+        BookMarkSection[n] = r.text(slotKey("BookMarkSection", n), QString());
+        BookMarkPage[n] = r.text(slotKey("BookMarkPage", n), QString());
+        BookMarkID[n] = r.text(slotKey("BookMarkID", n), QString());
+    }
+}
+
+Status SaveSettings() {
+    const QString path = settingsFilePath();
+    // What else the file holds is kept; when it cannot be read, the reader's own settings still go out.
+    Result<IniFile> file = IniFile::read(path);
+    IniFile ini = file ? std::move(*file) : IniFile();
+
+    const SettingsRecordType &s = SettingsRecord;
+    std::vector<IniFile::Entry> entries{
+        {QStringLiteral("ForeColor"), QString::number(s.ForeColor)},
+        {QStringLiteral("BackColor"), QString::number(s.BackColor)},
+        {QStringLiteral("FontName"), s.FontName},
+        {QStringLiteral("FontSize"), QString::number(s.FontSize)},
+        {QStringLiteral("FontBold"), QString::number(s.FontBold)},
+        {QStringLiteral("FontItalic"), QString::number(s.FontItalic)},
+        {QStringLiteral("ParagraphsPerPage"), QString::number(s.ParagraphsPerPage)},
+        {QStringLiteral("NoteHeight"), QString::number(s.NoteHeight)},
+        {QStringLiteral("ViewNote"), s.ViewNote ? QStringLiteral("True") : QStringLiteral("False")},
+        {QStringLiteral("Communityname"), CommunityName},
+    };
+    for (int n = 0; n < 10; ++n) {
+        entries.emplace_back(slotKey("BookMarkText", n), BookMarkText[n]);
+        entries.emplace_back(slotKey("BookMarkSection", n), BookMarkSection[n]);
+        entries.emplace_back(slotKey("BookMarkPage", n), BookMarkPage[n]);
+        entries.emplace_back(slotKey("BookMarkID", n), BookMarkID[n]);
+    }
+    ini.setValues(kSection, entries);
+    return ini.write(path);
+}
+
+Status SaveCommunityName() {
+    const QString path = settingsFilePath();
+    // Only this one key changes; a file that cannot be read is left alone rather than
+    // rewritten without the reader's bookmarks.
+    Result<IniFile> file = IniFile::read(path);
+    if (!file)
+        return Status::failure(file.error());
+    file->setValue(kSection, QStringLiteral("Communityname"), CommunityName);
+    return file->write(path);
+}
+
+} // namespace velmo::settings

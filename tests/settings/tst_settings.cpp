@@ -1,0 +1,314 @@
+#include "settings/Settings.h"
+#include "support/RecordingServices.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+using namespace velmo::settings;
+
+namespace {
+
+// The state of a fresh process before LoadSettings: everything zero or empty.
+void forgetEverything() {
+    SettingsRecord = SettingsRecordType{};
+    CommunityName.clear();
+    for (auto *array : {&BookMarkText, &BookMarkSection, &BookMarkPage, &BookMarkID})
+        array->fill(QString());
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+const char *const kDefaultFile = "[Settings]\n"
+                                 "ForeColor=16777215\n"
+                                 "BackColor=16711680\n"
+                                 "FontName=Times New Roman\n"
+                                 "FontSize=12\n"
+                                 "FontBold=0\n"
+                                 "FontItalic=0\n"
+                                 "ParagraphsPerPage=4\n"
+                                 "NoteHeight=500\n"
+                                 "ViewNote=True\n"
+                                 "Communityname=\"The Local Spiritual Assembly of the Tessarins of \"\n";
+
+QByteArray defaultFile() {
+    QByteArray bytes(kDefaultFile);
+    for (int n = 0; n < 10; ++n) {
+        for (const char *base : {"BookMarkText", "BookMarkSection", "BookMarkPage", "BookMarkID"})
+            bytes += base + QByteArray::number(n) + "=\n";
+    }
+    return bytes;
+}
+
+} // namespace
+
+class SettingsStoreTest final : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_config;
+    QString m_path;
+
+private slots:
+    void init() {
+        velmo::test::installRecordingServices();
+        m_config = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_config->isValid());
+        qputenv("XDG_CONFIG_HOME", m_config->path().toLocal8Bit());
+        m_path = settingsFilePath();
+        forgetEverything();
+    }
+
+    void cleanup() { m_config.reset(); }
+
+    void theFileLivesUnderTheConfigFolder() {
+        QCOMPARE(m_path, m_config->path() + QStringLiteral("/velmo/velmo.ini"));
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(settingsFilePath(), QDir::homePath() + QStringLiteral("/.config/velmo/velmo.ini"));
+        qputenv("XDG_CONFIG_HOME", saved);
+    }
+
+    void aFirstRunGivesTheDefaults() {
+        LoadSettings();
+        QCOMPARE(SettingsRecord.FontName, QStringLiteral("Times New Roman"));
+        QCOMPARE(SettingsRecord.FontSize, qint16(12));
+        QCOMPARE(SettingsRecord.FontBold, qint16(0));
+        QCOMPARE(SettingsRecord.FontItalic, qint16(0));
+        QCOMPARE(SettingsRecord.ParagraphsPerPage, qint16(4));
+        QCOMPARE(SettingsRecord.ForeColor, 16777215);
+        QCOMPARE(SettingsRecord.BackColor, 16711680);
+        QCOMPARE(SettingsRecord.NoteHeight, qint16(500));
+        QCOMPARE(SettingsRecord.ViewNote, true);
+        QCOMPARE(CommunityName, QStringLiteral("The Local Spiritual Assembly of the Tessarins of "));
+        for (int n = 0; n < 10; ++n) {
+            QVERIFY(BookMarkText[n].isEmpty());
+            QVERIFY(BookMarkSection[n].isEmpty());
+            QVERIFY(BookMarkPage[n].isEmpty());
+            QVERIFY(BookMarkID[n].isEmpty());
+        }
+        QVERIFY2(!QFile::exists(m_path), "reading must not create the file");
+    }
+
+    void anEmptyFileGivesTheDefaultsToo() {
+        writeFile(m_path, "");
+        LoadSettings();
+        QCOMPARE(SettingsRecord.ParagraphsPerPage, qint16(4));
+        QCOMPARE(SettingsRecord.ViewNote, true);
+        QCOMPARE(CommunityName, QStringLiteral("The Local Spiritual Assembly of the Tessarins of "));
+    }
+
+    void everyKeyIsWrittenEveryTimeInItsOrder() {
+        LoadSettings();
+        QVERIFY(SaveSettings());
+        QCOMPARE(fileBytes(m_path), defaultFile());
+        // Saving again changes nothing: the keys are replaced, not added.
+        QVERIFY(SaveSettings());
+        QCOMPARE(fileBytes(m_path), defaultFile());
+    }
+
+    void valuesComeBackThroughTheKeysTheyAreReadUnder() {
+        LoadSettings();
+        SettingsRecord.ForeColor = 255;
+        SettingsRecord.BackColor = 0;
+        SettingsRecord.FontName = QStringLiteral("DejaVu Sans");
+        SettingsRecord.FontSize = 30;
+        SettingsRecord.FontBold = -1;
+        SettingsRecord.FontItalic = -1;
+        SettingsRecord.ParagraphsPerPage = 10;
+        SettingsRecord.NoteHeight = 700;
+        SettingsRecord.ViewNote = false;
+        CommunityName = QStringLiteral("The Assembly of Örn; \"north\" ");
+        BookMarkText[0] = QStringLiteral("  spaced out  ");
+        BookMarkText[4] = QStringLiteral("two\r\nlines\tand a \\ back");
+        BookMarkSection[4] = QStringLiteral("iv.");
+        BookMarkPage[4] = QStringLiteral("12");
+        BookMarkID[4] = QStringLiteral("345");
+        BookMarkID[9] = QStringLiteral("\"quoted\"");
+        const SettingsRecordType record = SettingsRecord;
+        const auto text = BookMarkText, section = BookMarkSection, page = BookMarkPage, id = BookMarkID;
+        const QString community = CommunityName;
+
+        QVERIFY(SaveSettings());
+        const QByteArray bytes = fileBytes(m_path);
+        for (const char *line :
+             {"\nForeColor=255\n", "\nFontBold=-1\n", "\nViewNote=False\n", "\nBackColor=0\n", "\nBookMarkID4=345\n"})
+            QVERIFY2(bytes.contains(line), line);
+        QVERIFY(!bytes.contains("Forecolor"));
+        QVERIFY(bytes.contains("\nCommunityname="));
+        QVERIFY(!bytes.contains("CommunityName"));
+
+        forgetEverything();
+        LoadSettings();
+        QCOMPARE(SettingsRecord, record);
+        QCOMPARE(SettingsRecord.FontBold, qint16(-1));
+        QCOMPARE(SettingsRecord.ViewNote, false);
+        QCOMPARE(CommunityName, community);
+        QCOMPARE(BookMarkText, text);
+        QCOMPARE(BookMarkSection, section);
+        QCOMPARE(BookMarkPage, page);
+        QCOMPARE(BookMarkID, id);
+    }
+
+    void keysAreMatchedWithoutRegardToCase_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("as written") << QByteArray("[Settings]\nForeColor=255\nCommunityname=Ours\n");
+        QTest::newRow("as read") << QByteArray("[Settings]\nForecolor=255\nCommunityName=Ours\n");
+        QTest::newRow("any case") << QByteArray("[SETTINGS]\nFORECOLOR=255\ncommunityNAME=Ours\n");
+        QTest::newRow("spaces and CR LF") << QByteArray("\xEF\xBB\xBF; kept by hand\r\n[ settings ]\r\n"
+                                                        "  forecolor = 255 \r\n\r\nCOMMUNITYNAME = Ours\r\n");
+    }
+    void keysAreMatchedWithoutRegardToCase() {
+        QFETCH(QByteArray, file);
+        writeFile(m_path, file);
+        LoadSettings();
+        QCOMPARE(SettingsRecord.ForeColor, 255);
+        QCOMPARE(CommunityName, QStringLiteral("Ours"));
+        QCOMPARE(SettingsRecord.BackColor, 16711680); // the others keep their defaults
+    }
+
+    void aBookmarkTextWithoutItsIdGivesAnEmptyId() {
+        writeFile(m_path, "[Settings]\nBookMarkText3=The opening\nBookMarkSection3=Part One\n");
+        LoadSettings();
+        QCOMPARE(BookMarkText[3], QStringLiteral("The opening"));
+        QCOMPARE(BookMarkSection[3], QStringLiteral("Part One"));
+        QCOMPARE(BookMarkPage[3], QString());
+        QCOMPARE(BookMarkID[3], QString());
+        QCOMPARE(BookMarkText[2], QString());
+    }
+
+    void aValueThatDoesNotConvertFallsBackToTheDefault_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("size in words") << QByteArray("FontSize=big") << "FontSize" << qint64(12);
+        QTest::newRow("size with a fraction") << QByteArray("FontSize=12.5") << "FontSize" << qint64(12);
+        QTest::newRow("size empty") << QByteArray("FontSize=") << "FontSize" << qint64(12);
+        QTest::newRow("bold beyond 16 bits") << QByteArray("FontBold=40000") << "FontBold" << qint64(0);
+        QTest::newRow("pages with trailing text")
+            << QByteArray("ParagraphsPerPage=7x") << "ParagraphsPerPage" << qint64(4);
+        QTest::newRow("colour beyond 32 bits") << QByteArray("ForeColor=4294967296") << "ForeColor" << qint64(16777215);
+        QTest::newRow("colour as hex") << QByteArray("BackColor=0xFF") << "BackColor" << qint64(16711680);
+        QTest::newRow("view maybe") << QByteArray("ViewNote=maybe") << "ViewNote" << qint64(1);
+        QTest::newRow("view empty") << QByteArray("ViewNote=") << "ViewNote" << qint64(1);
+        // Readable forms that are not ours still count.
+        QTest::newRow("view lower case false") << QByteArray("ViewNote=false") << "ViewNote" << qint64(0);
+        QTest::newRow("view as zero") << QByteArray("ViewNote=0") << "ViewNote" << qint64(0);
+        QTest::newRow("negative size") << QByteArray("NoteHeight=-20") << "NoteHeight" << qint64(-20);
+        QTest::newRow("plus sign") << QByteArray("FontSize=+14") << "FontSize" << qint64(14);
+    }
+    void aValueThatDoesNotConvertFallsBackToTheDefault() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, field);
+        QFETCH(qint64, expected);
+        writeFile(m_path, "[Settings]\nFontName=Arial\n" + line + "\nFontItalic=-1\n");
+        LoadSettings();
+        const SettingsRecordType &s = SettingsRecord;
+        const std::map<QString, qint64> fields{
+            {"FontSize", s.FontSize},   {"FontBold", s.FontBold},     {"ParagraphsPerPage", s.ParagraphsPerPage},
+            {"ForeColor", s.ForeColor}, {"BackColor", s.BackColor},   {"NoteHeight", s.NoteHeight},
+            {"ViewNote", s.ViewNote},   {"FontItalic", s.FontItalic},
+        };
+        QCOMPARE(fields.at(field), expected);
+        // The neighbours of a bad value are read as usual.
+        QCOMPARE(s.FontName, QStringLiteral("Arial"));
+        QCOMPARE(s.FontItalic, qint16(-1));
+    }
+
+    void whatTheFileHoldsBesidesOurKeysIsKept() {
+        writeFile(m_path, "; the reader's own notes\n"
+                          "[Window]\nGeometry=1,2,3\n\n"
+                          "[settings]\n"
+                          "Forecolor=255\n"
+                          "FORECOLOR=65280\n"
+                          "Extra=keep me\n"
+                          "communityname=Old\n"
+                          "\n"
+                          "[Other]\nA=b\n");
+        LoadSettings();
+        QCOMPARE(SettingsRecord.ForeColor, 65280); // the last of two spellings counts
+        QCOMPARE(CommunityName, QStringLiteral("Old"));
+        QVERIFY(SaveSettings());
+        const QString text = QString::fromUtf8(fileBytes(m_path));
+        QVERIFY(text.startsWith(QStringLiteral("; the reader's own notes\n[Window]\nGeometry=1,2,3\n\n[settings]\n"
+                                               "ForeColor=65280\nBackColor=16711680\n")));
+        QVERIFY(text.contains(QStringLiteral("\nBookMarkID9=\nExtra=keep me\n\n[Other]\nA=b\n")));
+        QCOMPARE(text.count(QStringLiteral("olor="), Qt::CaseInsensitive), 2);
+        QCOMPARE(text.count(QStringLiteral("communityname="), Qt::CaseInsensitive), 1);
+        QVERIFY(text.contains(QStringLiteral("\nCommunityname=Old\n")));
+    }
+
+    void theCommunityNameIsWrittenAloneAndAtOnce() {
+        LoadSettings();
+        SettingsRecord.FontSize = 30;
+        BookMarkText[1] = QStringLiteral("not yet");
+        CommunityName = QStringLiteral("The Assembly of Tessa");
+        QVERIFY(SaveCommunityName());
+        QCOMPARE(fileBytes(m_path), QByteArray("\n[Settings]\nCommunityname=The Assembly of Tessa\n").mid(1));
+
+        // Into a saved file: that one line changes, in its place.
+        forgetEverything();
+        LoadSettings();
+        QCOMPARE(CommunityName, QStringLiteral("The Assembly of Tessa"));
+        QCOMPARE(SettingsRecord.FontSize, qint16(12));
+        QVERIFY(SaveSettings());
+        CommunityName = QStringLiteral("Another");
+        SettingsRecord.FontSize = 17;
+        QVERIFY(SaveCommunityName());
+        QByteArray expected = defaultFile();
+        expected.replace("Communityname=\"The Local Spiritual Assembly of the Tessarins of \"",
+                         "Communityname=Another");
+        QCOMPARE(fileBytes(m_path), expected);
+    }
+
+    void aFailedWriteIsReportedAndLeavesTheOldFileWhole() {
+        LoadSettings();
+        QVERIFY(SaveSettings());
+        const QByteArray before = fileBytes(m_path);
+
+        BookMarkText.fill(QString(2000, u'x'));
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+        rlimit small = old;
+        small.rlim_cur = 4096;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        const velmo::Status saved = SaveSettings();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+
+        QVERIFY(!saved);
+        QVERIFY2(saved.error().contains(QDir::toNativeSeparators(m_path)), qPrintable(saved.error()));
+        QCOMPARE(fileBytes(m_path), before);
+        QCOMPARE(QDir(QFileInfo(m_path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("velmo.ini")});
+    }
+
+    void aPlaceThatCannotHoldTheFileIsReported() {
+        QVERIFY(QDir().mkpath(m_path)); // a folder where the file should be
+        LoadSettings();
+        QCOMPARE(SettingsRecord.FontSize, qint16(12));
+        QVERIFY(!SaveSettings());
+        QVERIFY(!SaveCommunityName());
+        QVERIFY(QFileInfo(m_path).isDir());
+    }
+};
+
+VELMO_TEST(SettingsStoreTest)
+#include "tst_settings.moc"
