@@ -9,10 +9,13 @@
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace velmo::platform {
 
@@ -20,19 +23,33 @@ namespace {
 
 class QtMessages final : public MessageService {
 public:
-    Answer show(QWidget* parent, Icon icon, Buttons buttons, const QString& title, const QString& text) override {
+    Answer show(QWidget *parent, Icon icon, Buttons buttons, const QString &title, const QString &text) override {
         QMessageBox box(parent);
         box.setWindowTitle(title);
+        // Messages quote what the reader typed and file names; none of it is markup.
+        box.setTextFormat(Qt::PlainText);
         box.setText(text);
         switch (icon) {
-        case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case Icon::Information: box.setIcon(QMessageBox::Information); break;
-        case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-        case Icon::Question: box.setIcon(QMessageBox::Question); break;
-        case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+        case Icon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case Icon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case Icon::Exclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case Icon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case Icon::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
         }
         if (buttons == Buttons::YesNo) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::Yes);
+            box.setEscapeButton(QMessageBox::No);
             return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
         }
         box.setStandardButtons(QMessageBox::Ok);
@@ -41,12 +58,22 @@ public:
     }
 };
 
+// The printer the reader chose in the last Print dialog, which the next job goes to.
+struct PrinterChoice {
+    QString printerName;
+    QString outputFileName; // set when the reader chose to print to a file
+};
+
+PrinterChoice &lastPrinterChoice() {
+    static PrinterChoice choice;
+    return choice;
+}
+
 class QtDialogs final : public DialogService {
 public:
-    std::optional<QString> saveAs(QWidget* parent, const SaveRequest& request) override {
-        const QString start = request.suggestedName.isEmpty()
-                                  ? request.initialFolder
-                                  : QDir(request.initialFolder).filePath(request.suggestedName);
+    std::optional<QString> saveAs(QWidget *parent, const SaveRequest &request) override {
+        const QString folder = request.initialFolder.isEmpty() ? QDir::homePath() : request.initialFolder;
+        const QString start = request.suggestedName.isEmpty() ? folder : QDir(folder).filePath(request.suggestedName);
         // Overwriting is asked by the program itself, in its own words.
         const QString path = QFileDialog::getSaveFileName(parent, request.title, start, request.filter, nullptr,
                                                           QFileDialog::DontConfirmOverwrite);
@@ -55,28 +82,35 @@ public:
         return path;
     }
 
-    std::optional<int> print(QWidget* parent, int copies) override {
+    std::optional<int> print(QWidget *parent, int copies) override {
         QPrinter printer;
-        printer.setCopyCount(copies);
+        const PrinterChoice &last = lastPrinterChoice();
+        if (!last.printerName.isEmpty())
+            printer.setPrinterName(last.printerName);
+        printer.setCopyCount(std::max(1, copies));
         QPrintDialog dialog(&printer, parent);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return printer.copyCount();
+        lastPrinterChoice() = PrinterChoice{printer.printerName(), printer.outputFileName()};
+        return std::max(1, printer.copyCount());
     }
 
-    std::optional<FontChoice> font(QWidget* parent, const FontChoice& initial) override {
+    std::optional<FontChoice> font(QWidget *parent, const FontChoice &initial) override {
         QFont f(initial.name);
-        f.setPointSizeF(initial.pointSize);
+        if (initial.pointSize > 0)
+            f.setPointSizeF(initial.pointSize);
         f.setBold(initial.bold);
         f.setItalic(initial.italic);
         bool ok = false;
+        // Without filter options the dialog lists every font the system has, the
+        // printer's included: here the two are one set.
         const QFont chosen = QFontDialog::getFont(&ok, f, parent);
         if (!ok)
             return std::nullopt;
         return FontChoice{chosen.family(), chosen.pointSizeF(), chosen.bold(), chosen.italic()};
     }
 
-    std::optional<quint32> color(QWidget* parent, quint32 initial) override {
+    std::optional<quint32> color(QWidget *parent, quint32 initial) override {
         const QColor chosen = QColorDialog::getColor(toQColor(initial), parent);
         if (!chosen.isValid())
             return std::nullopt;
@@ -87,13 +121,23 @@ public:
 class QtClipboard final : public ClipboardService {
 public:
     void clear() override { QGuiApplication::clipboard()->clear(); }
-    void setText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+    // Plain text alone: nothing of the page's font or colours goes with it.
+    void setText(const QString &text) override {
+        auto *data = new QMimeData;
+        data->setText(text);
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
 };
 
 class QtPrinterService final : public PrinterService {
 public:
-    bool printImage(const QImage& image, const PrinterSetup& setup) override {
+    bool printImage(const QImage &image, const PrinterSetup &setup) override {
         QPrinter printer(QPrinter::HighResolution);
+        const PrinterChoice &chosen = lastPrinterChoice();
+        if (!chosen.printerName.isEmpty())
+            printer.setPrinterName(chosen.printerName);
+        if (!chosen.outputFileName.isEmpty())
+            printer.setOutputFileName(chosen.outputFileName);
         return printImageOn(printer, image, setup);
     }
 };
@@ -106,11 +150,11 @@ public:
 class QtScreen final : public ScreenService {
 public:
     QSize sizePixels() const override {
-        const QScreen* s = QGuiApplication::primaryScreen();
+        const QScreen *s = QGuiApplication::primaryScreen();
         return s ? s->availableGeometry().size() : QSize(1024, 768);
     }
     double logicalDpi() const override {
-        const QScreen* s = QGuiApplication::primaryScreen();
+        const QScreen *s = QGuiApplication::primaryScreen();
         return s ? s->logicalDotsPerInch() : 96.0;
     }
     void beep() override { QApplication::beep(); }
@@ -118,7 +162,7 @@ public:
 
 } // namespace
 
-bool printImageOn(QPrinter& printer, const QImage& image, const PrinterSetup& setup) {
+bool printImageOn(QPrinter &printer, const QImage &image, const PrinterSetup &setup) {
     printer.setCopyCount(setup.copies);
     printer.setPageOrientation(setup.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPainter painter;

@@ -1,0 +1,206 @@
+#include "platform/Services.h"
+#include "support/RecordingServices.h"
+#include "support/TestRegistry.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace velmo::platform;
+
+namespace {
+
+// Runs act on the dialog of that kind as soon as the service has it on screen;
+// the service's own event loop is still running then.
+template <class Dialog, class Act> void whenShown(Act act, int triesLeft = 300) {
+    QTimer::singleShot(10, qApp, [act, triesLeft] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<Dialog *>(w); d && d->isVisible()) {
+                act(d);
+                return;
+            }
+        }
+        if (triesLeft > 0)
+            whenShown<Dialog>(act, triesLeft - 1);
+    });
+}
+
+} // namespace
+
+// The Qt implementations of the services, driven through their real dialogs.
+class QtServicesTest final : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Services> m_qt;
+
+private slots:
+    void init() {
+        velmo::test::installRecordingServices();
+        m_qt = makeQtServices();
+    }
+
+    void messageBoxesShowTitleIconTextAndButtons_data() {
+        QTest::addColumn<Icon>("icon");
+        QTest::addColumn<Buttons>("buttons");
+        QTest::addColumn<int>("qtIcon");
+        QTest::addColumn<int>("standardButtons");
+        QTest::addColumn<int>("press"); // 0 the first button, 1 the second, -1 Esc
+        QTest::addColumn<Answer>("answer");
+        QTest::newRow("notice") << Icon::Information << Buttons::Ok << int(QMessageBox::Information)
+                                << int(QMessageBox::Ok) << 0 << Answer::Ok;
+        QTest::newRow("refusal") << Icon::Exclamation << Buttons::Ok << int(QMessageBox::Warning)
+                                 << int(QMessageBox::Ok) << -1 << Answer::Ok;
+        QTest::newRow("fatal") << Icon::Critical << Buttons::Ok << int(QMessageBox::Critical) << int(QMessageBox::Ok)
+                               << 0 << Answer::Ok;
+        QTest::newRow("plain") << Icon::None << Buttons::Ok << int(QMessageBox::NoIcon) << int(QMessageBox::Ok) << 0
+                               << Answer::Ok;
+        QTest::newRow("question, yes") << Icon::Question << Buttons::YesNo << int(QMessageBox::Question)
+                                       << int(QMessageBox::Yes | QMessageBox::No) << 0 << Answer::Yes;
+        QTest::newRow("question, no") << Icon::Question << Buttons::YesNo << int(QMessageBox::Question)
+                                      << int(QMessageBox::Yes | QMessageBox::No) << 1 << Answer::No;
+        QTest::newRow("question, Esc") << Icon::Question << Buttons::YesNo << int(QMessageBox::Question)
+                                       << int(QMessageBox::Yes | QMessageBox::No) << -1 << Answer::No;
+    }
+    void messageBoxesShowTitleIconTextAndButtons() {
+        QFETCH(Icon, icon);
+        QFETCH(Buttons, buttons);
+        QFETCH(int, qtIcon);
+        QFETCH(int, standardButtons);
+        QFETCH(int, press);
+        QFETCH(Answer, answer);
+        const QString text = QStringLiteral("Unable to find: <b>velmo.mdb</b>");
+        // What the box showed is read while it is up and checked once it is gone,
+        // so that a failed check never leaves a modal box open.
+        struct Seen {
+            QString title, text;
+            Qt::TextFormat format = Qt::AutoText;
+            int icon = -1, buttons = 0;
+            bool yesIsDefault = false;
+        };
+        std::optional<Seen> seen;
+        whenShown<QMessageBox>([&](QMessageBox *box) {
+            seen = Seen{box->windowTitle(),
+                        box->text(),
+                        box->textFormat(),
+                        int(box->icon()),
+                        int(box->standardButtons()),
+                        box->defaultButton() && box->defaultButton() == box->button(QMessageBox::Yes)};
+            if (press < 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (box->buttons().size() == 1)
+                box->buttons().front()->click();
+            else
+                box->button(press == 0 ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        QCOMPARE(m_qt->messages->show(nullptr, icon, buttons, QStringLiteral("The Velmoran"), text), answer);
+        QVERIFY(seen);
+        QCOMPARE(seen->title, QStringLiteral("The Velmoran"));
+        QCOMPARE(seen->text, text);
+        QCOMPARE(seen->format, Qt::PlainText);
+        QCOMPARE(seen->icon, qtIcon);
+        QCOMPARE(seen->buttons, standardButtons);
+        QCOMPARE(seen->yesIsDefault, buttons == Buttons::YesNo);
+    }
+
+    void theFontDialogStartsAtTheGivenFontAndGivesTheChoice() {
+        std::optional<QFont> shown;
+        whenShown<QFontDialog>([&](QFontDialog *d) {
+            shown = d->currentFont();
+            QFont chosen(QStringLiteral("DejaVu Sans"));
+            chosen.setPointSize(17);
+            chosen.setItalic(true);
+            d->setCurrentFont(chosen);
+            d->accept();
+        });
+        const auto choice = m_qt->dialogs->font(nullptr, FontChoice{QStringLiteral("DejaVu Serif"), 14, true, false});
+        QVERIFY(shown);
+        QCOMPARE(shown->family(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(shown->pointSize(), 14);
+        QVERIFY(shown->bold());
+        QVERIFY(!shown->italic());
+        QVERIFY(choice);
+        QCOMPARE(choice->name, QStringLiteral("DejaVu Sans"));
+        QCOMPARE(choice->pointSize, 17.0);
+        QVERIFY(!choice->bold);
+        QVERIFY(choice->italic);
+
+        whenShown<QFontDialog>([](QFontDialog *d) { d->reject(); });
+        QVERIFY(!m_qt->dialogs->font(nullptr, FontChoice{QStringLiteral("DejaVu Serif"), 14, false, false}));
+    }
+
+    void theColorDialogSpeaksInBlueGreenRedValues() {
+        std::optional<QColor> shown;
+        whenShown<QColorDialog>([&](QColorDialog *d) {
+            shown = d->currentColor();
+            d->setCurrentColor(QColor(0, 0, 255));
+            d->accept();
+        });
+        QCOMPARE(m_qt->dialogs->color(nullptr, 0x563412), std::optional<quint32>(0xFF0000));
+        QCOMPARE(shown, std::optional<QColor>(QColor(0x12, 0x34, 0x56)));
+
+        whenShown<QColorDialog>([](QColorDialog *d) { d->reject(); });
+        QCOMPARE(m_qt->dialogs->color(nullptr, 0xFFFFFF), std::optional<quint32>());
+    }
+
+    void saveAsStartsInTheFolderWithTheFilter() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("page.txt"));
+        QStringList shown;
+        whenShown<QFileDialog>([&](QFileDialog *d) {
+            shown << d->windowTitle() << d->directory().absolutePath() << d->nameFilters()
+                  << QString::number(int(d->acceptMode()));
+            d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("page.txt"));
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        const SaveRequest request{QStringLiteral("Save current page as text"), QStringLiteral("Text File (*.txt)"),
+                                  dir.path(), QString()};
+        QCOMPARE(m_qt->dialogs->saveAs(nullptr, request), std::optional<QString>(path));
+        QCOMPARE(shown,
+                 QStringList({QStringLiteral("Save current page as text"), QDir(dir.path()).absolutePath(),
+                              QStringLiteral("Text File (*.txt)"), QString::number(int(QFileDialog::AcceptSave))}));
+
+        whenShown<QFileDialog>([](QFileDialog *d) { d->reject(); });
+        QCOMPARE(m_qt->dialogs->saveAs(nullptr, request), std::optional<QString>());
+    }
+
+    void thePrintDialogGivesTheCopies() {
+        bool seen = false;
+        whenShown<QPrintDialog>([&](QPrintDialog *d) {
+            seen = true;
+            d->accept();
+        });
+        QCOMPARE(m_qt->dialogs->print(nullptr, 3), std::optional<int>(3));
+        QVERIFY(seen);
+
+        whenShown<QPrintDialog>([](QPrintDialog *d) { d->reject(); });
+        QCOMPARE(m_qt->dialogs->print(nullptr, 1), std::optional<int>());
+    }
+
+    void theClipboardIsClearedAndGivenPlainTextOnly() {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        auto *rich = new QMimeData;
+        rich->setHtml(QStringLiteral("<b>old</b>"));
+        rich->setText(QStringLiteral("old"));
+        clipboard->setMimeData(rich);
+        m_qt->clipboard->clear();
+        QVERIFY(clipboard->text().isEmpty());
+        m_qt->clipboard->setText(QStringLiteral("In the beginning\r\nwas"));
+        QCOMPARE(clipboard->text(), QStringLiteral("In the beginning\r\nwas"));
+        QCOMPARE(clipboard->mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
+    }
+};
+
+VELMO_TEST(QtServicesTest)
+#include "tst_qtservices.moc"
