@@ -6,9 +6,12 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velmo::data {
+
+class FindIndex;
 
 // The book database: an SQLite file (named velmo.mdb) holding tblMain(ID, page,
 // roman, body, note) in book order. The rows are read once into memory; the only
@@ -32,8 +35,13 @@ public:
     const Section& row(int index) const; // index in book order, 0-based
     const std::vector<Section>& rows() const;
 
-    // Stores the note of row index in the file and in memory.
+    // Stores the note of row index in the file (committed at once) and in memory.
+    // Fails with a message naming the file when the note cannot be written.
     Status writeNote(int index, const std::optional<QString>& note);
+
+    // What the finds keep beside the rows: a case-folded copy of the text columns
+    // and the latest match sets. A note write keeps it up to date.
+    FindIndex& findIndex() const;
 
     struct Impl;
 

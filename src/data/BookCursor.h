@@ -67,11 +67,19 @@ public:
     // True after a find that found nothing; the cursor then stayed where it was.
     bool noMatch() const;
 
+    // The mark of the current row, or -1 at EOF / BOF. A mark names a row of the
+    // book, so it stays good across refresh() and in a second cursor over the same
+    // book. Setting the mark of a row that is not in the record source (or -1)
+    // leaves the cursor where it is and returns false; repositioned() is raised
+    // either way.
     Mark bookmark() const;
-    void setBookmark(Mark mark);
+    bool setBookmark(Mark mark);
 
     // The note panel is bound to the current row's note: an edit is written when
-    // the cursor leaves the row, or when flushNote() or close() is called.
+    // the cursor leaves the row (before repositioned() is raised), or when
+    // flushNote() or close() is called. A write that fails raises
+    // noteWriteFailed(); the reader's text is kept, read back as the row's note,
+    // and written at the next flush.
     void editNote(const QString& text);
     bool hasPendingNote() const;
     Status flushNote();
@@ -83,6 +91,8 @@ signals:
     void noteWriteFailed(const QString& message);
 
 private:
+    void find(const Criterion& criterion, int direction);
+
     struct State;
     std::unique_ptr<State> m_state;
     std::optional<Criterion> m_query;

@@ -30,6 +30,7 @@ public:
     QString toString() const;
 
     struct Node;
+    const Node& node() const { return *m_node; }
 
 private:
     explicit Criterion(std::shared_ptr<const Node> node);

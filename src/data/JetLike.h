@@ -4,12 +4,21 @@
 #include <QStringView>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace velmo::data {
 
 // The LIKE operator of Access/Jet SQL: "*" any run, "?" one character, "#" one
 // digit, "[list]" / "[!list]" / ranges one character of (or not of) a set;
-// letters compare without regard to case. Compiled once, matched in linear time.
+// letters compare without regard to case. Compiled once, matched without
+// backtracking over the stars, so no pattern can make a find slow.
+//
+// Where Jet would refuse a pattern, this one still matches something sensible,
+// so a find never fails on what a reader typed:
+// - a "[" without a closing "]" stands for itself ("a[b" matches "a[b");
+// - a reversed range counts as written the right way round ("[z-a]" is "[a-z]");
+// - "[]" matches nothing at all (it is left out), "[!]" any one character.
 class LikePattern final {
 public:
     explicit LikePattern(QStringView pattern);
@@ -22,6 +31,14 @@ public:
     bool matches(QStringView text) const;
     const QString& pattern() const;
 
+    // Finds keep a case-folded copy of each text (foldForLike); matching that copy
+    // gives exactly the answer matches() gives for the text itself.
+    bool matchesFolded(std::string_view folded) const;
+    // For a pattern "*text*" with no other wildcard: the folded text, else nullptr.
+    const std::string* containedText() const;
+    // True for a pattern of stars only, which every text matches.
+    bool matchesEverything() const;
+
 private:
     struct Compiled;
     std::unique_ptr<Compiled> m_compiled;
@@ -29,5 +46,9 @@ private:
 
 // Escapes a text so that a pattern matches it as itself ("*" stands for "[*]").
 QString likeLiteral(QStringView text);
+
+// Appends the case-folded UTF-8 form of text, the form patterns match against.
+void foldForLike(QStringView text, std::string& out);
+std::string foldedForLike(QStringView text);
 
 } // namespace velmo::data

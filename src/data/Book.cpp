@@ -1,0 +1,277 @@
+#include "data/Book.h"
+
+#include "data/FindIndex.h"
+#include "data/JetBook.h"
+#include "data/Sqlite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+#include <sqlite3.h>
+
+namespace velmo::data {
+
+namespace {
+
+QString shown(const QString& path) {
+    return u'"' + QDir::toNativeSeparators(path) + u'"';
+}
+
+// A number column as stored. Books made elsewhere may hold "12" as text or 12.0 as
+// a real; both read as 12. Anything else is no number.
+std::optional<qint64> readNumber(const sqlite::Statement& row, int column) {
+    switch (row.type(column)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return row.integer(column);
+    case SQLITE_FLOAT: {
+        const double value = row.real(column);
+        if (value == double(qint64(value)))
+            return qint64(value);
+        return std::nullopt;
+    }
+    default: {
+        bool ok = false;
+        const qint64 value = row.text(column).trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(value) : std::nullopt;
+    }
+    }
+}
+
+std::optional<QString> readText(const sqlite::Statement& row, int column) {
+    if (row.isNull(column))
+        return std::nullopt;
+    return row.text(column);
+}
+
+std::filesystem::path fsPath(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
+
+} // namespace
+
+struct Book::Impl {
+    QString path;
+    bool readOnly = true;
+    QString readOnlyReason;
+    std::vector<Section> rows;
+    std::vector<qint64> rowids; // empty when the table has none
+    sqlite::Database db;        // open for writing notes, unless read-only
+    std::unique_ptr<FindIndex> index;
+};
+
+Book::Book(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Book::~Book() = default;
+
+Result<std::shared_ptr<Book>> Book::open(const QString& path) {
+    using R = Result<std::shared_ptr<Book>>;
+    if (path.isEmpty())
+        return R::failure(QStringLiteral("No book file was given."));
+    const QFileInfo info(path);
+    if (!info.exists())
+        return R::failure(QStringLiteral("The book %1 does not exist.").arg(shown(path)));
+    if (info.isDir())
+        return R::failure(QStringLiteral("The book %1 is a folder, not a file.").arg(shown(path)));
+
+    // Look at the file's first bytes before SQLite sees it: SQLite would take an
+    // empty file for a new database.
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return R::failure(QStringLiteral("The book %1 cannot be read: %2.").arg(shown(path), file.errorString()));
+        const QByteArray head = file.read(16);
+        if (head.isEmpty())
+            return R::failure(QStringLiteral("The book %1 is empty: it holds no sections.").arg(shown(path)));
+        if (head != QByteArray("SQLite format 3\0", 16)) {
+            file.close();
+            if (isJetFile(path))
+                return R::failure(QStringLiteral("The book %1 is an Access database, which is read only through "
+                                                 "velmo-book import; import it into a book first.")
+                                      .arg(shown(path)));
+            return R::failure(
+                QStringLiteral("The book %1 is not a book database (it is not an SQLite file).").arg(shown(path)));
+        }
+    }
+
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    {
+        sqlite::Database db;
+        if (!db.open(path, SQLITE_OPEN_READONLY))
+            return R::failure(QStringLiteral("The book %1 cannot be opened: %2.").arg(shown(path), db.lastError()));
+
+        sqlite::Statement columns(db, "PRAGMA table_info(tblMain)");
+        if (!columns.isValid())
+            return R::failure(
+                QStringLiteral("The book %1 cannot be read as a book database: %2.").arg(shown(path), db.lastError()));
+        std::array<bool, 5> present{};
+        bool anyColumn = false;
+        int rc;
+        while ((rc = columns.step()) == SQLITE_ROW) {
+            anyColumn = true;
+            if (const auto field = fieldNamed(columns.text(1)))
+                present[std::size_t(*field)] = true;
+        }
+        if (rc != SQLITE_DONE)
+            return R::failure(
+                QStringLiteral("The book %1 cannot be read as a book database: %2.").arg(shown(path), db.lastError()));
+        if (!anyColumn)
+            return R::failure(
+                QStringLiteral("The book %1 has no table named tblMain, so it holds no book.").arg(shown(path)));
+        QStringList missing;
+        for (const Field field : {Field::ID, Field::Page, Field::Roman, Field::Body, Field::Note}) {
+            if (!present[std::size_t(field)])
+                missing << fieldName(field);
+        }
+        if (!missing.isEmpty())
+            return R::failure(QStringLiteral("The table tblMain in the book %1 lacks the column%2 %3.")
+                                  .arg(shown(path), missing.size() > 1 ? QStringLiteral("s") : QString(),
+                                       missing.join(QStringLiteral(", "))));
+
+        // Book order is stored order. A table without rowids (a view, say) is read
+        // as it comes, and its notes cannot be written.
+        bool hasRowid = true;
+        auto select = std::make_unique<sqlite::Statement>(db, "SELECT rowid, * FROM tblMain ORDER BY rowid");
+        if (!select->isValid()) {
+            hasRowid = false;
+            select = std::make_unique<sqlite::Statement>(db, "SELECT NULL, * FROM tblMain");
+        }
+        if (!select->isValid())
+            return R::failure(
+                QStringLiteral("The book %1 cannot be read as a book database: %2.").arg(shown(path), db.lastError()));
+        std::array<int, 5> at{-1, -1, -1, -1, -1};
+        for (int c = 1; c < select->columnCount(); ++c) {
+            if (const auto field = fieldNamed(select->columnName(c)); field && at[std::size_t(*field)] < 0)
+                at[std::size_t(*field)] = c;
+        }
+        while ((rc = select->step()) == SQLITE_ROW) {
+            Section row;
+            row.id = readNumber(*select, at[0]);
+            row.page = readNumber(*select, at[1]);
+            row.roman = readText(*select, at[2]);
+            row.body = readText(*select, at[3]);
+            row.note = readText(*select, at[4]);
+            impl->rows.push_back(std::move(row));
+            if (hasRowid)
+                impl->rowids.push_back(select->integer(0));
+        }
+        if (rc != SQLITE_DONE)
+            return R::failure(QStringLiteral("The book %1 cannot be read: %2.").arg(shown(path), db.lastError()));
+        if (!hasRowid)
+            impl->readOnlyReason = QStringLiteral("its table tblMain cannot be updated");
+    }
+
+    // The rows are read; now the file is opened again for the notes, if it may be written.
+    const QFileInfo folder(info.absolutePath());
+    if (!impl->readOnlyReason.isEmpty()) {
+    } else if (!info.isWritable() ||
+               !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther))) {
+        // A file marked read-only is taken as the reader's wish, even by a user who could write it.
+        impl->readOnlyReason = QStringLiteral("the file is read-only");
+    } else if (!folder.isWritable()) {
+        impl->readOnlyReason = QStringLiteral("its folder is read-only");
+    } else if (!impl->db.open(path, SQLITE_OPEN_READWRITE)) {
+        impl->readOnlyReason = impl->db.lastError();
+    }
+    impl->readOnly = !impl->readOnlyReason.isEmpty();
+    if (impl->readOnly)
+        impl->db.close();
+
+    auto book = std::shared_ptr<Book>(new Book(std::move(impl)));
+    book->m_impl->index = std::make_unique<FindIndex>(*book);
+    return book;
+}
+
+Status Book::create(const QString& path, const std::vector<Section>& rows) {
+    const QFileInfo info(path);
+    if (info.isDir())
+        return Status::failure(QStringLiteral("%1 is a folder.").arg(shown(path)));
+    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral("-XXXXXX"));
+    if (!temp.open())
+        return Status::failure(
+            QStringLiteral("The book %1 cannot be written: %2.").arg(shown(path), temp.errorString()));
+    const QString tempPath = temp.fileName();
+    temp.close();
+    temp.setAutoRemove(false);
+    const auto fail = [&](const QString& reason) {
+        QFile::remove(tempPath);
+        return Status::failure(QStringLiteral("The book %1 cannot be written: %2.").arg(shown(path), reason));
+    };
+
+    {
+        sqlite::Database db;
+        if (!db.open(tempPath, SQLITE_OPEN_READWRITE))
+            return fail(db.lastError());
+        // The file is new and only renamed into place once complete, so it needs no journal.
+        if (!db.exec("PRAGMA journal_mode=OFF") ||
+            !db.exec("CREATE TABLE tblMain (ID INTEGER, page INTEGER, roman TEXT, body TEXT, note TEXT)") ||
+            !db.exec("BEGIN"))
+            return fail(db.lastError());
+        sqlite::Statement insert(db, "INSERT INTO tblMain (ID, page, roman, body, note) VALUES (?1, ?2, ?3, ?4, ?5)");
+        if (!insert.isValid())
+            return fail(db.lastError());
+        for (const Section& row : rows) {
+            const bool bound = insert.bind(1, row.id) && insert.bind(2, row.page) && insert.bind(3, row.roman) &&
+                               insert.bind(4, row.body) && insert.bind(5, row.note);
+            if (!bound || insert.step() != SQLITE_DONE || !insert.reset())
+                return fail(db.lastError());
+        }
+        if (!db.exec("COMMIT"))
+            return fail(db.lastError());
+    }
+    QFile::setPermissions(tempPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::ReadOther);
+    std::error_code error;
+    std::filesystem::rename(fsPath(tempPath), fsPath(path), error);
+    if (error)
+        return fail(QString::fromStdString(error.message()));
+    return {};
+}
+
+const QString& Book::path() const {
+    return m_impl->path;
+}
+bool Book::isReadOnly() const {
+    return m_impl->readOnly;
+}
+int Book::size() const {
+    return int(m_impl->rows.size());
+}
+const Section& Book::row(int index) const {
+    return m_impl->rows[std::size_t(index)];
+}
+const std::vector<Section>& Book::rows() const {
+    return m_impl->rows;
+}
+FindIndex& Book::findIndex() const {
+    return *m_impl->index;
+}
+
+Status Book::writeNote(int index, const std::optional<QString>& note) {
+    const auto fail = [this](const QString& reason) {
+        return Status::failure(
+            QStringLiteral("Your note could not be saved in the book %1: %2.").arg(shown(m_impl->path), reason));
+    };
+    if (index < 0 || index >= size())
+        return fail(QStringLiteral("there is no such section"));
+    if (m_impl->readOnly)
+        return fail(m_impl->readOnlyReason);
+    sqlite::Statement update(m_impl->db, "UPDATE tblMain SET note = ?1 WHERE rowid = ?2");
+    if (!update.isValid() || !update.bind(1, note) || !update.bind(2, m_impl->rowids[std::size_t(index)]) ||
+        update.step() != SQLITE_DONE)
+        return fail(m_impl->db.lastError());
+    if (m_impl->db.changes() != 1)
+        return fail(QStringLiteral("the section is no longer in the file"));
+    m_impl->rows[std::size_t(index)].note = note;
+    m_impl->index->noteChanged();
+    return {};
+}
+
+} // namespace velmo::data

@@ -1,0 +1,78 @@
+#include "data/DatabaseLocation.h"
+
+#include "app/FileExists.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace velmo::data {
+
+namespace {
+
+const QString kFile = QStringLiteral("velmo.mdb");
+const QString kFolder = QStringLiteral("velmo");
+
+QString withoutTrailingSlash(QString folder) {
+    while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\')))
+        folder.chop(1);
+    return folder;
+}
+
+} // namespace
+
+SearchEnvironment SearchEnvironment::fromSystem() {
+    SearchEnvironment env;
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    env.dataHome = !dataHome.isEmpty() && QDir::isAbsolutePath(dataHome)
+                       ? dataHome
+                       : QDir::homePath() + QStringLiteral("/.local/share");
+    env.firstDataDir = QStringLiteral("/usr/local/share");
+    const QStringList dataDirs = qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts);
+    for (const QString& dir : dataDirs) {
+        if (QDir::isAbsolutePath(dir)) {
+            env.firstDataDir = dir;
+            break;
+        }
+    }
+    env.currentDir = QDir::toNativeSeparators(QDir::currentPath());
+    if (QCoreApplication::instance())
+        env.programDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    return env;
+}
+
+QStringList databaseCandidates(const SearchEnvironment& env) {
+#ifdef Q_OS_WIN
+    const QString c = QStringLiteral("c:\\");
+    const QString d = QStringLiteral("d:\\");
+    const QString sep = QStringLiteral("\\");
+#else
+    // The drive letters stand for the user's data folder and the first shared one.
+    const QString sep = QStringLiteral("/");
+    const QString c = withoutTrailingSlash(env.dataHome) + sep;
+    const QString d = withoutTrailingSlash(env.firstDataDir) + sep;
+#endif
+    const auto under = [&](const QString& prefix) { return prefix + kFolder + sep + kFile; };
+    QStringList candidates{
+        under(c),
+        under(d),
+        kFile,
+        // No check for a trailing separator: in a root folder the path holds two in a row.
+        env.currentDir.trimmed() + sep + kFile,
+    };
+    for (const QString& sibling : {QStringLiteral("qrack"), QStringLiteral("tseek"), QStringLiteral("mirel")}) {
+        candidates << under(c + sibling + sep) << under(d + sibling + sep);
+    }
+    if (!env.programDir.isEmpty())
+        candidates << withoutTrailingSlash(env.programDir) + sep + kFile;
+    return candidates;
+}
+
+QString LoadDataBasePath(const SearchEnvironment& env) {
+    for (const QString& candidate : databaseCandidates(env)) {
+        if (app::FileExists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+} // namespace velmo::data

@@ -1,0 +1,388 @@
+#include "data/JetLike.h"
+
+#include <QChar>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace velmo::data {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr std::size_t npos = std::string_view::npos;
+
+char32_t fold(char32_t c) {
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+    return QChar::toCaseFolded(c);
+}
+
+void appendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (c >> 18)));
+        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+// One code point of UTF-16 at i; a lone surrogate reads as U+FFFD.
+char32_t decodeUtf16(QStringView text, qsizetype& i) {
+    const char16_t u = text[i++].unicode();
+    if (QChar::isHighSurrogate(u)) {
+        if (i < text.size() && QChar::isLowSurrogate(text[i].unicode()))
+            return QChar::surrogateToUcs4(u, text[i++].unicode());
+        return kReplacement;
+    }
+    return QChar::isLowSurrogate(u) ? kReplacement : char32_t(u);
+}
+
+// One code point of the folded UTF-8 at i. Our own folding writes only valid
+// UTF-8; a stray byte still reads as one character.
+char32_t decodeUtf8(std::string_view s, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        ++i;
+        return b;
+    }
+    const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    if (extra == 0 || i + extra >= s.size()) {
+        ++i;
+        return kReplacement;
+    }
+    char32_t c = b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k)
+        c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += extra + 1;
+    return c;
+}
+
+bool isContinuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+std::size_t findBytes(std::string_view haystack, std::string_view needle, std::size_t from) {
+    if (from > haystack.size())
+        return npos;
+#if defined(__GLIBC__) || defined(__APPLE__)
+    const void* hit = ::memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
+    return hit ? std::size_t(static_cast<const char*>(hit) - haystack.data()) : npos;
+#else
+    return haystack.find(needle, from);
+#endif
+}
+
+struct CharSet {
+    bool negate = false;
+    std::vector<std::pair<char32_t, char32_t>> ranges;
+
+    // c is a folded character. A letter belongs to the set when any of its cases
+    // does, so "[A-Z]" takes in "e" and "[é]" takes in "É".
+    bool contains(char32_t c) const {
+        const char32_t forms[] = {c, QChar::toUpper(c), QChar::toLower(c), QChar::toTitleCase(c)};
+        bool in = false;
+        for (const auto& [lo, hi] : ranges) {
+            for (const char32_t f : forms) {
+                if (f >= lo && f <= hi) {
+                    in = true;
+                    break;
+                }
+            }
+            if (in)
+                break;
+        }
+        return in != negate;
+    }
+};
+
+struct Item {
+    enum class Kind { Literal, AnyOne, Digit, Set };
+    Kind kind = Kind::Literal;
+    std::string bytes; // a run of literal characters, folded
+    int set = -1;
+};
+
+struct Segment {
+    std::vector<Item> items;
+    int characters = 0; // how many characters a match spans
+};
+
+} // namespace
+
+struct LikePattern::Compiled {
+    QString pattern;
+    std::vector<CharSet> sets;
+    std::vector<Segment> segments; // the runs between stars, in order
+    bool hasStar = false;
+    bool leadingStar = false;
+    bool trailingStar = false;
+    bool isContained = false; // "*literal*"
+    std::string contained;
+
+    void compile();
+    std::size_t matchAt(const Segment& seg, std::string_view text, std::size_t pos) const;
+    bool search(const Segment& seg, std::string_view text, std::size_t& pos) const;
+    bool matchSegmentAtEnd(const Segment& seg, std::string_view text, std::size_t from) const;
+    bool matches(std::string_view text) const;
+};
+
+void LikePattern::Compiled::compile() {
+    std::vector<char32_t> p;
+    p.reserve(pattern.size());
+    for (qsizetype i = 0; i < pattern.size();)
+        p.push_back(decodeUtf16(pattern, i));
+
+    Segment current;
+    auto addLiteral = [&current](char32_t c) {
+        if (current.items.empty() || current.items.back().kind != Item::Kind::Literal)
+            current.items.push_back(Item{});
+        appendUtf8(fold(c), current.items.back().bytes);
+        ++current.characters;
+    };
+    auto addItem = [&current](Item::Kind kind, int set = -1) {
+        current.items.push_back(Item{kind, {}, set});
+        ++current.characters;
+    };
+    auto endSegment = [this, &current] {
+        if (!current.items.empty())
+            segments.push_back(std::move(current));
+        current = Segment{};
+    };
+
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const char32_t c = p[i];
+        if (c == '*') {
+            // "[]" adds nothing, so "[]*a" starts with a star as much as "*a" does.
+            if (segments.empty() && current.items.empty())
+                leadingStar = true;
+            hasStar = true;
+            endSegment();
+            continue;
+        }
+        if (c == '?') {
+            addItem(Item::Kind::AnyOne);
+            continue;
+        }
+        if (c == '#') {
+            addItem(Item::Kind::Digit);
+            continue;
+        }
+        if (c != '[') {
+            addLiteral(c); // "]" and "!" outside a list stand for themselves
+            continue;
+        }
+        const auto close = std::find(p.begin() + i + 1, p.end(), U']');
+        if (close == p.end()) {
+            addLiteral(c); // an unclosed "[" stands for itself
+            continue;
+        }
+        std::size_t j = i + 1;
+        const std::size_t end = std::size_t(close - p.begin());
+        i = end;
+        if (j == end)
+            continue; // "[]" matches the empty text: nothing to add
+        CharSet set;
+        if (p[j] == '!') {
+            set.negate = true;
+            ++j;
+        }
+        while (j < end) {
+            const char32_t lo = p[j];
+            // A "-" first or last in the list is itself; between two characters it makes a range.
+            if (j + 2 < end && p[j + 1] == '-') {
+                const char32_t hi = p[j + 2];
+                set.ranges.emplace_back(std::min(lo, hi), std::max(lo, hi));
+                j += 3;
+            } else {
+                set.ranges.emplace_back(lo, lo);
+                ++j;
+            }
+        }
+        sets.push_back(std::move(set));
+        addItem(Item::Kind::Set, int(sets.size()) - 1);
+    }
+    trailingStar = hasStar && current.items.empty();
+    endSegment();
+
+    isContained = leadingStar && trailingStar && segments.size() == 1 && segments[0].items.size() == 1 &&
+                  segments[0].items[0].kind == Item::Kind::Literal;
+    if (isContained)
+        contained = segments[0].items[0].bytes;
+}
+
+// Where a match of seg starting at pos ends, or npos.
+std::size_t LikePattern::Compiled::matchAt(const Segment& seg, std::string_view text, std::size_t pos) const {
+    const std::size_t n = text.size();
+    for (const Item& item : seg.items) {
+        switch (item.kind) {
+        case Item::Kind::Literal:
+            if (n - pos < item.bytes.size() ||
+                std::memcmp(text.data() + pos, item.bytes.data(), item.bytes.size()) != 0)
+                return npos;
+            pos += item.bytes.size();
+            break;
+        case Item::Kind::AnyOne:
+            if (pos >= n)
+                return npos;
+            decodeUtf8(text, pos);
+            break;
+        case Item::Kind::Digit:
+            if (pos >= n || text[pos] < '0' || text[pos] > '9')
+                return npos;
+            ++pos;
+            break;
+        case Item::Kind::Set:
+            if (pos >= n || !sets[std::size_t(item.set)].contains(decodeUtf8(text, pos)))
+                return npos;
+            break;
+        }
+    }
+    return pos;
+}
+
+// The leftmost match of seg at or after pos; pos is moved past it. Taking the
+// leftmost match of each run between stars is always right (a match that starts
+// earlier also ends earlier, leaving the most text for the rest), which is why
+// no star ever needs to be retried.
+bool LikePattern::Compiled::search(const Segment& seg, std::string_view text, std::size_t& pos) const {
+    const Item& first = seg.items.front();
+    if (first.kind == Item::Kind::Literal) {
+        for (std::size_t at = pos; (at = findBytes(text, first.bytes, at)) != npos; ++at) {
+            const std::size_t end = matchAt(seg, text, at);
+            if (end != npos) {
+                pos = end;
+                return true;
+            }
+        }
+        return false;
+    }
+    for (std::size_t at = pos; at < text.size();) {
+        const std::size_t end = matchAt(seg, text, at);
+        if (end != npos) {
+            pos = end;
+            return true;
+        }
+        decodeUtf8(text, at);
+    }
+    return false;
+}
+
+// Whether seg matches the last characters of text, starting no earlier than from.
+bool LikePattern::Compiled::matchSegmentAtEnd(const Segment& seg, std::string_view text, std::size_t from) const {
+    std::size_t at = text.size();
+    for (int k = 0; k < seg.characters; ++k) {
+        if (at <= from)
+            return false;
+        --at;
+        while (at > from && isContinuation(text[at]))
+            --at;
+    }
+    return matchAt(seg, text, at) == text.size();
+}
+
+bool LikePattern::Compiled::matches(std::string_view text) const {
+    if (!hasStar) {
+        if (segments.empty())
+            return text.empty();
+        return matchAt(segments[0], text, 0) == text.size();
+    }
+    std::size_t first = 0;
+    std::size_t last = segments.size();
+    std::size_t pos = 0;
+    if (!leadingStar) {
+        pos = matchAt(segments[0], text, 0);
+        if (pos == npos)
+            return false;
+        first = 1;
+    }
+    if (!trailingStar && last > first)
+        --last;
+    for (std::size_t i = first; i < last; ++i) {
+        if (!search(segments[i], text, pos))
+            return false;
+    }
+    if (!trailingStar && last < segments.size())
+        return matchSegmentAtEnd(segments[last], text, pos);
+    return true;
+}
+
+LikePattern::LikePattern(QStringView pattern) : m_compiled(std::make_unique<Compiled>()) {
+    m_compiled->pattern = pattern.toString();
+    m_compiled->compile();
+}
+
+LikePattern::~LikePattern() = default;
+LikePattern::LikePattern(const LikePattern& other) : m_compiled(std::make_unique<Compiled>(*other.m_compiled)) {}
+LikePattern& LikePattern::operator=(const LikePattern& other) {
+    if (this != &other)
+        m_compiled = std::make_unique<Compiled>(*other.m_compiled);
+    return *this;
+}
+LikePattern::LikePattern(LikePattern&&) noexcept = default;
+LikePattern& LikePattern::operator=(LikePattern&&) noexcept = default;
+
+bool LikePattern::matches(QStringView text) const {
+    return m_compiled->matches(foldedForLike(text));
+}
+bool LikePattern::matchesFolded(std::string_view folded) const {
+    return m_compiled->matches(folded);
+}
+const QString& LikePattern::pattern() const {
+    return m_compiled->pattern;
+}
+
+const std::string* LikePattern::containedText() const {
+    return m_compiled->isContained ? &m_compiled->contained : nullptr;
+}
+
+bool LikePattern::matchesEverything() const {
+    return m_compiled->hasStar && m_compiled->segments.empty();
+}
+
+QString likeLiteral(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'*' || c == u'?' || c == u'#' || c == u'[') {
+            out += u'[';
+            out += c;
+            out += u']';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void foldForLike(QStringView text, std::string& out) {
+    out.reserve(out.size() + std::size_t(text.size()));
+    for (qsizetype i = 0; i < text.size();) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80) {
+            out.push_back(char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u));
+            ++i;
+            continue;
+        }
+        appendUtf8(fold(decodeUtf16(text, i)), out);
+    }
+}
+
+std::string foldedForLike(QStringView text) {
+    std::string out;
+    foldForLike(text, out);
+    return out;
+}
+
+} // namespace velmo::data

@@ -1,0 +1,374 @@
+#include "BookFixture.h"
+#include "data/BookCursor.h"
+#include "data/Sqlite.h"
+#include "support/TestRegistry.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace velmo::data;
+
+namespace {
+
+Criterion bodyLike(const QString& pattern) {
+    return Criterion::like(Field::Body, pattern);
+}
+
+qint64 currentId(const BookCursor& cursor) {
+    return cursor.current() ? *cursor.current()->id : -1;
+}
+
+// The book as the file now holds it.
+std::shared_ptr<Book> reread(const QString& path) {
+    auto book = Book::open(path);
+    return book ? *book : nullptr;
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class BookCursorTest final : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+    std::unique_ptr<BookCursor> m_cursor;
+    // What the cursor showed while each reposition notice ran: the ID (-1 for
+    // none) and the no-match flag.
+    std::vector<std::pair<qint64, bool>> m_seen;
+
+    void openCursor() {
+        m_cursor = std::make_unique<BookCursor>();
+        connect(m_cursor.get(), &BookCursor::repositioned, this,
+                [this] { m_seen.emplace_back(currentId(*m_cursor), m_cursor->noMatch()); });
+        m_cursor->setDatabasePath(m_path);
+        QVERIFY(m_cursor->open());
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_path = m_dir->filePath(QStringLiteral("velmo.mdb"));
+        QVERIFY(!velmo::test::makeBook(m_path, smallBookRows()).isEmpty());
+        m_seen.clear();
+        openCursor();
+    }
+
+    void cleanup() {
+        m_cursor.reset();
+        if (QFile::exists(m_path))
+            QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    void opensOnTheFirstRowAndSaysSo() {
+        QCOMPARE(currentId(*m_cursor), 1);
+        QCOMPARE(m_seen, (std::vector<std::pair<qint64, bool>>{{1, false}}));
+        QCOMPARE(m_cursor->recordCount(), 8);
+        QCOMPARE(m_cursor->recordSource(), QStringLiteral("tblMain"));
+        QVERIFY(m_cursor->isTable());
+        QVERIFY(!m_cursor->eof());
+        QVERIFY(!m_cursor->bof());
+    }
+
+    void movesStepPastTheEndsAndBack() {
+        m_seen.clear();
+        m_cursor->movePrevious();
+        QVERIFY(m_cursor->bof());
+        QVERIFY(!m_cursor->eof());
+        QVERIFY(!m_cursor->current());
+        m_cursor->movePrevious();
+        QVERIFY(m_cursor->bof());
+        m_cursor->moveNext();
+        QCOMPARE(currentId(*m_cursor), 1);
+        m_cursor->moveLast();
+        QCOMPARE(currentId(*m_cursor), 8);
+        m_cursor->moveNext();
+        QVERIFY(m_cursor->eof());
+        QVERIFY(!m_cursor->bof());
+        QVERIFY(!m_cursor->field(u"body").isValid());
+        m_cursor->moveNext();
+        QVERIFY(m_cursor->eof());
+        m_cursor->movePrevious();
+        QCOMPARE(currentId(*m_cursor), 8);
+        m_cursor->moveFirst();
+        QCOMPARE(currentId(*m_cursor), 1);
+        // One notice per move, raised after the row changed.
+        const std::vector<std::pair<qint64, bool>> expected{{-1, false}, {-1, false}, {1, false}, {8, false},
+                                                            {-1, false}, {-1, false}, {8, false}, {1, false}};
+        QCOMPARE(m_seen, expected);
+    }
+
+    void readsColumnsByNameWithoutRegardToCase() {
+        m_cursor->moveNext();
+        QCOMPARE(m_cursor->field(u"ROMAN").toString(), QStringLiteral("I"));
+        QCOMPARE(m_cursor->field(u"Body").toString(), QStringLiteral("In the beginning was love."));
+        QCOMPARE(m_cursor->field(u"page").toLongLong(), 3);
+        QCOMPARE(m_cursor->field(u"id").toLongLong(), 2);
+        QVERIFY(!m_cursor->field(u"chapter").isValid());
+        m_cursor->moveFirst();
+        QVERIFY(m_cursor->field(u"note").isNull());
+    }
+
+    void findsInEachDirection() {
+        const Criterion love = bodyLike(QStringLiteral("*love*"));
+        m_cursor->findFirst(love);
+        QCOMPARE(currentId(*m_cursor), 2);
+        m_cursor->findNext(love);
+        QCOMPARE(currentId(*m_cursor), 3);
+        m_cursor->findNext(love);
+        QCOMPARE(currentId(*m_cursor), 4);
+        m_cursor->findNext(love);
+        QCOMPARE(currentId(*m_cursor), 8);
+        m_cursor->findPrevious(love);
+        QCOMPARE(currentId(*m_cursor), 4);
+        m_cursor->moveFirst();
+        m_cursor->findLast(love);
+        QCOMPARE(currentId(*m_cursor), 8);
+        m_cursor->findFirst(Criterion::numberEquals(Field::Page, 4));
+        QCOMPARE(currentId(*m_cursor), 3);
+        m_cursor->findFirst(Criterion::textEquals(Field::Roman, QStringLiteral("part two")));
+        QCOMPARE(currentId(*m_cursor), 6);
+        m_cursor->findFirst(Criterion::like(Field::Note, QStringLiteral("*love*")));
+        QCOMPARE(currentId(*m_cursor), 7);
+        QVERIFY(!m_cursor->noMatch());
+    }
+
+    void aFailedFindStaysAndRaisesTheNoticeWithTheFlag() {
+        const Criterion love = bodyLike(QStringLiteral("*love*"));
+        m_cursor->findLast(love);
+        m_seen.clear();
+        m_cursor->findNext(love);
+        QCOMPARE(currentId(*m_cursor), 8);
+        QVERIFY(m_cursor->noMatch());
+        m_cursor->findFirst(Criterion::numberEquals(Field::ID, 57));
+        QCOMPARE(currentId(*m_cursor), 8);
+        m_cursor->findFirst(Criterion::numberEquals(Field::Page, 12.5));
+        QCOMPARE(currentId(*m_cursor), 8);
+        QCOMPARE(m_seen, (std::vector<std::pair<qint64, bool>>{{8, true}, {8, true}, {8, true}}));
+        // The flag tells of the find just made: the next move clears it.
+        m_cursor->moveFirst();
+        QVERIFY(!m_cursor->noMatch());
+        m_cursor->findPrevious(love);
+        QVERIFY(m_cursor->noMatch());
+        QCOMPARE(currentId(*m_cursor), 1);
+    }
+
+    void findsFromPastTheEnds() {
+        const Criterion love = bodyLike(QStringLiteral("*love*"));
+        m_cursor->movePrevious();
+        m_cursor->findNext(love);
+        QCOMPARE(currentId(*m_cursor), 2);
+        m_cursor->moveLast();
+        m_cursor->moveNext();
+        m_cursor->findNext(love);
+        QVERIFY(m_cursor->noMatch());
+        QVERIFY(m_cursor->eof());
+        m_cursor->findPrevious(love);
+        QCOMPARE(currentId(*m_cursor), 8);
+    }
+
+    void aQueryNarrowsTheRowsUntilTheTableComesBack() {
+        m_cursor->moveLast();
+        const BookCursor::Mark outside = m_cursor->bookmark();
+        m_seen.clear();
+        m_cursor->setRecordSource(bodyLike(QStringLiteral("*fire*")));
+        // The record source is what was set; the rows change at the refresh.
+        QCOMPARE(m_cursor->recordCount(), 8);
+        QVERIFY(m_seen.empty());
+        m_cursor->refresh();
+        QCOMPARE(m_cursor->recordSource(), QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*fire*'"));
+        QVERIFY(!m_cursor->isTable());
+        QCOMPARE(m_cursor->recordCount(), 2);
+        QCOMPARE(m_seen, (std::vector<std::pair<qint64, bool>>{{4, false}}));
+        m_cursor->findFirst(bodyLike(QStringLiteral("*love*")));
+        QCOMPARE(currentId(*m_cursor), 4);
+        m_cursor->findNext(bodyLike(QStringLiteral("*love*")));
+        QVERIFY(m_cursor->noMatch());
+        m_cursor->moveNext();
+        QCOMPARE(currentId(*m_cursor), 5);
+        m_cursor->moveNext();
+        QVERIFY(m_cursor->eof());
+        // A mark of a row outside the query leaves the cursor where it is.
+        m_cursor->moveFirst();
+        QVERIFY(!m_cursor->setBookmark(outside));
+        QCOMPARE(currentId(*m_cursor), 4);
+
+        m_cursor->setRecordSource(std::nullopt);
+        m_cursor->refresh();
+        QCOMPARE(m_cursor->recordSource(), QStringLiteral("tblMain"));
+        QCOMPARE(m_cursor->recordCount(), 8);
+        QCOMPARE(currentId(*m_cursor), 1);
+    }
+
+    void aQueryWithoutRowsStandsPastBothEnds() {
+        m_seen.clear();
+        m_cursor->setRecordSource(bodyLike(QStringLiteral("*zebra*")));
+        m_cursor->refresh();
+        QCOMPARE(m_seen, (std::vector<std::pair<qint64, bool>>{{-1, false}}));
+        QVERIFY(m_cursor->eof());
+        QVERIFY(m_cursor->bof());
+        QCOMPARE(m_cursor->recordCount(), 0);
+        m_cursor->moveFirst();
+        m_cursor->moveNext();
+        m_cursor->findFirst(bodyLike(QStringLiteral("*")));
+        QVERIFY(m_cursor->noMatch());
+        QVERIFY(m_cursor->eof() && m_cursor->bof());
+        QCOMPARE(m_cursor->bookmark(), BookCursor::Mark(-1));
+    }
+
+    void marksReturnToTheirRow() {
+        m_cursor->findFirst(Criterion::numberEquals(Field::ID, 3));
+        const BookCursor::Mark mark = m_cursor->bookmark();
+        m_cursor->moveLast();
+        m_seen.clear();
+        QVERIFY(m_cursor->setBookmark(mark));
+        QCOMPARE(m_seen, (std::vector<std::pair<qint64, bool>>{{3, false}}));
+        m_cursor->refresh();
+        QVERIFY(m_cursor->setBookmark(mark));
+        QCOMPARE(currentId(*m_cursor), 3);
+        m_seen.clear();
+        QVERIFY(!m_cursor->setBookmark(-1));
+        QVERIFY(!m_cursor->setBookmark(1000));
+        QCOMPARE(currentId(*m_cursor), 3);
+        QCOMPARE(m_seen.size(), std::size_t(2));
+
+        BookCursor second;
+        second.open(m_cursor->book());
+        QCOMPARE(currentId(second), 1);
+        QVERIFY(second.setBookmark(mark));
+        QCOMPARE(currentId(second), 3);
+    }
+
+    void aNoteIsWrittenWhenTheCursorLeavesTheRow() {
+        m_cursor->editNote(QStringLiteral("mine\r\nand more"));
+        QVERIFY(m_cursor->hasPendingNote());
+        QCOMPARE(m_cursor->field(u"note").toString(), QStringLiteral("mine\r\nand more"));
+        QVERIFY(!reread(m_path)->row(0).note); // not yet in the file
+        m_cursor->moveNext();
+        QVERIFY(!m_cursor->hasPendingNote());
+        QCOMPARE(*reread(m_path)->row(0).note, QStringLiteral("mine\r\nand more"));
+
+        // A find that lands elsewhere, a mark and a refresh write it as well.
+        m_cursor->editNote(QStringLiteral("two"));
+        m_cursor->findLast(bodyLike(QStringLiteral("*love*")));
+        m_cursor->editNote(QStringLiteral("eight"));
+        m_cursor->setBookmark(2);
+        m_cursor->editNote(QStringLiteral("three"));
+        m_cursor->refresh();
+        const auto book = reread(m_path);
+        QCOMPARE(*book->row(1).note, QStringLiteral("two"));
+        QCOMPARE(*book->row(7).note, QStringLiteral("eight"));
+        QCOMPARE(*book->row(2).note, QStringLiteral("three"));
+        QCOMPARE(*m_cursor->book()->row(2).note, QStringLiteral("three"));
+    }
+
+    void aNoteIsWrittenOnFlushAndOnClose() {
+        m_cursor->editNote(QStringLiteral("flushed"));
+        QVERIFY(m_cursor->flushNote());
+        QCOMPARE(*reread(m_path)->row(0).note, QStringLiteral("flushed"));
+        m_cursor->moveLast();
+        m_cursor->editNote(QStringLiteral("closed"));
+        m_cursor->close();
+        QVERIFY(!m_cursor->isOpen());
+        QCOMPARE(*reread(m_path)->row(7).note, QStringLiteral("closed"));
+    }
+
+    void aNoteShownButNotChangedIsNotWritten() {
+        m_cursor->moveNext();
+        m_cursor->editNote(QStringLiteral("first note changed"));
+        m_cursor->editNote(QStringLiteral("first note"));
+        QVERIFY(!m_cursor->hasPendingNote());
+        m_cursor->moveFirst();
+        m_cursor->editNote(QString()); // the NULL note shows as an empty box
+        QVERIFY(!m_cursor->hasPendingNote());
+        m_cursor->close();
+        const auto book = reread(m_path);
+        QVERIFY(!book->row(0).note);
+    }
+
+    void notesFoundAfterTheyAreWritten() {
+        m_cursor->editNote(QStringLiteral("a zebra"));
+        m_cursor->moveLast();
+        m_cursor->findFirst(Criterion::like(Field::Note, QStringLiteral("*ZEBRA*")));
+        QCOMPARE(currentId(*m_cursor), 1);
+    }
+
+    void aNoteThatCannotBeWrittenIsKeptAndTriedAgain() {
+        // Another program holds the file locked.
+        velmo::data::sqlite::Database other;
+        QVERIFY(other.open(m_path, SQLITE_OPEN_READWRITE));
+        QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+        QSignalSpy failed(m_cursor.get(), &BookCursor::noteWriteFailed);
+        m_cursor->editNote(QStringLiteral("precious"));
+        m_cursor->moveNext();
+        QCOMPARE(failed.count(), 1);
+        const QString message = failed.at(0).at(0).toString();
+        QVERIFY2(message.contains(QDir::toNativeSeparators(m_path)), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("locked")), qPrintable(message));
+        QCOMPARE(currentId(*m_cursor), 2);
+        QVERIFY(m_cursor->hasPendingNote());
+        QVERIFY(other.exec("ROLLBACK"));
+        other.close();
+        m_cursor->movePrevious();
+        QCOMPARE(m_cursor->field(u"note").toString(), QStringLiteral("precious"));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!m_cursor->hasPendingNote());
+        QCOMPARE(*reread(m_path)->row(0).note, QStringLiteral("precious"));
+    }
+
+    void aReadOnlyBookOpensAndRefusesNotesAloud() {
+        m_cursor.reset();
+        QVERIFY(QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        const QByteArray before = contents(m_path);
+        openCursor();
+        QVERIFY(m_cursor->book()->isReadOnly());
+        QSignalSpy failed(m_cursor.get(), &BookCursor::noteWriteFailed);
+        m_cursor->editNote(QStringLiteral("cannot stay"));
+        m_cursor->moveNext();
+        QCOMPARE(failed.count(), 1);
+        const QString message = failed.at(0).at(0).toString();
+        QVERIFY2(message.contains(QDir::toNativeSeparators(m_path)) && message.contains(QStringLiteral("read-only")),
+                 qPrintable(message));
+        m_cursor->movePrevious();
+        QCOMPARE(m_cursor->field(u"note").toString(), QStringLiteral("cannot stay"));
+        QVERIFY(!m_cursor->flushNote());
+        m_cursor.reset();
+        QCOMPARE(contents(m_path), before);
+    }
+
+    void aSecondCursorOverTheSameBookSeesWrittenNotes() {
+        BookCursor feast;
+        feast.open(m_cursor->book());
+        feast.setRecordSource(bodyLike(QStringLiteral("*love*")));
+        feast.refresh();
+        QCOMPARE(feast.recordCount(), 4);
+        m_cursor->editNote(QStringLiteral("shared"));
+        m_cursor->moveNext();
+        feast.findFirst(Criterion::numberEquals(Field::ID, 8));
+        QCOMPARE(currentId(feast), 8);
+        QCOMPARE(currentId(*m_cursor), 2);
+        QCOMPARE(*feast.book()->row(0).note, QStringLiteral("shared"));
+    }
+
+    void openingABadBookFails() {
+        BookCursor cursor;
+        cursor.setDatabasePath(m_dir->filePath(QStringLiteral("absent.mdb")));
+        const velmo::Status opened = cursor.open();
+        QVERIFY(!opened);
+        QVERIFY(opened.error().contains(QStringLiteral("absent.mdb")));
+        QVERIFY(!cursor.isOpen());
+        QVERIFY(cursor.eof() && cursor.bof());
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("absent.mdb"))));
+    }
+};
+
+VELMO_TEST(BookCursorTest)
+#include "tst_cursor.moc"
