@@ -1,0 +1,68 @@
+#include "reader/frmAbout.h"
+
+#include "app/Globals.h"
+#include "platform/Activation.h"
+#include "platform/Services.h"
+#include "platform/Twips.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+
+namespace velmo::reader {
+
+using platform::twipsRect;
+using platform::twipsToPx;
+
+namespace {
+// Until the shared CenterForm is on main.
+void CenterForm(QWidget *window) {
+    const QSize screen = platform::services().screen->sizePixels();
+    window->move((screen.width() - window->width()) / 2, (screen.height() - window->height()) / 2);
+}
+} // namespace
+
+frmAbout::frmAbout(QWidget *parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmAbout"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("About..."));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(false);
+    setSizeGripEnabled(false);
+    setFixedSize(twipsToPx(4830), twipsToPx(3855));
+
+    lblTitle = new QLabel(this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setGeometry(twipsRect(420, 0, 4080, 840));
+    lblTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblTitle->setWordWrap(true);
+    QFont title(QStringLiteral("Times New Roman"));
+    title.setPointSizeF(15.75);
+    title.setBold(false);
+    lblTitle->setFont(title);
+    QPalette blue = lblTitle->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    lblTitle->setPalette(blue);
+
+    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setGeometry(twipsRect(3675, 3360, 1095, 375));
+    connect(cmdClose, &QPushButton::clicked, this, &frmAbout::cmdClose_Click);
+    // The label takes no focus, so the button is the first and only stop of the tab order.
+    cmdClose->setFocus();
+
+    platform::onOtherWindowActivated(this, [this] { close(); });
+
+    Form_Load();
+}
+
+void frmAbout::Form_Load() {
+    CenterForm(this);
+    lblTitle->setText(app::kTitle + QStringLiteral(": ") + QStringLiteral("Study Tool"));
+}
+
+void frmAbout::cmdClose_Click() {
+    close();
+}
+
+} // namespace velmo::reader
