@@ -1,10 +1,42 @@
 #include "navigation/CopyActions.h"
 
+#include "navigation/frmTempWindow.h"
+#include "platform/Services.h"
+#include "platform/TextBox.h"
 #include "reader/frmMain.h"
+
+#include <QPointer>
 
 namespace velmo::navigation {
 
-void copySelection(reader::frmMain&) {}
-void showTempWindow(reader::frmMain&) {}
+namespace {
+// At most one temporary window exists at a time.
+QPointer<frmTempWindow> openTempWindow;
+} // namespace
+
+void copyToClipboard(QWidget *parent, const QString &selected, const QString &refusal) {
+    if (selected.size() > 1) {
+        platform::ClipboardService &clipboard = *platform::services().clipboard;
+        clipboard.clear();
+        clipboard.setText(selected);
+    } else {
+        platform::message(parent, platform::Icon::Information, refusal);
+    }
+}
+
+void copySelection(reader::frmMain &main) {
+    copyToClipboard(&main, platform::textbox::selText(main.txtMain),
+                    QStringLiteral("Please highlight some text first"));
+}
+
+void showTempWindow(reader::frmMain &main) {
+    // The old window goes at once, with any changes made in it.
+    if (openTempWindow)
+        delete openTempWindow.data();
+    openTempWindow = new frmTempWindow(main);
+    openTempWindow->ScreenSetup();
+    openTempWindow->show();
+    openTempWindow->activateWindow();
+}
 
 } // namespace velmo::navigation

@@ -1,0 +1,100 @@
+#include "navigation/frmTempWindow.h"
+
+#include "navigation/CopyActions.h"
+#include "platform/Services.h"
+#include "platform/TextBox.h"
+#include "platform/Twips.h"
+#include "reader/frmMain.h"
+#include "settings/Settings.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace velmo::navigation {
+
+using platform::twipsRect;
+using platform::twipsToPx;
+
+namespace {
+// Until the shared CenterForm is on main.
+void CenterForm(QWidget *window) {
+    const QSize screen = platform::services().screen->sizePixels();
+    window->move((screen.width() - window->width()) / 2, (screen.height() - window->height()) / 2);
+}
+} // namespace
+
+frmTempWindow::frmTempWindow(reader::frmMain &main) : QDialog(&main), m_main(main) {
+    setObjectName(QStringLiteral("frmTempWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Temporary Window"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(false);
+    setFixedSize(twipsToPx(7905), twipsToPx(5100));
+
+    txtTempWindow = new QPlainTextEdit(this);
+    txtTempWindow->setObjectName(QStringLiteral("txtTempWindow"));
+    txtTempWindow->setGeometry(twipsRect(0, 0, 7815, 4575));
+    txtTempWindow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to the buttons, so the whole window can be worked from the keyboard.
+    txtTempWindow->setTabChangesFocus(true);
+
+    struct Button {
+        int index;
+        QString caption;
+        double left;
+    };
+    // In tab order: Copy, Select All, Close.
+    const std::array<Button, 3> buttons{{{1, QStringLiteral("&Copy"), 4320},
+                                         {2, QStringLiteral("Select &All"), 5520},
+                                         {0, QStringLiteral("Cl&ose"), 6720}}};
+    QWidget *previous = txtTempWindow;
+    for (const Button &b : buttons) {
+        auto *button = new QPushButton(b.caption, this);
+        button->setObjectName(QStringLiteral("cmdTemp"));
+        button->setProperty("index", b.index);
+        button->setGeometry(twipsRect(b.left, 4680, 1095, 375));
+        const int index = b.index;
+        connect(button, &QPushButton::clicked, this, [this, index] { cmdTemp_Click(index); });
+        setTabOrder(previous, button);
+        previous = button;
+        cmdTemp[std::size_t(b.index)] = button;
+    }
+    // Enter presses Copy wherever the focus is not on a button of its own or in the text.
+    for (QPushButton *button : cmdTemp)
+        button->setAutoDefault(false);
+    cmdTemp[1]->setDefault(true);
+    txtTempWindow->setFocus();
+}
+
+void frmTempWindow::ScreenSetup() {
+    CenterForm(this);
+    const settings::SettingsRecordType &s = settings::SettingsRecord;
+    QFont f = txtTempWindow->font();
+    f.setBold(s.FontBold != 0);
+    if (s.FontSize > 0)
+        f.setPointSize(s.FontSize);
+    f.setFamily(s.FontName);
+    f.setItalic(s.FontItalic != 0);
+    txtTempWindow->setFont(f);
+    platform::textbox::setText(txtTempWindow, platform::textbox::text(m_main.txtMain));
+}
+
+void frmTempWindow::cmdTemp_Click(int index) {
+    switch (index) {
+    case 0:
+        close();
+        break;
+    case 1:
+        copyToClipboard(this, platform::textbox::selText(txtTempWindow),
+                        QStringLiteral("Please highlight some test first"));
+        break;
+    case 2:
+        txtTempWindow->setFocus();
+        platform::textbox::select(txtTempWindow, 0, int(platform::textbox::text(txtTempWindow).size()));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace velmo::navigation

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace velmo::reader {
+class frmMain;
+}
+
+namespace velmo::navigation {
+
+// The whole page in a window of its own, to read, select, change and copy
+// without touching the book. Its text is its own copy: it follows neither the
+// page nor the reader's later font changes.
+class frmTempWindow final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmTempWindow)
+
+public:
+    explicit frmTempWindow(reader::frmMain &main);
+
+    QPlainTextEdit *txtTempWindow = nullptr;
+    std::array<QPushButton *, 3> cmdTemp{}; // 0 "Cl&ose", 1 "&Copy", 2 "Select &All"
+
+    // Centres the window and fills the box with the page text in the reader's font.
+    void ScreenSetup();
+
+private:
+    void cmdTemp_Click(int index);
+
+    reader::frmMain &m_main;
+};
+
+} // namespace velmo::navigation
