@@ -1,3 +1,4 @@
+#include "app/Startup.h"
 #include "platform/Services.h"
 #include "reader/frmMain.h"
 
@@ -6,9 +7,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     velmo::platform::install(velmo::platform::makeQtServices());
-    velmo::reader::frmMain main;
-    if (!main.load())
+    const auto main = velmo::app::startProgram();
+    if (!main)
         return 1;
-    main.show();
     return app.exec();
 }

@@ -1,20 +1,858 @@
 #include "reader/frmMain.h"
 
-#include "data/BookCursor.h"
+#include "app/CenterForm.h"
+#include "app/FileExists.h"
+#include "app/Globals.h"
+#include "app/JetStartup.h"
+#include "app/ProgramEnd.h"
+#include "app/frmSplash.h"
+#include "data/Criterion.h"
+#include "data/DatabaseLocation.h"
+#include "data/JetBook.h"
+#include "feast/FeastActions.h"
+#include "feast/FeastCalendar.h"
+#include "navigation/CopyActions.h"
+#include "navigation/NavigationActions.h"
+#include "output/OutputActions.h"
+#include "platform/Services.h"
+#include "platform/TextBox.h"
+#include "platform/Twips.h"
+#include "reader/AboutActions.h"
+#include "reader/PageText.h"
+#include "search/SearchActions.h"
+#include "settings/OptionsActions.h"
+#include "settings/Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QToolButton>
+
+#include <cmath>
 
 namespace velmo::reader {
 
-frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {}
+using platform::twipsRect;
+using platform::twipsToPx;
+using settings::SettingsRecord;
 
-frmMain::~frmMain() = default;
+namespace {
 
-bool frmMain::load() { return false; }
+constexpr int kScrollMaximum = 257;
+constexpr double kNoteMinimum = 500;
+// The splitter moves by this much for each arrow key while it has the focus.
+constexpr double kSplitterKeyStep = 150;
+constexpr std::array<int, 5> kFontSizes{10, 14, 17, 24, 30};
 
-void frmMain::WriteTextToScreen() {}
-void frmMain::AssignCaption(qint64, const QString&) {}
-void frmMain::MainFormResize() {}
-void frmMain::ApplyDisplaySettings() {}
-void frmMain::toggleNoteWindow() {}
-void frmMain::checkParagraphsPerPage(int) {}
+QRect toPixels(const TwipsRect& r) { return twipsRect(r.left, r.top, r.width, r.height); }
+
+template <class W> W* named(W* widget, const char* name, int index = -1) {
+    widget->setObjectName(QString::fromLatin1(name));
+    if (index >= 0)
+        widget->setProperty("index", index);
+    return widget;
+}
+
+QAction* menuItem(QMenu* menu, const char* name, int index, const QString& caption,
+                  const QKeySequence& shortcut = QKeySequence()) {
+    QAction* item = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
+    item->setObjectName(QString::fromLatin1(name));
+    item->setProperty("index", index);
+    if (!shortcut.isEmpty())
+        item->setShortcut(shortcut);
+    return item;
+}
+
+// The editing keys a box where the reader writes keeps for itself, even where a
+// menu item carries the same shortcut.
+bool isEditingKey(const QKeyEvent* key) {
+    return key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste) ||
+           key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Undo) ||
+           key->matches(QKeySequence::Redo);
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(app::kTitle);
+    datMain = new data::BookCursor(this);
+    connect(datMain, &data::BookCursor::repositioned, this, &frmMain::datMain_Reposition);
+    connect(datMain, &data::BookCursor::noteWriteFailed, this, &frmMain::noteWriteFailed);
+    createControls();
+    createMenus();
+    setTabOrder();
+    giveAccessKeysToTheMenuBar();
+}
+
+frmMain::~frmMain() {
+    if (!m_unloaded)
+        datMain->close();
+}
+
+// ---------------------------------------------------------------------------
+// Controls
+
+void frmMain::createControls() {
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("clientArea"));
+    setCentralWidget(m_client);
+    m_client->installEventFilter(this);
+
+    // The controls along the bottom keep the small face they were designed for.
+    QFont small = font();
+    small.setPointSize(8);
+
+    famHidden = named(new QGroupBox(m_client), "famHidden");
+    famHidden->setFlat(false);
+    txtMain = named(new QPlainTextEdit(famHidden), "txtMain");
+    txtMain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtMain->setTabChangesFocus(true);
+    txtMain->setCursorWidth(2);
+    platform::textbox::setText(txtMain, QStringLiteral("Text1"));
+    txtMain->installEventFilter(this);
+    // Whatever selects text in the page (a find, the reader) brings it into view.
+    connect(txtMain, &QPlainTextEdit::cursorPositionChanged, txtMain, &QPlainTextEdit::ensureCursorVisible);
+
+    cmdBar = named(new QPushButton(QStringLiteral("Enter note here"), famHidden), "cmdBar");
+    cmdBar->setFont(small);
+    cmdBar->setCursor(Qt::SizeVerCursor);
+    cmdBar->setToolTip(QStringLiteral("Drag to size the note panel (Up and Down arrow keys move it too)"));
+    cmdBar->installEventFilter(this);
+
+    txtNote = named(new QPlainTextEdit(famHidden), "txtNote");
+    txtNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtNote->setTabChangesFocus(true);
+    txtNote->setCursorWidth(2);
+    platform::textbox::setText(txtNote, QStringLiteral("Enter Your Note Here\r\n"));
+    txtNote->installEventFilter(this);
+    txtNote->viewport()->setMouseTracking(true);
+    txtNote->viewport()->installEventFilter(this);
+    connect(txtNote, &QPlainTextEdit::textChanged, this, &frmMain::txtNote_Change);
+
+    famTextToLookFor = named(new QGroupBox(QStringLiteral("Text to look for"), m_client), "famTextToLookFor");
+    famTextToLookFor->setFont(small);
+    txtFind = named(new QLineEdit(famTextToLookFor), "txtFind");
+    txtFind->setGeometry(twipsRect(120, 240, 2175, 285));
+    txtFind->installEventFilter(this);
+    optFind[0] = named(new QRadioButton(QStringLiteral("Whole Word"), famTextToLookFor), "optFind", 0);
+    optFind[0]->setGeometry(twipsRect(2280, 160, 1200, 195));
+    optFind[1] = named(new QRadioButton(QStringLiteral("Any Part"), famTextToLookFor), "optFind", 1);
+    optFind[1]->setGeometry(twipsRect(2280, 360, 1200, 195));
+    optFind[1]->setChecked(true);
+    const std::array<std::pair<int, QString>, 4> finds{{{1, QStringLiteral("&Previous")},
+                                                         {0, QStringLiteral("&Next")},
+                                                         {2, QStringLiteral("&First")},
+                                                         {3, QStringLiteral("&Last")}}};
+    for (std::size_t i = 0; i < finds.size(); ++i) {
+        const auto& [index, caption] = finds[i];
+        auto* button = named(new QPushButton(caption, famTextToLookFor), "cmdFind", index);
+        button->setGeometry(twipsRect(120 + 840 * double(i), 600, 800, 375));
+        button->setAutoDefault(false);
+        cmdFind[std::size_t(index)] = button;
+        connect(button, &QPushButton::clicked, this, [this, index] { search::cmdFind_Click(*this, index); });
+    }
+
+    famMove = named(new QGroupBox(QStringLiteral("Moving between pages"), m_client), "famMove");
+    famMove->setFont(small);
+    datMainControl = named(new QFrame(famMove), "datMain");
+    datMainControl->setFrameShape(QFrame::StyledPanel);
+    datMainControl->setGeometry(twipsRect(120, 250, 2790, 300));
+    auto* row = new QHBoxLayout(datMainControl);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const std::array<std::pair<Qt::ArrowType, QString>, 4> moves{{{Qt::LeftArrow, QStringLiteral("First section")},
+                                                                   {Qt::LeftArrow, QStringLiteral("Previous section")},
+                                                                   {Qt::RightArrow, QStringLiteral("Next section")},
+                                                                   {Qt::RightArrow, QStringLiteral("Last section")}}};
+    const std::array<QString, 4> moveText{QStringLiteral("|<"), QStringLiteral("<"), QStringLiteral(">"),
+                                          QStringLiteral(">|")};
+    auto* caption = new QLabel(QStringLiteral("Click to move around"), datMainControl);
+    caption->setObjectName(QStringLiteral("datMainCaption"));
+    caption->setAlignment(Qt::AlignCenter);
+    for (int i = 0; i < 4; ++i) {
+        auto* button = new QToolButton(datMainControl);
+        button->setObjectName(QStringLiteral("datMainButton"));
+        button->setProperty("index", i);
+        button->setText(moveText[std::size_t(i)]);
+        button->setToolTip(moves[std::size_t(i)].second);
+        button->setAccessibleName(moves[std::size_t(i)].second);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setAutoRaise(false);
+        button->setFixedWidth(twipsToPx(300));
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        datMainButtons[std::size_t(i)] = button;
+        connect(button, &QToolButton::clicked, this, [this, i] { datMain_Move(i); });
+        if (i == 2)
+            row->addWidget(caption, 1);
+        row->addWidget(button);
+    }
+
+    hsbMain = named(new QScrollBar(Qt::Horizontal, famMove), "hsbMain");
+    hsbMain->setGeometry(twipsRect(120, 735, 2790, 255));
+    hsbMain->setRange(0, 32767);
+    hsbMain->setSingleStep(5);
+    hsbMain->setPageStep(1);
+    hsbMain->setValue(1);
+    // The page jump waits for the thumb's release; while dragging only the indicator follows.
+    hsbMain->setTracking(false);
+    hsbMain->setFocusPolicy(Qt::StrongFocus);
+    hsbMain->setAccessibleName(QStringLiteral("Page"));
+    connect(hsbMain, &QScrollBar::valueChanged, this, &frmMain::hsbMain_Change);
+    connect(hsbMain, &QScrollBar::sliderMoved, this, &frmMain::hsbMain_Scroll);
+    // A thumb let go where it was taken changes nothing, but the indicator still goes.
+    connect(hsbMain, &QScrollBar::sliderReleased, this, [this] { cmdLocate->setVisible(false); });
+
+    famQuery = named(new QGroupBox(QStringLiteral("Query"), m_client), "famQuery");
+    famQuery->setFont(small);
+    cmdQuery[0] = named(new QPushButton(QStringLiteral("&Query"), famQuery), "cmdQuery", 0);
+    cmdQuery[0]->setGeometry(twipsRect(130, 255, 855, 330));
+    cmdQuery[1] = named(new QPushButton(QStringLiteral("&UnQuery"), famQuery), "cmdQuery", 1);
+    cmdQuery[1]->setGeometry(twipsRect(135, 660, 855, 330));
+    for (int i = 0; i < 2; ++i) {
+        cmdQuery[std::size_t(i)]->setAutoDefault(false);
+        connect(cmdQuery[std::size_t(i)], &QPushButton::clicked, this, [this, i] { search::cmdQuery_Click(*this, i); });
+    }
+
+    famGoTo = named(new QGroupBox(QStringLiteral("To Section..."), m_client), "famGoTo");
+    famGoTo->setFont(small);
+    cmbGoto = named(new QComboBox(famGoTo), "cmbGoto");
+    cmbGoto->setGeometry(twipsRect(120, 255, 990, 315));
+    connect(cmbGoto, &QComboBox::currentIndexChanged, this, [this] { search::cmbGoto_Click(*this); });
+    cmdGoTo = named(new QPushButton(QStringLiteral("&Headers"), famGoTo), "cmdGoTo");
+    cmdGoTo->setGeometry(twipsRect(90, 645, 975, 330));
+    cmdGoTo->setAutoDefault(false);
+    connect(cmdGoTo, &QPushButton::clicked, this, [this] { search::showHeaders(*this); });
+
+    cmdLocate = named(new QPushButton(QStringLiteral("LOCATE"), m_client), "cmdLocate");
+    cmdLocate->setFont(small);
+    cmdLocate->setGeometry(twipsRect(5460, 1680, 1380, 330));
+    cmdLocate->setFocusPolicy(Qt::NoFocus);
+    cmdLocate->setVisible(false);
+
+    placeControls();
+}
+
+void frmMain::setTabOrder() {
+    // The find bar first, then the frames from left to right, then the page and the note.
+    const QList<QWidget*> order{txtFind,     cmdFind[1],        cmdFind[0],        cmdFind[2],        cmdFind[3],
+                                optFind[0],  optFind[1],        datMainButtons[0], datMainButtons[1], datMainButtons[2],
+                                datMainButtons[3], hsbMain,     cmdQuery[0],       cmdQuery[1],       cmbGoto,
+                                cmdGoTo,     txtMain,           cmdBar,            txtNote};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+// Two controls of the window may not answer one access key. The menu bar keeps
+// its letters (Alt+F is "&File", Alt+H is "&Help"); a button whose caption marks
+// the same letter ("&First", "&Headers") keeps its caption and is reached by Tab
+// (and the headers index by Ctrl+H).
+void frmMain::giveAccessKeysToTheMenuBar() {
+    QSet<int> taken;
+    for (const QMenu* menu : mnuMain)
+        taken.insert(QKeySequence::mnemonic(menu->title())[0].toCombined());
+    for (QAbstractButton* button : m_client->findChildren<QAbstractButton*>()) {
+        const QKeySequence key = QKeySequence::mnemonic(button->text());
+        if (!key.isEmpty() && taken.contains(key[0].toCombined()))
+            button->setShortcut(QKeySequence());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Menus
+
+void frmMain::createMenus() {
+    QMenuBar* bar = menuBar();
+    const std::array<QString, 6> titles{QStringLiteral("&File"),  QStringLiteral("&Edit"),
+                                        QStringLiteral("&View"),  QStringLiteral("&Tools"),
+                                        QStringLiteral("&BookMark"), QStringLiteral("&Help")};
+    for (int i = 0; i < 6; ++i) {
+        mnuMain[std::size_t(i)] = bar->addMenu(titles[std::size_t(i)]);
+        mnuMain[std::size_t(i)]->setObjectName(QStringLiteral("mnuMain"));
+        mnuMain[std::size_t(i)]->setProperty("index", i);
+    }
+
+    QMenu* file = mnuMain[0];
+    mnuFile[0] = menuItem(file, "mnuFile", 0, QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuFile[1] = menuItem(file, "mnuFile", 1, QStringLiteral("-"));
+    mnuFile[2] =
+        menuItem(file, "mnuFile", 2, QStringLiteral("&Export to Text File"), QKeySequence(Qt::CTRL | Qt::Key_T));
+    mnuFile[3] = menuItem(file, "mnuFile", 3, QStringLiteral("-"));
+    mnuFile[4] = menuItem(file, "mnuFile", 4, QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+
+    mnuEdit[0] = menuItem(mnuMain[1], "mnuEdit", 0, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+
+    QMenu* view = mnuMain[2];
+    mnuView[0] = menuItem(view, "mnuView", 0, QStringLiteral("&This text in new window..."),
+                          QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuView[1] =
+        menuItem(view, "mnuView", 1, QStringLiteral("&Headers Index..."), QKeySequence(Qt::CTRL | Qt::Key_H));
+    mnuView[2] = menuItem(view, "mnuView", 2, QStringLiteral("&Note Window"));
+    mnuView[2]->setCheckable(true);
+    mnuView[3] = menuItem(view, "mnuView", 3, QStringLiteral("-"));
+    QMenu* para = view->addMenu(QStringLiteral("&Sections per page"));
+    para->setObjectName(QStringLiteral("mnuParaMenu"));
+    mnuView[4] = para->menuAction();
+    mnuView[4]->setObjectName(QStringLiteral("mnuView"));
+    mnuView[4]->setProperty("index", 4);
+    for (int k = 1; k <= 10; ++k) {
+        const int fkey = k <= 9 ? Qt::Key_F1 + (k - 1) : Qt::Key_F11;
+        mnuPara[std::size_t(k)] = menuItem(para, "mnuPara", k, QString::number(k), QKeySequence(Qt::SHIFT | fkey));
+        mnuPara[std::size_t(k)]->setCheckable(true);
+    }
+    QMenu* sizes = view->addMenu(QStringLiteral("&Font Size"));
+    sizes->setObjectName(QStringLiteral("mnuFontMenu"));
+    mnuView[5] = sizes->menuAction();
+    mnuView[5]->setObjectName(QStringLiteral("mnuView"));
+    mnuView[5]->setProperty("index", 5);
+    const std::array<QString, 5> sizeNames{QStringLiteral("&Small"), QStringLiteral("&Medium"),
+                                           QStringLiteral("&Large"), QStringLiteral("&Extra Large"),
+                                           QStringLiteral("&Really too large")};
+    for (int k = 0; k < 5; ++k) {
+        mnuFont[std::size_t(k)] = menuItem(sizes, "mnuFont", k, sizeNames[std::size_t(k)]);
+        mnuFont[std::size_t(k)]->setCheckable(true);
+    }
+
+    QMenu* tools = mnuMain[3];
+    mnuTools[1] = menuItem(tools, "mnuTools", 1, QStringLiteral("&Options..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuTools[2] = menuItem(tools, "mnuTools", 2, QStringLiteral("-"));
+    mnuTools[3] =
+        menuItem(tools, "mnuTools", 3, QStringLiteral("&Find Your Note..."), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    mnuTools[4] = menuItem(tools, "mnuTools", 4, QStringLiteral("&Goto Page..."), QKeySequence(Qt::Key_F5));
+    mnuTools[5] = menuItem(tools, "mnuTools", 5, QStringLiteral("-"));
+    mnuTools[6] = menuItem(tools, "mnuTools", 6, QStringLiteral("&Feast Preparation Wizard..."));
+
+    QMenu* marks = mnuMain[4];
+    mnuBookMark[0] =
+        menuItem(marks, "mnuBookMark", 0, QStringLiteral("&Add Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    mnuBookMark[1] = menuItem(marks, "mnuBookMark", 1, QStringLiteral("&Edit/Remove BookMarks"));
+    mnuBookMark[2] = menuItem(marks, "mnuBookMark", 2, QStringLiteral("-"));
+    for (int i = 3; i <= 11; ++i) {
+        mnuBookMark[std::size_t(i)] = menuItem(marks, "mnuBookMark", i, QString());
+        mnuBookMark[std::size_t(i)]->setVisible(false);
+    }
+
+    mnuHelp[4] = menuItem(mnuMain[5], "mnuHelp", 4, QStringLiteral("&About..."));
+
+    const auto dispatch = [this](auto& items, void (frmMain::*handler)(int)) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i] && !items[i]->isSeparator() && !items[i]->menu())
+                connect(items[i], &QAction::triggered, this, [this, handler, i] { (this->*handler)(int(i)); });
+        }
+    };
+    dispatch(mnuFile, &frmMain::mnuFile_Click);
+    dispatch(mnuEdit, &frmMain::mnuEdit_Click);
+    dispatch(mnuView, &frmMain::mnuView_Click);
+    dispatch(mnuPara, &frmMain::mnuPara_Click);
+    dispatch(mnuFont, &frmMain::mnuFont_Click);
+    dispatch(mnuTools, &frmMain::mnuTools_Click);
+    dispatch(mnuBookMark, &frmMain::mnuBookMark_Click);
+    dispatch(mnuHelp, &frmMain::mnuHelp_Click);
+}
+
+void frmMain::mnuFile_Click(int index) {
+    switch (index) {
+    case 0:
+        output::printPage(*this);
+        break;
+    case 2:
+        output::ExportText(*this);
+        break;
+    case 4:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMain::mnuEdit_Click(int index) {
+    if (index == 0)
+        navigation::copySelection(*this);
+}
+
+void frmMain::mnuView_Click(int index) {
+    switch (index) {
+    case 0:
+        navigation::showTempWindow(*this);
+        break;
+    case 1:
+        search::showHeaders(*this);
+        break;
+    case 2:
+        toggleNoteWindow();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMain::mnuPara_Click(int index) {
+    if (index < 1 || index > 10)
+        return;
+    app::SuppressLocate = true;
+    checkParagraphsPerPage(index);
+    SettingsRecord.ParagraphsPerPage = qint16(index);
+    ApplyDisplaySettings();
+    app::SuppressLocate = false;
+}
+
+void frmMain::mnuFont_Click(int index) {
+    if (index < 0 || index >= int(kFontSizes.size()))
+        return;
+    for (QAction* item : mnuFont)
+        item->setChecked(false);
+    SettingsRecord.FontSize = qint16(kFontSizes[std::size_t(index)]);
+    mnuFont[std::size_t(index)]->setChecked(true);
+    ApplyDisplaySettings();
+}
+
+void frmMain::mnuTools_Click(int index) {
+    switch (index) {
+    case 1:
+        settings::showOptions(*this);
+        break;
+    case 3:
+        if (!SettingsRecord.ViewNote)
+            toggleNoteWindow();
+        search::showNoteSearch(*this);
+        break;
+    case 4:
+        navigation::showGotoPage(*this);
+        break;
+    case 6:
+        feast::showFeastWizard(*this);
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMain::mnuBookMark_Click(int index) {
+    if (index != 2)
+        navigation::mnuBookMark_Click(*this, index);
+}
+
+void frmMain::mnuHelp_Click(int index) {
+    if (index == 4)
+        showAbout(*this);
+}
+
+void frmMain::checkParagraphsPerPage(int k) {
+    for (int i = 1; i <= 10; ++i)
+        mnuPara[std::size_t(i)]->setChecked(i == k);
+}
+
+void frmMain::toggleNoteWindow() {
+    SettingsRecord.ViewNote = !SettingsRecord.ViewNote;
+    mnuView[2]->setChecked(SettingsRecord.ViewNote);
+    Form_Resize();
+}
+
+// ---------------------------------------------------------------------------
+// Load, resize and unload
+
+bool frmMain::LoadDataBase() {
+    datMain->setDatabasePath(data::LoadDataBasePath(data::SearchEnvironment::fromSystem()));
+    if (!app::FileExists(datMain->databasePath())) {
+        platform::message(this, platform::Icon::Critical,
+                          QStringLiteral("Unable to find: ") + QStringLiteral("velmo.mdb") + QStringLiteral("\r\n\r\n") +
+                              QStringLiteral("Please make sure it is in the same directory as this program."));
+        return false;
+    }
+    return true;
+}
+
+bool frmMain::load() {
+    feast::InitLookupTables();
+    if (!LoadDataBase())
+        return false;
+    const QString path = datMain->databasePath();
+    if (data::isJetFile(path) && !app::offerJetConversion(this, path))
+        return false;
+    app::CenterForm(this);
+
+    cmbGoto->addItem(app::PartName[1]);
+    cmbGoto->addItem(app::PartName[2]);
+    app::SuppressLocate = true;
+    cmbGoto->setCurrentIndex(0);
+    app::SuppressLocate = false;
+
+    SettingsRecord.NoteHeight = 700;
+    mnuView[2]->setChecked(SettingsRecord.ViewNote);
+    navigation::CreateMenu(*this);
+    hsbMain->setPageStep(3);
+    hsbMain->setMaximum(kScrollMaximum);
+    checkParagraphsPerPage(SettingsRecord.ParagraphsPerPage);
+
+    const QSize screen = platform::services().screen->sizePixels();
+    const double screenWidth = platform::pxToTwips(screen.width());
+    const double screenHeight = platform::pxToTwips(screen.height());
+    setMinimumSize(twipsToPx(1000), twipsToPx(1000));
+    move(0, 0);
+    resize(twipsToPx(0.98 * screenWidth), twipsToPx(0.95 * screenHeight));
+    applyFonts();
+    app::closeSplash();
+
+    if (const Status opened = datMain->open(); !opened) {
+        platform::message(this, platform::Icon::Critical,
+                          QStringLiteral("The book %1 cannot be opened.\r\n\r\n%2")
+                              .arg(QDir::toNativeSeparators(path), opened.error()));
+        return false;
+    }
+    txtFind->setFocus();
+    return true;
+}
+
+void frmMain::Form_Resize() {
+    if (isMinimized())
+        return;
+    const int least = twipsToPx(1000);
+    if (width() < least || height() < least) {
+        resize(std::max(width(), least), std::max(height(), least));
+        return; // the resize that follows lays the controls out
+    }
+    MainFormResize();
+}
+
+void frmMain::MainFormResize() {
+    if (isMinimized())
+        return;
+    layOutMainForm(m_layout, platform::pxToTwips(m_client->width()), platform::pxToTwips(m_client->height()),
+                   SettingsRecord.ViewNote, SettingsRecord.NoteHeight);
+    placeControls();
+}
+
+void frmMain::placeControls() {
+    famHidden->setGeometry(toPixels(m_layout.famHidden));
+    txtMain->setGeometry(toPixels(m_layout.txtMain));
+    txtNote->setGeometry(toPixels(m_layout.txtNote));
+    cmdBar->setGeometry(toPixels(m_layout.cmdBar));
+    famTextToLookFor->setGeometry(toPixels(m_layout.famTextToLookFor));
+    famMove->setGeometry(toPixels(m_layout.famMove));
+    famQuery->setGeometry(toPixels(m_layout.famQuery));
+    famGoTo->setGeometry(toPixels(m_layout.famGoTo));
+    // Out of view is out of reach too: the hidden panel takes no keys the reader cannot see.
+    const bool noteShown = m_layout.txtNote.left != kOutOfView;
+    txtNote->setVisible(noteShown);
+    cmdBar->setVisible(m_layout.cmdBar.left != kOutOfView);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (!m_unloaded) {
+        m_unloaded = true;
+        // The reader's note is written before anything else goes.
+        datMain->close();
+        if (const Status saved = settings::SaveSettings(); !saved)
+            platform::message(this, platform::Icon::Exclamation,
+                              QStringLiteral("Your settings could not be saved.\r\n\r\n") + saved.error());
+        event->accept();
+        app::endProgram(0);
+        return;
+    }
+    event->accept();
+}
+
+void frmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && datMain->isOpen()) {
+        // Another window (the note search, the headers index, ...) may read or move the book next.
+        applyEmptyNoteRule();
+        datMain->flushNote();
+    } else if (event->type() == QEvent::WindowStateChange) {
+        Form_Resize();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Fonts, colours and the page
+
+void frmMain::applyFonts() {
+    QFont font(SettingsRecord.FontName);
+    font.setPointSizeF(SettingsRecord.FontSize > 0 ? SettingsRecord.FontSize : 12);
+    font.setBold(SettingsRecord.FontBold != 0);
+    font.setItalic(SettingsRecord.FontItalic != 0);
+    const QColor text = platform::toQColor(SettingsRecord.ForeColor);
+    const QColor back = platform::toQColor(SettingsRecord.BackColor);
+    for (QPlainTextEdit* box : {txtMain, txtNote}) {
+        box->setFont(font);
+        QPalette palette = box->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, QPalette::Text, text);
+            palette.setColor(group, QPalette::Base, back);
+            // The selection shows as the two colours swapped, so it stays visible on any pair.
+            palette.setColor(group, QPalette::Highlight, text);
+            palette.setColor(group, QPalette::HighlightedText, back);
+        }
+        box->setPalette(palette);
+    }
+}
+
+void frmMain::ApplyDisplaySettings() {
+    applyFonts();
+    WriteTextToScreen();
+}
+
+void frmMain::WriteTextToScreen() {
+    if (app::ScreenBusy || !datMain->current())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString page;
+    platform::textbox::setText(txtMain, QString());
+    app::ScreenBusy = true;
+    m_assembling = true;
+    const data::BookCursor::Mark first = datMain->bookmark();
+    const qint64 fromPage = datMain->field(u"page").toLongLong();
+    for (int i = 1; i <= SettingsRecord.ParagraphsPerPage; ++i) {
+        appendSection(page, datMain->field(u"body").toString());
+        datMain->moveNext();
+        if (datMain->eof()) {
+            datMain->movePrevious();
+            break;
+        }
+    }
+    platform::textbox::setText(txtMain, fitPage(page));
+    const QString toPage = QString::number(datMain->field(u"page").toLongLong());
+    datMain->setBookmark(first);
+    m_assembling = false;
+    AssignCaption(fromPage, toPage);
+    app::ScreenBusy = false;
+    QApplication::restoreOverrideCursor();
+    showNote();
+
+    const QString find = txtFind->text();
+    const qsizetype at = highlightStart(platform::textbox::text(txtMain), find);
+    if (at >= 0) {
+        txtMain->setFocus();
+        platform::textbox::select(txtMain, int(at), int(find.size()));
+        txtMain->setFocus();
+    }
+}
+
+void frmMain::AssignCaption(qint64 FromPage, const QString& ToPage) {
+    setWindowTitle(pageCaption(datMain->field(u"roman").toString(), QString::number(FromPage), ToPage,
+                               app::QueryActive));
+}
+
+// ---------------------------------------------------------------------------
+// Paging
+
+void frmMain::datMain_Reposition() {
+    app::RecordFound = true;
+    if (datMain->noMatch()) {
+        if (app::PageSeekActive) {
+            app::RecordFound = false;
+            return;
+        }
+        platform::message(this, platform::Icon::Information, QStringLiteral("No more text found with your attributes."));
+    }
+    if (datMain->eof() && datMain->bof()) {
+        platform::message(this, platform::Icon::Information,
+                          QStringLiteral("There were no paragraphs with the text you chose. Try other text, or less text."));
+        datMain->setRecordSource(std::nullopt);
+        datMain->refresh();
+        return;
+    }
+    // Stepped just past an end: the move that brings the cursor back draws the page.
+    if (datMain->eof() || datMain->bof())
+        return;
+    if (!m_assembling)
+        showNote();
+    if (!app::ScreenBusy)
+        WriteTextToScreen();
+}
+
+void frmMain::datMain_Move(int button) {
+    if (!datMain->isOpen())
+        return;
+    switch (button) {
+    case 0:
+        datMain->moveFirst();
+        break;
+    case 1:
+        datMain->movePrevious();
+        if (datMain->bof())
+            datMain->moveFirst();
+        break;
+    case 2:
+        datMain->moveNext();
+        if (datMain->eof())
+            datMain->moveLast();
+        break;
+    case 3:
+        datMain->moveLast();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMain::hsbMain_Change(int value) {
+    cmdLocate->setVisible(false);
+    if (!datMain->isOpen())
+        return;
+    app::PageSeekActive = true;
+    if (!datMain->isTable()) {
+        platform::message(
+            this, platform::Icon::Information,
+            QStringLiteral("Please press the UnQuery button to return all the paragraphs back before using this tool."));
+    } else {
+        // The first page carried at or after the one asked for, eleven pages at most.
+        for (int page = value; page <= value + 10; ++page) {
+            datMain->findFirst(data::Criterion::numberEquals(data::Field::Page, page));
+            if (app::RecordFound)
+                break;
+        }
+    }
+    app::PageSeekActive = false;
+}
+
+void frmMain::hsbMain_Scroll(int value) {
+    if (!cmdLocate->isVisible())
+        cmdLocate->setVisible(true);
+    const TwipsRect frame = m_layout.famMove;
+    const double width = platform::pxToTwips(cmdLocate->width());
+    const double height = platform::pxToTwips(cmdLocate->height());
+    const double left = width * 1.15 * value / kScrollMaximum + frame.left;
+    const double top = frame.top + platform::pxToTwips(hsbMain->y()) - height + 20;
+    cmdLocate->move(twipsToPx(left), twipsToPx(top));
+    cmdLocate->setText(QStringLiteral("Page ") + numberText(value));
+    cmdLocate->raise();
+}
+
+// ---------------------------------------------------------------------------
+// The note panel
+
+void frmMain::showNote() {
+    if (!datMain->current())
+        return;
+    const data::BookCursor::Mark row = datMain->bookmark();
+    if (m_noteRow == row)
+        return;
+    m_noteRow = row;
+    m_showingNote = true;
+    platform::textbox::setText(txtNote, datMain->current()->note.value_or(QString()));
+    m_showingNote = false;
+}
+
+void frmMain::txtNote_Change() {
+    if (m_showingNote || !datMain->current() || m_noteRow != datMain->bookmark())
+        return;
+    const QString text = platform::textbox::text(txtNote);
+    // A note the reader has emptied is stored as one blank, never as an empty value.
+    datMain->editNote(text.isEmpty() ? QStringLiteral(" ") : text);
+}
+
+void frmMain::applyEmptyNoteRule() {
+    if (!txtNote->toPlainText().isEmpty())
+        return;
+    const bool shownOnly = m_showingNote;
+    m_showingNote = true;
+    platform::textbox::setText(txtNote, QStringLiteral(" "));
+    m_showingNote = shownOnly;
+}
+
+void frmMain::noteWriteFailed(const QString& reason) {
+    if (m_noteFailureTold)
+        return;
+    m_noteFailureTold = true;
+    platform::message(this, platform::Icon::Exclamation,
+                      QStringLiteral("Your note could not be saved in %1.\r\n\r\n%2\r\n\r\nYou can go on reading. "
+                                     "Your note stays in the note panel and is tried again each time you move on.")
+                          .arg(QDir::toNativeSeparators(datMain->databasePath()), reason));
+}
+
+void frmMain::cmdBar_MouseMove(Qt::MouseButtons buttons, double y) {
+    cmdBar->setCursor(Qt::SizeVerCursor);
+    if (!(buttons & Qt::LeftButton))
+        return;
+    txtMain->lower();
+    txtNote->lower();
+    cmdBar->raise();
+    m_layout.cmdBar.top += y;
+    cmdBar->move(twipsToPx(m_layout.cmdBar.left), twipsToPx(m_layout.cmdBar.top));
+    SettingsRecord.NoteHeight =
+        qint16(std::lround(m_layout.famHidden.height - m_layout.txtMain.top - m_layout.cmdBar.top));
+}
+
+void frmMain::cmdBar_MouseUp(Qt::MouseButton button) {
+    if (button == Qt::LeftButton) {
+        const double highest = m_layout.famHidden.height - kNoteMinimum;
+        if (SettingsRecord.NoteHeight < kNoteMinimum)
+            SettingsRecord.NoteHeight = qint16(kNoteMinimum);
+        if (SettingsRecord.NoteHeight > highest)
+            SettingsRecord.NoteHeight = qint16(std::lround(highest));
+        Form_Resize();
+    }
+    txtNote->setFocus();
+}
+
+void frmMain::moveSplitterBy(double twips) {
+    const double highest = m_layout.famHidden.height - kNoteMinimum;
+    const double height = std::clamp(SettingsRecord.NoteHeight - twips, kNoteMinimum, std::max(highest, kNoteMinimum));
+    SettingsRecord.NoteHeight = qint16(std::lround(height));
+    Form_Resize();
+}
+
+// ---------------------------------------------------------------------------
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == m_client && type == QEvent::Resize) {
+        Form_Resize();
+    } else if (watched == txtMain && type == QEvent::ShortcutOverride) {
+        // In the page text every menu shortcut wins, Ctrl+C (Copy) and Ctrl+X (Exit) included.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction* item : findChildren<QAction*>()) {
+            if (!item->shortcut().isEmpty() && item->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
+        }
+    } else if ((watched == txtNote || watched == txtFind) && type == QEvent::ShortcutOverride) {
+        // Where the reader writes, the box's own editing keys win: Ctrl+X cuts, it never ends the program.
+        if (isEditingKey(static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+    } else if (watched == txtFind && type == QEvent::KeyPress) {
+        search::txtFind_KeyDown(*this, static_cast<QKeyEvent*>(event)->key());
+    } else if (watched == txtNote && type == QEvent::FocusOut) {
+        applyEmptyNoteRule();
+    } else if (watched == txtNote->viewport() && type == QEvent::MouseMove) {
+        applyEmptyNoteRule();
+    } else if (watched == cmdBar && type == QEvent::MouseMove) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        cmdBar_MouseMove(mouse->buttons(), platform::pxToTwips(int(std::lround(mouse->position().y()))));
+    } else if (watched == cmdBar && type == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        cmdBar_MouseUp(mouse->button());
+    } else if (watched == cmdBar && type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            moveSplitterBy(key == Qt::Key_Up ? -kSplitterKeyStep : kSplitterKeyStep);
+            cmdBar->setFocus();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
 
 } // namespace velmo::reader

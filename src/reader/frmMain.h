@@ -1,22 +1,25 @@
 #pragma once
 
+#include "data/BookCursor.h"
+#include "reader/MainLayout.h"
+
 #include <QMainWindow>
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class QAction;
 class QComboBox;
+class QFrame;
 class QGroupBox;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
-
-namespace velmo::data {
-class BookCursor;
-}
+class QToolButton;
 
 namespace velmo::reader {
 
@@ -38,6 +41,10 @@ public:
 
     // The book cursor (the window's data source).
     data::BookCursor* datMain = nullptr;
+    // Its control in "Moving between pages": caption "Click to move around" between
+    // the buttons to the first row, one row back, one row on and to the last row.
+    QFrame* datMainControl = nullptr;
+    std::array<QToolButton*, 4> datMainButtons{}; // 0 first, 1 previous, 2 next, 3 last
 
     QGroupBox* famHidden = nullptr;
     QPlainTextEdit* txtMain = nullptr;
@@ -46,40 +53,100 @@ public:
 
     QGroupBox* famTextToLookFor = nullptr;
     QLineEdit* txtFind = nullptr;
-    std::array<QRadioButton*, 2> optFind{};  // 0 "Whole Word", 1 "Any Part"
-    std::array<QPushButton*, 4> cmdFind{};   // 0 Next, 1 Previous, 2 First, 3 Last
+    std::array<QRadioButton*, 2> optFind{}; // 0 "Whole Word", 1 "Any Part"
+    std::array<QPushButton*, 4> cmdFind{};  // 0 Next, 1 Previous, 2 First, 3 Last
 
     QGroupBox* famMove = nullptr;
     QScrollBar* hsbMain = nullptr;
     QPushButton* cmdLocate = nullptr;
 
     QGroupBox* famQuery = nullptr;
-    std::array<QPushButton*, 2> cmdQuery{};  // 0 "&Query", 1 "&UnQuery"
+    std::array<QPushButton*, 2> cmdQuery{}; // 0 "&Query", 1 "&UnQuery"
 
     QGroupBox* famGoTo = nullptr;
     QComboBox* cmbGoto = nullptr;
     QPushButton* cmdGoTo = nullptr;
 
-    // Menu arrays, indexed as the menu table gives them; separators and unused
-    // indexes are nullptr or separator actions.
+    // The menu bar's six menus, "&File" to "&Help".
+    std::array<QMenu*, 6> mnuMain{};
+    // Menu arrays, indexed as the menu table gives them; separators are separator
+    // actions and unused indexes nullptr. mnuView 4 and 5 open mnuPara and mnuFont.
     std::array<QAction*, 5> mnuFile{};
     std::array<QAction*, 1> mnuEdit{};
     std::array<QAction*, 6> mnuView{};
-    std::array<QAction*, 11> mnuPara{};  // 1 to 10
+    std::array<QAction*, 11> mnuPara{}; // 1 to 10
     std::array<QAction*, 5> mnuFont{};
-    std::array<QAction*, 7> mnuTools{};  // 1 to 6
+    std::array<QAction*, 7> mnuTools{}; // 1 to 6
     std::array<QAction*, 12> mnuBookMark{};
-    std::array<QAction*, 5> mnuHelp{};   // 4 "&About..."
+    std::array<QAction*, 5> mnuHelp{}; // 4 "&About..."
 
     // The only writers of the page text and the caption.
     void WriteTextToScreen();
     void AssignCaption(qint64 FromPage, const QString& ToPage);
+    // Lays the controls out for the window's size (the resize step's last step).
     void MainFormResize();
+    // Copies the settings' fonts and colours to the page and the note, then redraws.
     void ApplyDisplaySettings();
     // Shows or hides the note panel (View, "&Note Window").
     void toggleNoteWindow();
     // Puts the check mark of "&Sections per page" on item k alone (none when k is outside 1 to 10).
     void checkParagraphsPerPage(int k);
+
+    // The menu arrays' click handlers, each dispatching on the item's index.
+    void mnuFile_Click(int index);
+    void mnuEdit_Click(int index);
+    void mnuView_Click(int index);
+    void mnuPara_Click(int index); // the sections-per-page choice
+    void mnuFont_Click(int index);
+    void mnuTools_Click(int index);
+    void mnuBookMark_Click(int index);
+    void mnuHelp_Click(int index);
+
+    // The cursor's four buttons (0 first, 1 previous, 2 next, 3 last): one row at a
+    // time, never past either end.
+    void datMain_Move(int button);
+    // Raised after every change of the cursor's current row.
+    void datMain_Reposition();
+    // The scroll bar's page jump (arrow, track, release of the thumb) and its indicator while dragged.
+    void hsbMain_Change(int value);
+    void hsbMain_Scroll(int value);
+
+    // The layout in twips as last computed.
+    const MainLayout& layoutTwips() const { return m_layout; }
+    // The window's client area, below the menu bar.
+    QWidget* clientArea() const { return m_client; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void setTabOrder();
+    void giveAccessKeysToTheMenuBar();
+    bool LoadDataBase();
+    void Form_Resize();
+    void placeControls();
+    void applyFonts();
+    // The note panel, bound to the current row's note.
+    void showNote();
+    void txtNote_Change();
+    void applyEmptyNoteRule();
+    void noteWriteFailed(const QString& reason);
+    void cmdBar_MouseMove(Qt::MouseButtons buttons, double y);
+    void cmdBar_MouseUp(Qt::MouseButton button);
+    void moveSplitterBy(double twips);
+
+    QWidget* m_client = nullptr;
+    MainLayout m_layout;
+    // The row whose note the panel shows; the panel is refilled only when the row changes.
+    std::optional<data::BookCursor::Mark> m_noteRow;
+    bool m_showingNote = false;
+    bool m_assembling = false;
+    bool m_noteFailureTold = false;
+    bool m_unloaded = false;
 };
 
 } // namespace velmo::reader
