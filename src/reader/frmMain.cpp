@@ -99,6 +99,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     createMenus();
     setTabOrder();
     giveAccessKeysToTheMenuBar();
+    m_built = true;
 }
 
 frmMain::~frmMain() {
@@ -116,7 +117,7 @@ void frmMain::createControls() {
     m_client->installEventFilter(this);
 
     // The controls along the bottom keep the small face they were designed for.
-    QFont small = font();
+    QFont small(QStringLiteral("Arial"));
     small.setPointSize(8);
 
     famHidden = named(new QGroupBox(m_client), "famHidden");
@@ -195,7 +196,7 @@ void frmMain::createControls() {
         button->setAccessibleName(moves[std::size_t(i)].second);
         button->setFocusPolicy(Qt::StrongFocus);
         button->setAutoRaise(false);
-        button->setFixedWidth(twipsToPx(300));
+        button->setFixedWidth(twipsToPx(255));
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         datMainButtons[std::size_t(i)] = button;
         connect(button, &QToolButton::clicked, this, [this, i] { datMain_Move(i); });
@@ -813,6 +814,9 @@ void frmMain::moveSplitterBy(double twips) {
 // ---------------------------------------------------------------------------
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    // Events reach the filter while the window is still being built.
+    if (!m_built)
+        return QMainWindow::eventFilter(watched, event);
     const QEvent::Type type = event->type();
     if (watched == m_client && type == QEvent::Resize) {
         Form_Resize();

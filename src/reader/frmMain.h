@@ -147,6 +147,7 @@ private:
     bool m_assembling = false;
     bool m_noteFailureTold = false;
     bool m_unloaded = false;
+    bool m_built = false;
 };
 
 } // namespace velmo::reader

@@ -1,0 +1,376 @@
+#include "app/Globals.h"
+#include "data/BookCursor.h"
+#include "data/Criterion.h"
+#include "platform/TextBox.h"
+#include "platform/Twips.h"
+#include "reader/frmMain.h"
+#include "settings/Settings.h"
+#include "support/MainWindow.h"
+#include "support/RecordingServices.h"
+#include "support/TestBook.h"
+#include "support/TestRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace velmo;
+using velmo::data::Criterion;
+using velmo::data::Field;
+using velmo::test::section;
+
+namespace {
+
+const QString kCrLf2 = QStringLiteral("\r\n\r\n");
+
+// Six sections over three printed pages; one without a label, one with an empty body.
+std::vector<data::Section> smallBook() {
+    return {section(1, 1, QStringLiteral("Part One"), QStringLiteral("Alpha body")),
+            section(2, 1, QStringLiteral("I"), QStringLiteral("Beta word here")),
+            section(3, 2, QString(), QStringLiteral("Gamma")),
+            section(4, 2, QStringLiteral("II"), QString()),
+            section(5, 3, QStringLiteral("III"), QStringLiteral("Delta")),
+            section(6, 3, QString(), QStringLiteral("Epsilon"))};
+}
+
+QString pageText(const reader::frmMain& main) { return platform::textbox::text(main.txtMain); }
+
+} // namespace
+
+// The page, its caption and the reposition handler, on the real window.
+class PageTest final : public QObject {
+    Q_OBJECT
+
+    test::RecordingServices m_services;
+    std::unique_ptr<test::ReaderHome> m_home;
+    std::unique_ptr<reader::frmMain> m_main;
+
+    void open(const std::vector<data::Section>& rows) {
+        QVERIFY(m_home->writeBook(rows));
+        m_main = test::loadMainWindow();
+        QVERIFY(m_main);
+    }
+
+private slots:
+    void init() {
+        m_services = test::installRecordingServices();
+        m_home = std::make_unique<test::ReaderHome>();
+    }
+    void cleanup() {
+        m_main.reset();
+        m_home.reset();
+    }
+
+    void theFirstPageIsDrawnByteForByte() {
+        open(smallBook());
+        QCOMPARE(settings::SettingsRecord.ParagraphsPerPage, qint16(4));
+        QCOMPARE(pageText(*m_main), QStringLiteral("Alpha body") + kCrLf2 + "Beta word here" + kCrLf2 + "Gamma" +
+                                        kCrLf2 + kCrLf2);
+        // The row after the fourth shown begins on page 3.
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("The Velmoran - Section: Part One  pp.1-3"));
+        QCOMPARE(m_main->datMain->field(u"ID").toInt(), 1);
+        QVERIFY(m_services.messages->shown.empty());
+        QVERIFY(!app::ScreenBusy);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void captions_data() {
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<int>("startRow");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("same page") << 1 << 1 << QString("Alpha body" + kCrLf2) << "The Velmoran - Section: Part One  p.1";
+        QTest::newRow("two pages") << 2 << 2 << QString("Beta word here" + kCrLf2 + "Gamma" + kCrLf2)
+                                   << "The Velmoran - Section: I  pp.1-2";
+        QTest::newRow("no label") << 1 << 3 << QString("Gamma" + kCrLf2) << "The Velmoran  p.2";
+        QTest::newRow("empty body") << 1 << 4 << kCrLf2 << "The Velmoran - Section: II  pp.2-3";
+        // The last three rows: the cursor steps back onto the last row, which names page 3.
+        QTest::newRow("end of the book") << 4 << 4 << QString(kCrLf2 + "Delta" + kCrLf2 + "Epsilon" + kCrLf2)
+                                         << "The Velmoran - Section: II  pp.2-3";
+        QTest::newRow("no sections") << 0 << 2 << QString() << "The Velmoran - Section: I  p.1";
+    }
+
+    void captions() {
+        QFETCH(int, perPage);
+        QFETCH(int, startRow);
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        open(smallBook());
+        settings::SettingsRecord.ParagraphsPerPage = qint16(perPage);
+        m_main->datMain->findFirst(Criterion::numberEquals(Field::ID, startRow));
+        QCOMPARE(pageText(*m_main), text);
+        QCOMPARE(m_main->windowTitle(), caption);
+        QCOMPARE(m_main->datMain->field(u"ID").toInt(), startRow);
+    }
+
+    void aQueryNamesOnlyItsFirstPage() {
+        open(smallBook());
+        app::QueryActive = true;
+        m_main->datMain->setRecordSource(
+            Criterion::chain(Criterion::numberEquals(Field::Page, 1),
+                             {{data::Connector::Or, Criterion::numberEquals(Field::Page, 3)}}));
+        m_main->datMain->refresh();
+        QCOMPARE(pageText(*m_main),
+                 QString("Alpha body" + kCrLf2 + "Beta word here" + kCrLf2 + "Delta" + kCrLf2 + "Epsilon" + kCrLf2));
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("The Velmoran - Section: Part One  p.1"));
+    }
+
+    void theCutComesAfter31500Characters_data() {
+        QTest::addColumn<int>("bodyLength");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("31500 whole") << 31496 << false;
+        QTest::newRow("31501 cut") << 31497 << true;
+    }
+
+    void theCutComesAfter31500Characters() {
+        QFETCH(int, bodyLength);
+        QFETCH(bool, cut);
+        open({section(1, 1, QStringLiteral("I"), QString(bodyLength, QLatin1Char('x'))),
+              section(2, 1, QStringLiteral("II"), QStringLiteral("next"))});
+        settings::SettingsRecord.ParagraphsPerPage = 1;
+        m_main->WriteTextToScreen();
+        const QString page = QString(bodyLength, QLatin1Char('x')) + kCrLf2;
+        const QString shown = pageText(*m_main);
+        if (!cut) {
+            QCOMPARE(shown, page);
+            return;
+        }
+        const QString warning = QStringLiteral(
+            "WARNING: You requested more than 32,000 characters, which is more than can be displayed. This output "
+            "has been truncated to 31500 characters.");
+        QCOMPARE(shown.size(), 31500 + 2 + 2 + 17 + 2 + warning.size());
+        QCOMPARE(shown, page.left(31500) + "\r\n\r\n-----------------\r\n" + warning);
+        QVERIFY(m_services.messages->shown.empty());
+    }
+
+    void theFindTextIsHighlighted() {
+        open(smallBook());
+        m_main->txtFind->setText(QStringLiteral("WORD"));
+        m_main->WriteTextToScreen();
+        QCOMPARE(QApplication::focusWidget(), m_main->txtMain);
+        const int expected = int(QString("Alpha body" + kCrLf2 + "Beta ").size());
+        QCOMPARE(platform::textbox::selStart(m_main->txtMain), expected);
+        QCOMPARE(platform::textbox::selText(m_main->txtMain), QStringLiteral("word"));
+    }
+
+    void aOneCharacterFindSelectsNothing() {
+        open(smallBook());
+        m_main->txtFind->setFocus();
+        m_main->txtFind->setText(QStringLiteral("a"));
+        m_main->WriteTextToScreen();
+        QCOMPARE(platform::textbox::selLength(m_main->txtMain), 0);
+        QCOMPARE(QApplication::focusWidget(), m_main->txtFind);
+    }
+
+    void aBusyScreenIsNotRedrawn() {
+        open(smallBook());
+        const QString before = pageText(*m_main);
+        app::ScreenBusy = true;
+        m_main->datMain->moveNext();
+        QCOMPARE(pageText(*m_main), before);
+        m_main->WriteTextToScreen();
+        QCOMPARE(pageText(*m_main), before);
+        app::ScreenBusy = false;
+        m_main->WriteTextToScreen();
+        QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Beta")));
+    }
+
+    void aFailedFindIsToldAndThePageRedrawn() {
+        open(smallBook());
+        m_main->datMain->moveNext();
+        m_main->datMain->findNext(Criterion::textEquals(Field::Roman, QStringLiteral("XL")));
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        const auto& shown = m_services.messages->shown.front();
+        QCOMPARE(shown.icon, platform::Icon::Information);
+        QCOMPARE(shown.title, QStringLiteral("The Velmoran"));
+        QCOMPARE(shown.text, QStringLiteral("No more text found with your attributes."));
+        QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Beta")));
+        QVERIFY(app::RecordFound);
+    }
+
+    void aFailedFindDuringAPageSeekIsSilent() {
+        open(smallBook());
+        app::PageSeekActive = true;
+        m_main->datMain->findFirst(Criterion::numberEquals(Field::Page, 99));
+        QVERIFY(!app::RecordFound);
+        QVERIFY(m_services.messages->shown.empty());
+        app::PageSeekActive = false;
+    }
+
+    void anEmptyQueryBringsTheWholeBookBack() {
+        open(smallBook());
+        m_main->datMain->moveLast();
+        m_main->datMain->setRecordSource(Criterion::textEquals(Field::Roman, QStringLiteral("none")));
+        m_main->datMain->refresh();
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        QCOMPARE(m_services.messages->shown.front().icon, platform::Icon::Information);
+        QCOMPARE(m_services.messages->shown.front().text,
+                 QStringLiteral("There were no paragraphs with the text you chose. Try other text, or less text."));
+        QVERIFY(m_main->datMain->isTable());
+        QCOMPARE(m_main->datMain->recordSource(), QStringLiteral("tblMain"));
+        QCOMPARE(m_main->datMain->field(u"ID").toInt(), 1);
+        QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Alpha body")));
+    }
+};
+
+// The cursor's buttons, the page scroll bar with its indicator, and sections per page.
+class PagingTest final : public QObject {
+    Q_OBJECT
+
+    test::RecordingServices m_services;
+    std::unique_ptr<test::ReaderHome> m_home;
+    std::unique_ptr<reader::frmMain> m_main;
+
+    void open(const std::vector<data::Section>& rows) {
+        QVERIFY(m_home->writeBook(rows));
+        m_main = test::loadMainWindow();
+        QVERIFY(m_main);
+    }
+    int currentId() const { return m_main->datMain->field(u"ID").toInt(); }
+    void press(int button) { QTest::mouseClick(m_main->datMainButtons[std::size_t(button)], Qt::LeftButton); }
+
+    // Pages 1, 1, 3, 7, 7 and 20.
+    static std::vector<data::Section> pagedBook() {
+        std::vector<data::Section> rows;
+        const std::array<int, 6> pages{1, 1, 3, 7, 7, 20};
+        for (int i = 0; i < 6; ++i)
+            rows.push_back(section(i + 1, pages[std::size_t(i)], QString(), QStringLiteral("Section %1").arg(i + 1)));
+        return rows;
+    }
+
+private slots:
+    void init() {
+        m_services = test::installRecordingServices();
+        m_home = std::make_unique<test::ReaderHome>();
+    }
+    void cleanup() {
+        m_main.reset();
+        m_home.reset();
+    }
+
+    void theButtonsMoveOneSectionAndStopAtTheEnds() {
+        open(smallBook());
+        settings::SettingsRecord.ParagraphsPerPage = 3;
+        press(2);
+        QCOMPARE(currentId(), 2);
+        QCOMPARE(pageText(*m_main), QString("Beta word here" + kCrLf2 + "Gamma" + kCrLf2 + kCrLf2));
+        press(3);
+        QCOMPARE(currentId(), 6);
+        press(2);
+        QCOMPARE(currentId(), 6);
+        QCOMPARE(pageText(*m_main), QString("Epsilon" + kCrLf2));
+        press(1);
+        QCOMPARE(currentId(), 5);
+        QCOMPARE(pageText(*m_main), QString("Delta" + kCrLf2 + "Epsilon" + kCrLf2));
+        press(0);
+        QCOMPARE(currentId(), 1);
+        press(1);
+        QCOMPARE(currentId(), 1);
+        QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Alpha body")));
+        QVERIFY(m_services.messages->shown.empty());
+    }
+
+    void theScrollBarIsSetUpAtLoad() {
+        open(smallBook());
+        QCOMPARE(m_main->hsbMain->minimum(), 0);
+        QCOMPARE(m_main->hsbMain->maximum(), 257);
+        QCOMPARE(m_main->hsbMain->singleStep(), 5);
+        QCOMPARE(m_main->hsbMain->pageStep(), 3);
+        QCOMPARE(m_main->hsbMain->value(), 1);
+        QVERIFY(!m_main->cmdLocate->isVisible());
+    }
+
+    void theScrollBarLandsOnTheFirstPageCarriedWithinTen_data() {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("id");
+        QTest::newRow("page itself") << 3 << 3;
+        QTest::newRow("four further") << 4 << 4;
+        QTest::newRow("ten further") << 10 << 6;
+        QTest::newRow("eleven further stays") << 9 << 2;
+        QTest::newRow("zero tries one") << 0 << 1;
+    }
+
+    void theScrollBarLandsOnTheFirstPageCarriedWithinTen() {
+        QFETCH(int, value);
+        QFETCH(int, id);
+        open(pagedBook());
+        m_main->datMain->moveNext(); // stands on section 2
+        m_main->hsbMain->setValue(value);
+        QCOMPARE(currentId(), id);
+        QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Section %1").arg(id)));
+        QVERIFY(!app::PageSeekActive);
+        QVERIFY(m_services.messages->shown.empty());
+    }
+
+    void theScrollBarRefusesDuringAQuery() {
+        open(pagedBook());
+        m_main->datMain->setRecordSource(Criterion::numberEquals(Field::Page, 7));
+        m_main->datMain->refresh();
+        m_main->hsbMain->setValue(20);
+        QCOMPARE(currentId(), 4);
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        QCOMPARE(m_services.messages->shown.front().icon, platform::Icon::Information);
+        QCOMPARE(m_services.messages->shown.front().text,
+                 QStringLiteral(
+                     "Please press the UnQuery button to return all the paragraphs back before using this tool."));
+        QVERIFY(!app::PageSeekActive);
+    }
+
+    void theIndicatorFollowsTheThumbWhileDragged() {
+        open(pagedBook());
+        QScrollBar* bar = m_main->hsbMain;
+        bar->setSliderDown(true);
+        bar->setSliderPosition(12);
+        QVERIFY(m_main->cmdLocate->isVisible());
+        QCOMPARE(m_main->cmdLocate->text(), QStringLiteral("Page  12"));
+        const auto frame = m_main->layoutTwips().famMove;
+        const double width = platform::pxToTwips(m_main->cmdLocate->width());
+        QCOMPARE(m_main->cmdLocate->x(), platform::twipsToPx(width * 1.15 * 12 / 257 + frame.left));
+        QCOMPARE(m_main->cmdLocate->y(), platform::twipsToPx(frame.top + platform::pxToTwips(bar->y()) -
+                                                            platform::pxToTwips(m_main->cmdLocate->height()) + 20));
+        QCOMPARE(currentId(), 1); // nothing moves while dragging
+        bar->setSliderPosition(20);
+        QCOMPARE(m_main->cmdLocate->text(), QStringLiteral("Page  20"));
+        bar->setSliderDown(false);
+        QVERIFY(!m_main->cmdLocate->isVisible());
+        QCOMPARE(currentId(), 6);
+    }
+
+    void sectionsPerPageMovesTheCheckMarkAndRedraws() {
+        open(smallBook());
+        QVERIFY(m_main->mnuPara[4]->isChecked());
+        m_main->mnuPara[2]->trigger();
+        for (int k = 1; k <= 10; ++k)
+            QCOMPARE(m_main->mnuPara[std::size_t(k)]->isChecked(), k == 2);
+        QCOMPARE(settings::SettingsRecord.ParagraphsPerPage, qint16(2));
+        QCOMPARE(pageText(*m_main), QString("Alpha body" + kCrLf2 + "Beta word here" + kCrLf2));
+        QVERIFY(!app::SuppressLocate);
+        // Shift+F11 is item 10; ten rows from the end of a long book shows all ten.
+        m_main->txtMain->setFocus();
+        QTest::keyClick(m_main->txtMain, Qt::Key_F11, Qt::ShiftModifier);
+        QCOMPARE(settings::SettingsRecord.ParagraphsPerPage, qint16(10));
+        QVERIFY(m_main->mnuPara[10]->isChecked());
+        QVERIFY(!m_main->mnuPara[2]->isChecked());
+        QCOMPARE(pageText(*m_main), QString("Alpha body" + kCrLf2 + "Beta word here" + kCrLf2 + "Gamma" + kCrLf2 +
+                                            kCrLf2 + "Delta" + kCrLf2 + "Epsilon" + kCrLf2));
+    }
+
+    void aStoredCountOutsideTheMenuChecksNothing() {
+        QVERIFY(m_home->writeBook(smallBook()));
+        m_home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("ParagraphsPerPage=12")});
+        m_main = test::loadMainWindow();
+        QVERIFY(m_main);
+        for (int k = 1; k <= 10; ++k)
+            QVERIFY(!m_main->mnuPara[std::size_t(k)]->isChecked());
+        QVERIFY(pageText(*m_main).endsWith(QString("Epsilon" + kCrLf2)));
+    }
+};
+
+VELMO_TEST(PageTest)
+VELMO_TEST(PagingTest)
+#include "tst_paging.moc"

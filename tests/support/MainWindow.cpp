@@ -1,0 +1,67 @@
+#include "support/MainWindow.h"
+
+#include "app/ProgramEnd.h"
+#include "reader/frmMain.h"
+#include "settings/Settings.h"
+#include "support/TestBook.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+namespace velmo::test {
+
+ReaderHome::ReaderHome()
+    : m_oldData(qgetenv("XDG_DATA_HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME")) {
+    QDir(m_dir.path()).mkpath(QStringLiteral("data/velmo"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("config/velmo"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+    app::setProgramEnd([this](int code) {
+        ++ends;
+        lastExitCode = code;
+    });
+}
+
+ReaderHome::~ReaderHome() {
+    app::setProgramEnd({});
+    qputenv("XDG_DATA_HOME", m_oldData);
+    qputenv("XDG_CONFIG_HOME", m_oldConfig);
+}
+
+QString ReaderHome::bookPath() const { return m_dir.filePath(QStringLiteral("data/velmo/velmo.mdb")); }
+
+QString ReaderHome::settingsPath() const { return settings::settingsFilePath(); }
+
+bool ReaderHome::writeBook(const std::vector<data::Section>& rows) const {
+    QFile::remove(bookPath());
+    return !makeBook(bookPath(), rows).isEmpty();
+}
+
+void ReaderHome::writeSettings(const QStringList& lines) const {
+    QFile file(settingsPath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+}
+
+QString ReaderHome::readSettings() const {
+    QFile file(settingsPath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+std::unique_ptr<reader::frmMain> loadMainWindow(bool show) {
+    settings::LoadSettings();
+    auto main = std::make_unique<reader::frmMain>();
+    if (!main->load())
+        return nullptr;
+    if (show) {
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        if (!QTest::qWaitForWindowActive(main.get()))
+            qWarning("The main window did not become active");
+    }
+    return main;
+}
+
+} // namespace velmo::test

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/Section.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace velmo::reader {
+class frmMain;
+}
+
+namespace velmo::test {
+
+// A data folder and a settings folder of the test's own, so the reader finds the
+// test's book where it looks first ($XDG_DATA_HOME/velmo/velmo.mdb) and keeps its
+// settings in a fresh file. The end of the program is recorded instead of ending
+// the test run. Everything is put back when it goes.
+class ReaderHome final {
+public:
+    ReaderHome();
+    ~ReaderHome();
+    ReaderHome(const ReaderHome&) = delete;
+    ReaderHome& operator=(const ReaderHome&) = delete;
+
+    QString bookPath() const;
+    QString settingsPath() const;
+    // Writes the rows as the book; false when it could not be written.
+    bool writeBook(const std::vector<data::Section>& rows) const;
+    // Writes the settings file as given (lines joined with line ends).
+    void writeSettings(const QStringList& lines) const;
+    QString readSettings() const;
+
+    // How often the program was ended, and with what exit code last.
+    int ends = 0;
+    int lastExitCode = -1;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldData;
+    QByteArray m_oldConfig;
+};
+
+// Loads the settings and then a main window over the home's book, as the program
+// starts it (without the splash); shown and active when show is set. Empty when
+// the load step ended the program.
+std::unique_ptr<reader::frmMain> loadMainWindow(bool show = true);
+
+} // namespace velmo::test
