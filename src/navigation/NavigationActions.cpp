@@ -1,11 +1,61 @@
 #include "navigation/NavigationActions.h"
 
+#include "data/BookCursor.h"
+#include "navigation/Bookmarks.h"
+#include "navigation/NumericText.h"
+#include "navigation/Placement.h"
+#include "navigation/frmAddBookMark.h"
+#include "navigation/frmBookMark.h"
+#include "navigation/frmGoto.h"
 #include "reader/frmMain.h"
+#include "settings/Settings.h"
+
+#include <QAction>
+#include <QPointer>
 
 namespace velmo::navigation {
 
-void showGotoPage(reader::frmMain&) {}
-void mnuBookMark_Click(reader::frmMain&, int) {}
-void CreateMenu(reader::frmMain&) {}
+namespace {
+// A window shown again while it exists comes to the front; closing it destroys it.
+template <class Window> void showOnce(reader::frmMain &main) {
+    static QPointer<Window> shown;
+    if (!shown || shown->parent() != &main)
+        shown = new Window(main);
+    showInFront(shown);
+}
+
+void goToBookmark(reader::frmMain &main, int s) {
+    if (!main.datMain || !main.datMain->isOpen())
+        return;
+    // The stored ID is read as a number, so whatever the settings file holds never becomes query text;
+    // a section that is not among the cursor's rows gets the reposition handling's notice.
+    main.datMain->findFirst(data::Criterion::numberEquals(data::Field::ID, numericValue(settings::BookMarkID[s])));
+}
+} // namespace
+
+void showGotoPage(reader::frmMain &main) {
+    showOnce<frmGoto>(main);
+}
+
+void mnuBookMark_Click(reader::frmMain &main, int index) {
+    if (index == 0)
+        showOnce<frmAddBookMark>(main);
+    else if (index == 1)
+        showOnce<frmBookMark>(main);
+    else if (index >= 3 && index < 3 + kBookmarkSlots)
+        goToBookmark(main, index - 3);
+}
+
+void CreateMenu(reader::frmMain &main) {
+    for (int s = 0; s < kBookmarkSlots; ++s) {
+        QAction *item = main.mnuBookMark[3 + s];
+        if (!item)
+            continue;
+        const bool shown = isShownInMenu(s);
+        // A "&" in the reader's description is shown as written, not taken as a shortcut mark.
+        item->setText(shown ? QString(menuCaption(s)).replace(u'&', QStringLiteral("&&")) : QString());
+        item->setVisible(shown);
+    }
+}
 
 } // namespace velmo::navigation

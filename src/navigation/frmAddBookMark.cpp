@@ -1,0 +1,87 @@
+#include "navigation/frmAddBookMark.h"
+
+#include "app/Globals.h"
+#include "data/BookCursor.h"
+#include "navigation/Bookmarks.h"
+#include "navigation/NavigationActions.h"
+#include "navigation/Placement.h"
+#include "platform/Services.h"
+#include "platform/Twips.h"
+#include "reader/frmMain.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace velmo::navigation {
+
+using platform::twipsRect;
+
+frmAddBookMark::frmAddBookMark(reader::frmMain &main) : QDialog(&main), m_main(main) {
+    setObjectName(QStringLiteral("frmAddBookMark"));
+    setWindowTitle(QStringLiteral("Add Bookmark"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setFixedSize(platform::twipsToPx(5970), platform::twipsToPx(1545));
+
+    famAddBookMark = new QGroupBox(QStringLiteral("Describe your bookmark"), this);
+    famAddBookMark->setObjectName(QStringLiteral("famAddBookMark"));
+    famAddBookMark->setGeometry(twipsRect(120, 60, 5730, 780));
+    txtAddBookMark = new QLineEdit(famAddBookMark);
+    txtAddBookMark->setObjectName(QStringLiteral("txtAddBookMark"));
+    txtAddBookMark->setGeometry(twipsRect(120, 330, 5490, 330));
+
+    const std::array<QString, 2> captions{QStringLiteral("&Ok"), QStringLiteral("&Cancel")};
+    const std::array<int, 2> lefts{3240, 4635};
+    for (int i = 0; i < 2; ++i) {
+        cmdAddBookMark[i] = new QPushButton(captions[i], this);
+        cmdAddBookMark[i]->setObjectName(QStringLiteral("cmdAddBookMark%1").arg(i));
+        cmdAddBookMark[i]->setGeometry(twipsRect(lefts[i], 975, 1215, 405));
+        connect(cmdAddBookMark[i], &QPushButton::clicked, this, [this, i] { cmdAddBookMark_Click(i); });
+    }
+    cmdAddBookMark[0]->setDefault(true);
+    cmdAddBookMark[0]->setAutoDefault(true);
+    cmdAddBookMark[1]->setAutoDefault(false);
+
+    centerOnScreen(this);
+    QString roman;
+    QString page;
+    if (m_main.datMain) {
+        roman = m_main.datMain->field(u"roman").toString().trimmed();
+        page = m_main.datMain->field(u"page").toString().trimmed();
+    }
+    setWindowTitle(QStringLiteral("Add BookMark to Section: ") + roman + QStringLiteral(", page ") + page);
+    txtAddBookMark->setFocus();
+}
+
+void frmAddBookMark::cmdAddBookMark_Click(int index) {
+    if (index != 0) {
+        close();
+        return;
+    }
+    if (txtAddBookMark->text().isEmpty()) {
+        platform::message(this, platform::Icon::Information,
+                          QStringLiteral("Please enter a description for this section's bookmark."));
+        return;
+    }
+    const std::optional<int> free = freeSlot();
+    if (!free) {
+        platform::message(
+            this, platform::Icon::Information,
+            QStringLiteral("There are no more free spaces for your bookmarks. Use the BOOKMARK menu to delete one."));
+        return;
+    }
+    // The bookmark is of the section the reader stands on now, which may differ from the one in the caption.
+    const data::Section *section = m_main.datMain ? m_main.datMain->current() : nullptr;
+    if (section) {
+        fillSlot(*free, txtAddBookMark->text(), *section);
+        CreateMenu(m_main);
+    }
+    close();
+}
+
+void frmAddBookMark::reject() {
+    cmdAddBookMark_Click(1);
+}
+
+} // namespace velmo::navigation

@@ -1,0 +1,119 @@
+#include "navigation/frmGoto.h"
+
+#include "app/Globals.h"
+#include "data/BookCursor.h"
+#include "navigation/NumericText.h"
+#include "navigation/Placement.h"
+#include "platform/Activation.h"
+#include "platform/Services.h"
+#include "platform/Twips.h"
+#include "reader/frmMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace velmo::navigation {
+
+using data::Criterion;
+using data::Field;
+using platform::twipsRect;
+
+namespace {
+class WaitCursor final {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    Q_DISABLE_COPY_MOVE(WaitCursor)
+};
+} // namespace
+
+frmGoto::frmGoto(reader::frmMain &main) : QDialog(&main), m_main(main) {
+    setObjectName(QStringLiteral("frmGoto"));
+    setWindowTitle(QStringLiteral("Go to page..."));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setFixedSize(platform::twipsToPx(2580), platform::twipsToPx(1230));
+
+    cmbPage = new QComboBox(this);
+    cmbPage->setObjectName(QStringLiteral("cmbPage"));
+    cmbPage->setEditable(true);
+    cmbPage->setInsertPolicy(QComboBox::NoInsert);
+    cmbPage->setGeometry(twipsRect(630, 210, 1275, 315));
+    // The reader's own entry is read as typed; completing it to a listed page would change it.
+    cmbPage->setCompleter(nullptr);
+    cmbPage->setMaxVisibleItems(10);
+
+    const std::array<QString, 2> captions{QStringLiteral("&Go!"), QStringLiteral("&Cancel")};
+    const std::array<int, 2> lefts{210, 1365};
+    for (int i = 0; i < 2; ++i) {
+        cmdGoto[i] = new QPushButton(captions[i], this);
+        cmdGoto[i]->setObjectName(QStringLiteral("cmdGoto%1").arg(i));
+        cmdGoto[i]->setGeometry(twipsRect(lefts[i], 735, 1065, 435));
+        connect(cmdGoto[i], &QPushButton::clicked, this, [this, i] { cmdGoto_Click(i); });
+    }
+    cmdGoto[0]->setDefault(true);
+    cmdGoto[0]->setAutoDefault(true);
+    cmdGoto[1]->setAutoDefault(false);
+    setTabOrder(cmdGoto[0], cmdGoto[1]);
+    setTabOrder(cmdGoto[1], cmbPage);
+
+    centerOnScreen(this);
+    for (int page = kFirstPage; page <= kLastPage; ++page)
+        cmbPage->addItem(QString::number(page));
+    cmbPage->setCurrentIndex(0);
+    // The reader opens this window to type a page, so the entry takes the keys first.
+    cmbPage->setFocus();
+    cmbPage->lineEdit()->selectAll();
+
+    platform::onOtherWindowActivated(this, [this] {
+        platform::services().screen->beep();
+        showInFront(this);
+    });
+}
+
+void frmGoto::cmdGoto_Click(int index) {
+    if (index == 0) {
+        pageJump();
+        return;
+    }
+    app::PageSeekActive = false;
+    close();
+}
+
+void frmGoto::reject() {
+    cmdGoto_Click(1);
+}
+
+void frmGoto::closeEvent(QCloseEvent *event) {
+    app::PageSeekActive = false;
+    QDialog::closeEvent(event);
+}
+
+void frmGoto::pageJump() {
+    app::PageSeekActive = true;
+    const double page = numericValue(cmbPage->currentText());
+    // Pages 1 and 2 are taken too: they carry on to the first page a section has.
+    if (page < 1 || page > kLastPage) {
+        platform::message(
+            this, platform::Icon::Information,
+            QStringLiteral("Please enter or choose a number between %1 and %2").arg(kFirstPage).arg(kLastPage));
+        cmbPage->setFocus();
+        app::PageSeekActive = false;
+        return;
+    }
+    if (data::BookCursor *cursor = m_main.datMain; cursor && cursor->isOpen()) {
+        {
+            const WaitCursor wait;
+            cursor->findFirst(Criterion::numberEquals(Field::Page, page));
+        }
+        // Each find runs the reposition handling, which lowers RecordFound when it found nothing.
+        for (int i = 1; i <= 10 && !app::RecordFound; ++i)
+            cursor->findFirst(Criterion::numberEquals(Field::Page, page + i));
+    }
+    app::PageSeekActive = false;
+    close();
+}
+
+} // namespace velmo::navigation
