@@ -1,10 +1,54 @@
 #include "output/OutputActions.h"
 
+#include "app/FileExists.h"
+#include "data/BookCursor.h"
+#include "output/ExportFile.h"
+#include "output/Print.h"
+#include "platform/Services.h"
+#include "platform/TextBox.h"
 #include "reader/frmMain.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace velmo::output {
 
-void ExportText(reader::frmMain&) {}
-void printPage(reader::frmMain&) {}
+using platform::Icon;
+
+void ExportText(reader::frmMain &main) {
+    platform::SaveRequest request;
+    request.title = QStringLiteral("Save current page as text");
+    request.filter = QStringLiteral("Text File (*.txt)");
+    request.initialFolder = QDir::homePath();
+    request.suggestedName = LastSaveName;
+    const std::optional<QString> chosen = platform::services().dialogs->saveAs(&main, request);
+    if (!chosen || chosen->isEmpty())
+        return;
+    const QString path = *chosen;
+    LastSaveName = QFileInfo(path).fileName();
+
+    if (app::FileExists(path) && platform::message(&main, Icon::Question, QStringLiteral("File Exists. Overwrite it?"),
+                                                   platform::Buttons::YesNo) != platform::Answer::Yes)
+        return;
+
+    const QString note = main.txtNote ? platform::textbox::text(main.txtNote) : QString();
+    const QString text = exportFileText(main.windowTitle(), platform::textbox::text(main.txtMain), note);
+    // Saying nothing here would leave the reader believing the page was saved.
+    if (const Status written = writeTextFile(path, text); !written)
+        platform::message(&main, Icon::Exclamation,
+                          QStringLiteral("The page could not be saved to %1.\n%2")
+                              .arg(QDir::toNativeSeparators(path), written.error()));
+}
+
+void printPage(reader::frmMain &main) {
+    const std::optional<int> copies = platform::services().dialogs->print(&main, PrintCopies);
+    if (!copies)
+        return;
+    PrintCopies = std::max(1, *copies);
+    QString page;
+    if (main.datMain)
+        page = main.datMain->field(u"page").toString();
+    PrintText(printedPageText(platform::textbox::text(main.txtMain), page));
+}
 
 } // namespace velmo::output
