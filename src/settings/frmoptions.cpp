@@ -1,0 +1,202 @@
+#include "settings/frmoptions.h"
+
+#include "platform/Activation.h"
+#include "platform/Services.h"
+#include "platform/Twips.h"
+#include "reader/frmMain.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace velmo::settings {
+
+using platform::twipsRect;
+using platform::twipsToPx;
+
+qint16 roundFontSize(double points) {
+    const double below = std::floor(points);
+    const double fraction = points - below;
+    double whole = fraction < 0.5 ? below : below + 1;
+    if (fraction == 0.5)
+        whole = std::fmod(below, 2.0) == 0 ? below : below + 1;
+    // The reader's font never shrinks to nothing, whatever a font dialog gives.
+    return qint16(std::clamp(whole, 1.0, double(std::numeric_limits<qint16>::max())));
+}
+
+namespace {
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QRect &place) {
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(place);
+    return b;
+}
+
+QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, const QRect &place) {
+    auto *f = new QGroupBox(caption, parent);
+    f->setObjectName(QLatin1String(name));
+    f->setGeometry(place);
+    return f;
+}
+
+} // namespace
+
+frmoptions::frmoptions(reader::frmMain &main)
+    : QDialog(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_main(&main) {
+    setObjectName(QStringLiteral("frmoptions"));
+    setWindowTitle(QStringLiteral("Options"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setFixedSize(twipsToPx(5475), twipsToPx(2310));
+
+    famGeneral = frame(this, "famGeneral", QStringLiteral("General settings"), twipsRect(0, 105, 2415, 1695));
+    Label1 = new QLabel(QStringLiteral("# of sections to display per page"), famGeneral);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setGeometry(twipsRect(120, 360, 1455, 615));
+    cboParagraphsPerPage = new QComboBox(famGeneral);
+    cboParagraphsPerPage->setObjectName(QStringLiteral("cboParagraphsPerPage"));
+    cboParagraphsPerPage->setEditable(false);
+    for (int k = 1; k <= 10; ++k)
+        cboParagraphsPerPage->addItem(QString::number(k));
+    cboParagraphsPerPage->setGeometry(twipsToPx(1560), twipsToPx(480), twipsToPx(735),
+                                      cboParagraphsPerPage->sizeHint().height());
+    Label1->setBuddy(cboParagraphsPerPage);
+
+    famFont = frame(this, "famFont", QStringLiteral("Display font"), twipsRect(2520, 120, 2895, 1695));
+    txtSample = new QPlainTextEdit(QStringLiteral("Sample"), famFont);
+    txtSample->setObjectName(QStringLiteral("txtSample"));
+    txtSample->setGeometry(twipsRect(120, 240, 1575, 1335));
+    txtSample->setTabChangesFocus(true);
+    cmdChangeFont = button(famFont, "cmdChangeFont", QStringLiteral("&Font"), twipsRect(1800, 240, 975, 375));
+    cmdColor = button(famFont, "cmdColor", QStringLiteral("Text C&olor"), twipsRect(1800, 720, 975, 375));
+    cmdBackColor = button(famFont, "cmdBackColor", QStringLiteral("Back C&olor"), twipsRect(1800, 1200, 975, 375));
+
+    // The two are one control array; the name tells the element by its index.
+    cmdOptions[0] = button(this, "cmdOptions0", QStringLiteral("&Ok"), twipsRect(3360, 1890, 975, 375));
+    cmdOptions[1] = button(this, "cmdOptions1", QStringLiteral("&Cancel"), twipsRect(4410, 1890, 975, 375));
+    cmdOptions[0]->setDefault(true);
+
+    setTabOrder(cboParagraphsPerPage, txtSample);
+    setTabOrder(txtSample, cmdChangeFont);
+    setTabOrder(cmdChangeFont, cmdColor);
+    setTabOrder(cmdColor, cmdBackColor);
+    setTabOrder(cmdBackColor, cmdOptions[0]);
+    setTabOrder(cmdOptions[0], cmdOptions[1]);
+
+    connect(cboParagraphsPerPage, &QComboBox::currentIndexChanged, this, &frmoptions::cboParagraphsPerPageClick);
+    connect(cmdChangeFont, &QPushButton::clicked, this, &frmoptions::cmdChangeFontClick);
+    connect(cmdColor, &QPushButton::clicked, this, &frmoptions::cmdColorClick);
+    connect(cmdBackColor, &QPushButton::clicked, this, &frmoptions::cmdBackColorClick);
+    for (int i = 0; i < 2; ++i)
+        connect(cmdOptions[i], &QPushButton::clicked, this, [this, i] { cmdOptionsClick(i); });
+
+    // The reader turning to another window of the program closes the dialog
+    // unapplied; its own font and colour dialogs do not count.
+    platform::onOtherWindowActivated(this, [this] {
+        if (!m_asking)
+            close();
+    });
+
+    const QSize screen = platform::services().screen->sizePixels();
+    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    SetControls();
+    cboParagraphsPerPage->setFocus();
+}
+
+frmoptions::~frmoptions() = default;
+
+void frmoptions::SetControls() {
+    m_settings = SettingsRecord;
+    // A stored number outside 1 to 10 has no item; the list then shows none until the reader picks one.
+    const int k = m_settings.ParagraphsPerPage;
+    cboParagraphsPerPage->setCurrentIndex(k >= 1 && k <= 10 ? k - 1 : -1);
+    FormatSample();
+}
+
+void frmoptions::FormatSample() {
+    QFont font(m_settings.FontName);
+    if (m_settings.FontSize > 0)
+        font.setPointSize(m_settings.FontSize);
+    font.setItalic(m_settings.FontItalic != 0);
+    font.setBold(m_settings.FontBold != 0);
+    txtSample->setFont(font);
+    QPalette palette = txtSample->palette();
+    palette.setColor(QPalette::Text, platform::toQColor(m_settings.ForeColor));
+    palette.setColor(QPalette::Base, platform::toQColor(m_settings.BackColor));
+    txtSample->setPalette(palette);
+}
+
+void frmoptions::cboParagraphsPerPageClick(int index) {
+    if (index >= 0)
+        m_settings.ParagraphsPerPage = qint16(index + 1);
+}
+
+template <class Dialog> auto frmoptions::ask(Dialog dialog) -> decltype(dialog()) {
+    // The focus such a dialog takes, and gives back, is not the reader turning to
+    // another window. Should the program take the dialog down meanwhile, the answer
+    // goes nowhere.
+    QPointer<frmoptions> alive(this);
+    m_asking = true;
+    auto answer = dialog();
+    if (!alive)
+        return std::nullopt;
+    m_asking = false;
+    return answer;
+}
+
+void frmoptions::cmdChangeFontClick() {
+    const platform::FontChoice initial{m_settings.FontName, double(m_settings.FontSize), m_settings.FontBold != 0,
+                                       m_settings.FontItalic != 0};
+    const auto chosen = ask([this, &initial] { return platform::services().dialogs->font(this, initial); });
+    if (!chosen)
+        return;
+    m_settings.FontName = chosen->name;
+    m_settings.FontSize = roundFontSize(chosen->pointSize);
+    m_settings.FontBold = chosen->bold ? -1 : 0;
+    m_settings.FontItalic = chosen->italic ? -1 : 0;
+    FormatSample();
+}
+
+void frmoptions::cmdColorClick() {
+    const auto chosen =
+        ask([this] { return platform::services().dialogs->color(this, quint32(m_settings.ForeColor)); });
+    if (!chosen)
+        return;
+    m_settings.ForeColor = qint32(*chosen);
+    FormatSample();
+}
+
+void frmoptions::cmdBackColorClick() {
+    const auto chosen =
+        ask([this] { return platform::services().dialogs->color(this, quint32(m_settings.BackColor)); });
+    if (!chosen)
+        return;
+    m_settings.BackColor = qint32(*chosen);
+    FormatSample();
+}
+
+void frmoptions::cmdOptionsClick(int index) {
+    if (index == 0) {
+        // The note panel's height and visibility belong to the reader's window, which
+        // may have changed them since the copy was taken; the rest is the dialog's.
+        SettingsRecordType applied = m_settings;
+        applied.NoteHeight = SettingsRecord.NoteHeight;
+        applied.ViewNote = SettingsRecord.ViewNote;
+        SettingsRecord = applied;
+        m_main->ApplyDisplaySettings();
+        m_main->checkParagraphsPerPage(SettingsRecord.ParagraphsPerPage);
+    }
+    close();
+}
+
+} // namespace velmo::settings

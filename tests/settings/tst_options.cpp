@@ -1,0 +1,382 @@
+#include "reader/frmMain.h"
+#include "settings/OptionsActions.h"
+#include "settings/Settings.h"
+#include "settings/frmoptions.h"
+#include "support/RecordingServices.h"
+#include "support/TestRegistry.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmo::settings;
+using velmo::reader::frmMain;
+
+namespace {
+
+SettingsRecordType sampleRecord() {
+    SettingsRecordType s;
+    s.FontName = QStringLiteral("DejaVu Serif");
+    s.FontSize = 14;
+    s.FontBold = 0;
+    s.FontItalic = -1;
+    s.ParagraphsPerPage = 3;
+    s.ForeColor = 0x0000FF; // red
+    s.BackColor = 0xFFFFFF; // white
+    s.NoteHeight = 700;
+    s.ViewNote = true;
+    return s;
+}
+
+} // namespace
+
+class OptionsDialogTest final : public QObject {
+    Q_OBJECT
+
+private:
+    velmo::test::RecordingServices m_services;
+    std::unique_ptr<QTemporaryDir> m_config;
+    std::unique_ptr<frmMain> m_main;
+
+    // Opens the dialog as Tools, "&Options..." does and waits until it has the focus.
+    frmoptions *open() {
+        showOptions(*m_main);
+        auto *dialog = m_main->findChild<frmoptions *>();
+        // A dialog counts as active while its owner is; wait until it has the focus itself.
+        if (dialog && !QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }))
+            return nullptr;
+        return dialog;
+    }
+
+private slots:
+    void init() {
+        m_services = velmo::test::installRecordingServices();
+        m_config = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", m_config->path().toLocal8Bit());
+        SettingsRecord = sampleRecord();
+        m_main = std::make_unique<frmMain>();
+        m_main->resize(800, 600);
+        m_main->show();
+        QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == m_main.get(); }));
+    }
+
+    void cleanup() {
+        m_main.reset();
+        m_config.reset();
+    }
+
+    void theControlsStandAtTheirDesignPlaces() {
+        frmoptions *d = open();
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("Options"));
+        // 15 twips to the pixel at 96 dots per inch.
+        QCOMPARE(d->size(), QSize(365, 154));
+        QCOMPARE(d->minimumSize(), d->maximumSize());
+        QCOMPARE(d->pos(), QPoint((1280 - 365) / 2, (1024 - 154) / 2));
+        const struct {
+            const char *name;
+            QRect place;
+            const char *caption;
+        } controls[] = {
+            {"famGeneral", QRect(0, 7, 161, 113), "General settings"},
+            {"Label1", QRect(8, 24, 97, 41), "# of sections to display per page"},
+            {"famFont", QRect(168, 8, 193, 113), "Display font"},
+            {"txtSample", QRect(8, 16, 105, 89), "Sample"},
+            {"cmdChangeFont", QRect(120, 16, 65, 25), "&Font"},
+            {"cmdColor", QRect(120, 48, 65, 25), "Text C&olor"},
+            {"cmdBackColor", QRect(120, 80, 65, 25), "Back C&olor"},
+            {"cmdOptions0", QRect(224, 126, 65, 25), "&Ok"},
+            {"cmdOptions1", QRect(294, 126, 65, 25), "&Cancel"},
+        };
+        for (const auto &c : controls) {
+            auto *w = d->findChild<QWidget *>(QLatin1String(c.name));
+            QVERIFY2(w, c.name);
+            QCOMPARE(w->geometry(), c.place);
+            QString caption;
+            if (auto *b = qobject_cast<QPushButton *>(w))
+                caption = b->text();
+            else if (auto *g = qobject_cast<QGroupBox *>(w))
+                caption = g->title();
+            else if (auto *l = qobject_cast<QLabel *>(w))
+                caption = l->text();
+            else if (auto *t = qobject_cast<QPlainTextEdit *>(w))
+                caption = t->toPlainText();
+            QCOMPARE(caption, QString::fromUtf8(c.caption));
+        }
+        QCOMPARE(d->Label1->parentWidget(), d->famGeneral);
+        QCOMPARE(d->cboParagraphsPerPage->parentWidget(), d->famGeneral);
+        QCOMPARE(d->txtSample->parentWidget(), d->famFont);
+        QCOMPARE(d->cboParagraphsPerPage->geometry().topLeft(), QPoint(104, 32));
+        QCOMPARE(d->cboParagraphsPerPage->width(), 49);
+        QVERIFY(!d->cboParagraphsPerPage->isEditable());
+        QVERIFY(d->cmdOptions[0]->isDefault());
+    }
+
+    void itOpensOnACopyOfTheSettings() {
+        frmoptions *d = open();
+        QVERIFY(d);
+        QCOMPARE(d->workingCopy(), SettingsRecord);
+        QStringList items;
+        for (int i = 0; i < d->cboParagraphsPerPage->count(); ++i)
+            items << d->cboParagraphsPerPage->itemText(i);
+        QCOMPARE(items, QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+        QCOMPARE(d->cboParagraphsPerPage->currentIndex(), 2);
+        const QFont font = d->txtSample->font();
+        QCOMPARE(font.family(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(font.pointSize(), 14);
+        QVERIFY(font.italic());
+        QVERIFY(!font.bold());
+        QCOMPARE(d->txtSample->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(d->txtSample->palette().color(QPalette::Base), QColor(255, 255, 255));
+    }
+
+    void aNumberOutsideTheListSelectsNothingAndStays() {
+        SettingsRecord.ParagraphsPerPage = 12;
+        frmoptions *d = open();
+        QVERIFY(d);
+        QCOMPARE(d->cboParagraphsPerPage->currentIndex(), -1);
+        QCOMPARE(d->workingCopy().ParagraphsPerPage, qint16(12));
+        QTest::keyClick(d, Qt::Key_Return);
+        QCOMPARE(SettingsRecord.ParagraphsPerPage, qint16(12));
+    }
+
+    void theFontSizeIsRoundedHalfToEven_data() {
+        QTest::addColumn<double>("points");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("10.5") << 10.5 << 10;
+        QTest::newRow("11.5") << 11.5 << 12;
+        QTest::newRow("12.5") << 12.5 << 12;
+        QTest::newRow("13.5") << 13.5 << 14;
+        QTest::newRow("10.4") << 10.4 << 10;
+        QTest::newRow("10.6") << 10.6 << 11;
+        QTest::newRow("9") << 9.0 << 9;
+        QTest::newRow("72") << 72.0 << 72;
+        QTest::newRow("less than half a point") << 0.4 << 1;
+    }
+    void theFontSizeIsRoundedHalfToEven() {
+        QFETCH(double, points);
+        QFETCH(int, stored);
+        frmoptions *d = open();
+        QVERIFY(d);
+        m_services.dialogs->fontAnswers.push_back(
+            velmo::platform::FontChoice{QStringLiteral("DejaVu Sans"), points, true, false});
+        QTest::keyClick(d, Qt::Key_F, Qt::AltModifier);
+
+        QTRY_COMPARE(m_services.dialogs->fontRequests.size(), size_t(1));
+        const auto &asked = m_services.dialogs->fontRequests.front();
+        QCOMPARE(asked.name, QStringLiteral("DejaVu Serif"));
+        QCOMPARE(asked.pointSize, 14.0);
+        QVERIFY(!asked.bold);
+        QVERIFY(asked.italic);
+
+        QCOMPARE(d->workingCopy().FontSize, qint16(stored));
+        QCOMPARE(d->workingCopy().FontName, QStringLiteral("DejaVu Sans"));
+        QCOMPARE(d->workingCopy().FontBold, qint16(-1));
+        QCOMPARE(d->workingCopy().FontItalic, qint16(0));
+        QCOMPARE(d->txtSample->font().pointSize(), stored);
+        QVERIFY(d->txtSample->font().bold());
+        QVERIFY(!d->txtSample->font().italic());
+        QCOMPARE(SettingsRecord, sampleRecord()); // nothing applied yet
+    }
+
+    void aCancelledFontOrColourDialogChangesNothing() {
+        frmoptions *d = open();
+        QVERIFY(d);
+        d->cmdChangeFont->click();
+        d->cmdColor->click();
+        d->cmdBackColor->click();
+        QCOMPARE(m_services.dialogs->fontRequests.size(), size_t(1));
+        QCOMPARE(m_services.dialogs->colorRequests, std::vector<quint32>({0x0000FF, 0xFFFFFF}));
+        QCOMPARE(d->workingCopy(), sampleRecord());
+        QCOMPARE(d->txtSample->font().pointSize(), 14);
+        QCOMPARE(d->txtSample->palette().color(QPalette::Text), QColor(255, 0, 0));
+    }
+
+    void theColourDialogsSetTextAndBackground() {
+        frmoptions *d = open();
+        QVERIFY(d);
+        m_services.dialogs->colorAnswers = {0x00FF00, 0x800000};
+        d->cmdColor->click();
+        d->cmdBackColor->click();
+        QCOMPARE(d->workingCopy().ForeColor, 0x00FF00);
+        QCOMPARE(d->workingCopy().BackColor, 0x800000);
+        QCOMPARE(d->txtSample->palette().color(QPalette::Text), QColor(0, 255, 0));
+        QCOMPARE(d->txtSample->palette().color(QPalette::Base), QColor(0, 0, 128));
+    }
+
+    void okHandsTheCopyToTheReader() {
+        frmoptions *d = open();
+        QVERIFY(d);
+        QPointer<frmoptions> alive(d);
+        d->cboParagraphsPerPage->setFocus();
+        QTest::keyClick(d->cboParagraphsPerPage, Qt::Key_7);
+        QCOMPARE(d->workingCopy().ParagraphsPerPage, qint16(7));
+        m_services.dialogs->fontAnswers.push_back(
+            velmo::platform::FontChoice{QStringLiteral("DejaVu Sans"), 10.5, false, false});
+        m_services.dialogs->colorAnswers = {0x00FF00, 0x800000};
+        d->cmdChangeFont->click();
+        d->cmdColor->click();
+        d->cmdBackColor->click();
+        QCOMPARE(SettingsRecord, sampleRecord()); // the reader's window is not changed while it is open
+
+        // The reader's window changed its note panel meanwhile; that is not the dialog's to undo.
+        SettingsRecord.NoteHeight = 900;
+        SettingsRecord.ViewNote = false;
+        d->cmdOptions[0]->click();
+        QTRY_VERIFY(!alive);
+        SettingsRecordType expected = sampleRecord();
+        expected.ParagraphsPerPage = 7;
+        expected.FontName = QStringLiteral("DejaVu Sans");
+        expected.FontSize = 10;
+        expected.FontItalic = 0;
+        expected.ForeColor = 0x00FF00;
+        expected.BackColor = 0x800000;
+        expected.NoteHeight = 900;
+        expected.ViewNote = false;
+        QCOMPARE(SettingsRecord, expected);
+
+        // What Ok applied reaches the file at the end of the run.
+        QVERIFY(SaveSettings());
+        SettingsRecord = SettingsRecordType{};
+        LoadSettings();
+        QCOMPARE(SettingsRecord, expected);
+    }
+
+    void cancelEscAndTheReadersWindowForgetEverything_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Cancel") << 0;
+        QTest::newRow("Esc") << 1;
+        QTest::newRow("Alt+C") << 2;
+        QTest::newRow("the reader's window activated") << 3;
+    }
+    void cancelEscAndTheReadersWindowForgetEverything() {
+        QFETCH(int, how);
+        frmoptions *d = open();
+        QVERIFY(d);
+        QPointer<frmoptions> alive(d);
+        m_services.dialogs->colorAnswers = {0x00FF00};
+        d->cmdColor->click();
+        d->cboParagraphsPerPage->setCurrentIndex(8);
+        QCOMPARE(d->workingCopy().ForeColor, 0x00FF00);
+        switch (how) {
+        case 0:
+            d->cmdOptions[1]->click();
+            break;
+        case 1:
+            QTest::keyClick(d, Qt::Key_Escape);
+            break;
+        case 2:
+            QTest::keyClick(d, Qt::Key_C, Qt::AltModifier);
+            break;
+        case 3:
+            m_main->activateWindow();
+            break;
+        }
+        QTRY_VERIFY(!alive);
+        QCOMPARE(SettingsRecord, sampleRecord());
+
+        // Opened again, it starts from the settings as they are, not from what was forgotten.
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == m_main.get(); }));
+        d = open();
+        QVERIFY(d);
+        QCOMPARE(d->workingCopy(), sampleRecord());
+        QCOMPARE(d->txtSample->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(d->cboParagraphsPerPage->currentIndex(), 2);
+    }
+
+    void itsOwnFontAndColourDialogsDoNotCloseIt() {
+        frmoptions *d = open();
+        QVERIFY(d);
+        QPointer<frmoptions> alive(d);
+        int opened = 0;
+        // Stands in for the platform's dialog: a window of its own, opened from the dialog, taking the focus.
+        m_services.dialogs->whileShown = [&opened](QWidget *parent) {
+            QDialog stand(parent);
+            stand.show();
+            if (QTest::qWaitFor([&stand] { return QApplication::activeWindow() == &stand; }))
+                ++opened;
+            stand.hide();
+            QCoreApplication::processEvents();
+        };
+        m_services.dialogs->colorAnswers = {0x00FF00};
+        d->cmdChangeFont->click();
+        d->cmdColor->click();
+        QCOMPARE(opened, 2);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(alive);
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->workingCopy().ForeColor, 0x00FF00);
+    }
+
+    void theProgramEndingWhileTheFontDialogIsUpIsNoCrash() {
+        frmoptions *d = open();
+        QVERIFY(d);
+        QPointer<frmoptions> alive(d);
+        m_services.dialogs->fontAnswers.push_back(
+            velmo::platform::FontChoice{QStringLiteral("DejaVu Sans"), 20, false, false});
+        m_services.dialogs->whileShown = [this](QWidget *) { m_main.reset(); };
+        d->cmdChangeFont->click();
+        QVERIFY(!alive);
+        QCOMPARE(SettingsRecord, sampleRecord());
+    }
+
+    void oneDialogAtATime() {
+        frmoptions *d = open();
+        QVERIFY(d);
+        showOptions(*m_main);
+        QCOMPARE(m_main->findChildren<frmoptions *>().size(), qsizetype(1));
+        QVERIFY(QTest::qWaitForWindowActive(d));
+    }
+
+    void accessKeysReachEveryControl() {
+        frmoptions *d = open();
+        QVERIFY(d);
+        QPointer<frmoptions> alive(d);
+        QCOMPARE(QApplication::focusWidget(), d->cboParagraphsPerPage);
+
+        QTest::keyClick(d, Qt::Key_F, Qt::AltModifier);
+        QTRY_COMPARE(m_services.dialogs->fontRequests.size(), size_t(1));
+
+        // Three captions share the letter O ("&Ok", "Text C&olor", "Back C&olor"): the key
+        // moves the focus from one to the next and presses none; Enter or Space then does.
+        QSet<QWidget *> visited;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(d, Qt::Key_O, Qt::AltModifier);
+            visited << QApplication::focusWidget();
+        }
+        QCOMPARE(visited, QSet<QWidget *>({d->cmdOptions[0], d->cmdColor, d->cmdBackColor}));
+        QVERIFY(m_services.dialogs->colorRequests.empty());
+        QVERIFY(alive);
+        while (QApplication::focusWidget() != d->cmdBackColor)
+            QTest::keyClick(d, Qt::Key_O, Qt::AltModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_COMPARE(m_services.dialogs->colorRequests, std::vector<quint32>({0xFFFFFF}));
+
+        // Tab walks list, sample, the three buttons, Ok and Cancel.
+        d->cboParagraphsPerPage->setFocus();
+        QList<QWidget *> order;
+        for (int i = 0; i < 7; ++i) {
+            order << QApplication::focusWidget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(order, QList<QWidget *>({d->cboParagraphsPerPage, d->txtSample, d->cmdChangeFont, d->cmdColor,
+                                          d->cmdBackColor, d->cmdOptions[0], d->cmdOptions[1]}));
+
+        // Enter in the list presses Ok.
+        d->cboParagraphsPerPage->setFocus();
+        QTest::keyClick(d->cboParagraphsPerPage, Qt::Key_Down);
+        QTest::keyClick(d->cboParagraphsPerPage, Qt::Key_Return);
+        QTRY_VERIFY(!alive);
+        QCOMPARE(SettingsRecord.ParagraphsPerPage, qint16(4));
+    }
+};
+
+VELMO_TEST(OptionsDialogTest)
+#include "tst_options.moc"
