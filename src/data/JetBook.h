@@ -10,9 +10,15 @@
 // Books kept by readers as Microsoft Access (Jet 3 or Jet 4) files.
 namespace velmo::data {
 
-// True when the file starts with a Jet database header.
+// True when the file starts with the header of an Access database: a Jet file
+// (.mdb), or one of the later ACE files (.accdb), which readJetBook refuses with
+// a message of its own rather than letting it pass for some other kind of file.
 bool isJetFile(const QString& path);
-// Every row of tblMain in stored order, text turned into UTF-8, NULLs kept.
+
+// Every row of tblMain in stored order, text turned into UTF-8, NULLs kept (an
+// empty text stays empty). The file is only read. Fails with a message naming
+// the file and what is wrong: not an Access file, an ACE file, cut short or
+// damaged, no tblMain, a column missing or of the wrong kind, unreadable.
 Result<std::vector<Section>> readJetBook(const QString& path);
 
 } // namespace velmo::data
