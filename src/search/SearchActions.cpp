@@ -1,15 +1,166 @@
 #include "search/SearchActions.h"
 
+#include "app/Globals.h"
+#include "data/BookCursor.h"
+#include "platform/Services.h"
+#include "platform/TextBox.h"
 #include "reader/frmMain.h"
+#include "search/SearchText.h"
+#include "search/WindowPlacement.h"
+#include "search/frmHeaders.h"
+#include "search/frmNoteSearch.h"
+#include "search/frmQuery.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
 namespace velmo::search {
 
-void cmdFind_Click(reader::frmMain&, int) {}
-void txtFind_KeyDown(reader::frmMain&, int) {}
-bool SearchCurrentTxtBox(reader::frmMain&, const QString&) { return false; }
-void cmdQuery_Click(reader::frmMain&, int) {}
-void cmbGoto_Click(reader::frmMain&) {}
-void showHeaders(reader::frmMain&) {}
-void showNoteSearch(reader::frmMain&) {}
+namespace {
+// A window still open (a closed one waits for its deletion and does not count).
+template <class Window> Window *loadedWindow(reader::frmMain &main) {
+    for (Window *w : main.findChildren<Window *>(Qt::FindDirectChildrenOnly)) {
+        if (w->isLoaded())
+            return w;
+    }
+    return nullptr;
+}
+
+// Selects the first occurrence of the find text in the page, letter case aside.
+void highlightOnPage(reader::frmMain &main, const QString &text) {
+    const int at = indexOfIgnoringCase(platform::textbox::text(main.txtMain), text);
+    if (at < 0)
+        return;
+    main.txtMain->setFocus();
+    platform::textbox::select(main.txtMain, at, int(text.size()));
+}
+} // namespace
+
+void cmdFind_Click(reader::frmMain &main, int index) {
+    if (index < 0 || index > 3)
+        return;
+    const bool wholeWord = main.optFind[0] && main.optFind[0]->isChecked();
+    main.txtFind->setText(findBoxText(main.txtFind->text(), wholeWord));
+    const QString text = main.txtFind->text();
+    if (trimBlanks(text).isEmpty()) {
+        platform::message(&main, platform::Icon::Information,
+                          QStringLiteral("Please enter some text to first look for."));
+        return;
+    }
+    data::BookCursor *cursor = main.datMain;
+    if (!cursor || !cursor->isOpen())
+        return;
+
+    const data::BookCursor::Mark saved = cursor->bookmark();
+    main.txtMain->setFocus();
+    if (index == 0 && SearchCurrentTxtBox(main, text))
+        return;
+
+    const data::Criterion criterion = data::Criterion::like(data::Field::Body, containsPattern(text));
+    switch (index) {
+    case 0:
+        cursor->findNext(criterion);
+        break;
+    case 1:
+        cursor->findPrevious(criterion);
+        break;
+    case 2:
+        cursor->findFirst(criterion);
+        break;
+    case 3:
+        cursor->findLast(criterion);
+        break;
+    }
+    if (cursor->noMatch()) {
+        // No wrap-around: the reader stays where the search began.
+        cursor->setBookmark(saved);
+        platform::message(&main, platform::Icon::Information,
+                          QStringLiteral("There were no more paragraphs found containing your search text."));
+        return;
+    }
+    highlightOnPage(main, text);
+}
+
+void txtFind_KeyDown(reader::frmMain &main, int key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == 13) {
+        if (main.cmdFind[0])
+            main.cmdFind[0]->click();
+        else
+            cmdFind_Click(main, 0);
+    }
+    // The caret stays where the highlight began; the highlight itself goes.
+    platform::textbox::select(main.txtMain, platform::textbox::selStart(main.txtMain), 0);
+}
+
+bool SearchCurrentTxtBox(reader::frmMain &main, const QString &locate) {
+    QPlainTextEdit *page = main.txtMain;
+    const int start = platform::textbox::selStart(page);
+    // Right after a redraw the caret stands at the very beginning: nothing found on
+    // this page yet, so the search goes on in the book.
+    if (start < 1 || locate.isEmpty())
+        return false;
+    // From the last character of the current occurrence, so that the next one is found.
+    const int at = indexOfIgnoringCase(platform::textbox::text(page), locate, start + int(locate.size()) - 1);
+    if (at < 0)
+        return false;
+    platform::textbox::select(page, at, int(locate.size()));
+    page->setFocus();
+    return true;
+}
+
+void cmdQuery_Click(reader::frmMain &main, int index) {
+    if (index == 0) {
+        if (frmQuery *open = loadedWindow<frmQuery>(main)) {
+            bringToFront(open);
+            return;
+        }
+        auto *dialog = new frmQuery(main);
+        bringToFront(dialog);
+        return;
+    }
+    if (index == 1) {
+        // UnQuery: the whole book again from its first section.
+        app::QueryActive = false;
+        if (main.datMain && main.datMain->isOpen()) {
+            main.datMain->setRecordSource(std::nullopt);
+            main.datMain->refresh();
+        }
+    }
+}
+
+void cmbGoto_Click(reader::frmMain &main) {
+    if (app::SuppressLocate)
+        return;
+    if (app::QueryActive) {
+        platform::message(&main, platform::Icon::Exclamation,
+                          QStringLiteral("You can't use this tool in a query. Press the UnQuery button if need be."));
+        return;
+    }
+    if (!main.datMain || !main.datMain->isOpen() || !main.cmbGoto)
+        return;
+    main.datMain->findFirst(data::Criterion::textEquals(data::Field::Roman, trimBlanks(main.cmbGoto->currentText())));
+}
+
+void showHeaders(reader::frmMain &main) {
+    if (frmHeaders *open = loadedWindow<frmHeaders>(main)) {
+        bringToFront(open);
+        return;
+    }
+    auto *index = new frmHeaders(main);
+    index->load();
+    bringToFront(index);
+}
+
+void showNoteSearch(reader::frmMain &main) {
+    if (frmNoteSearch *open = loadedWindow<frmNoteSearch>(main)) {
+        bringToFront(open);
+        return;
+    }
+    auto *window = new frmNoteSearch(main);
+    bringToFront(window);
+}
 
 } // namespace velmo::search

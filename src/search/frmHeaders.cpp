@@ -1,0 +1,167 @@
+#include "search/frmHeaders.h"
+
+#include "app/Globals.h"
+#include "platform/Services.h"
+#include "platform/Twips.h"
+#include "reader/frmMain.h"
+#include "search/SearchText.h"
+#include "search/WindowPlacement.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace velmo::search {
+
+frmHeaders::frmHeaders(reader::frmMain &main) : QDialog(&main), m_main(main) {
+    using platform::twipsRect;
+    setObjectName(QStringLiteral("frmHeaders"));
+    setWindowTitle(QStringLiteral("All Headers"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(platform::twipsToPx(8025), platform::twipsToPx(5010));
+
+    famHeaders = new QGroupBox(QStringLiteral("Double-Click the Paragraph to View"), this);
+    famHeaders->setObjectName(QStringLiteral("famHeaders"));
+    famHeaders->setGeometry(twipsRect(120, 120, 7770, 4335));
+
+    lstAll = new QListWidget(famHeaders);
+    lstAll->setObjectName(QStringLiteral("lstAll"));
+    lstAll->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstAll->setSortingEnabled(false);
+    lstAll->setGeometry(twipsRect(120, 240, 7560, 3960));
+    lstAll->installEventFilter(this);
+    connect(lstAll, &QListWidget::itemDoubleClicked, this, [this] { Go(); });
+
+    cmdOk = new QPushButton(QStringLiteral("&Go to this text"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setGeometry(twipsRect(5250, 4515, 1215, 375));
+    cmdOk->setDefault(true);
+    connect(cmdOk, &QPushButton::clicked, this, [this] { Go(); });
+
+    cmdAll = new QPushButton(QStringLiteral("&Close"), this);
+    cmdAll->setObjectName(QStringLiteral("cmdAll"));
+    cmdAll->setGeometry(twipsRect(6615, 4515, 1215, 375));
+    cmdAll->setAutoDefault(false);
+    connect(cmdAll, &QPushButton::clicked, this, &QWidget::close);
+
+    setTabOrder(lstAll, cmdOk);
+    setTabOrder(cmdOk, cmdAll);
+
+    keepInFront(this, [this] {
+        if (m_unloaded)
+            return;
+        platform::services().screen->beep();
+        bringToFront(this);
+    });
+}
+
+frmHeaders::~frmHeaders() = default;
+
+void frmHeaders::load() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SetupScreen();
+    QApplication::restoreOverrideCursor();
+}
+
+void frmHeaders::SetupScreen() {
+    data::BookCursor *cursor = m_main.datMain;
+    if (!cursor || !cursor->isOpen()) {
+        recoverFromFailure();
+        return;
+    }
+    lstAll->clear();
+    HeaderID.clear();
+    m_marks.clear();
+
+    app::ScreenBusy = true;
+    const data::BookCursor::Mark saved = cursor->bookmark();
+    centerOnScreen(this);
+    app::SuppressLocate = true;
+    if (app::QueryActive)
+        cursor->moveFirst();
+
+    if (cursor->eof()) {
+        cursor->setBookmark(saved);
+        app::SuppressLocate = false;
+        app::ScreenBusy = false;
+        return;
+    }
+
+    QStringList lines;
+    int n = 0;
+    while (!cursor->eof()) {
+        const data::Section *section = cursor->current();
+        if (!section) {
+            recoverFromFailure();
+            return;
+        }
+        lines.append(headerLine(*section));
+        HeaderID.push_back(section->id);
+        m_marks.push_back(cursor->bookmark());
+        cursor->moveNext();
+        ++n;
+        if (n >= kMaxLines)
+            break;
+    }
+    lstAll->addItems(lines);
+    app::SuppressLocate = false;
+
+    // Back where the reader was; with ScreenBusy raised the page is not redrawn.
+    cursor->moveFirst();
+    cursor->setBookmark(saved);
+
+    setWindowTitle(app::QueryActive ? QStringLiteral("Headers from your 'Query' (%1 displayed)").arg(n)
+                                    : QStringLiteral("All headers from current page onward (%1 displayed)").arg(n));
+    app::ScreenBusy = false;
+    lstAll->setCurrentRow(0);
+}
+
+void frmHeaders::recoverFromFailure() {
+    // The listing stops and the reader shows the whole book from its first section.
+    lstAll->clear();
+    HeaderID.clear();
+    m_marks.clear();
+    app::QueryActive = false;
+    app::SuppressLocate = false;
+    app::ScreenBusy = false;
+    if (data::BookCursor *cursor = m_main.datMain; cursor && cursor->isOpen()) {
+        cursor->setRecordSource(std::nullopt);
+        cursor->refresh();
+    }
+}
+
+void frmHeaders::Go() {
+    if (m_unloaded)
+        return;
+    const int line = lstAll->currentRow();
+    if (line < 0 || line >= int(HeaderID.size()) || lstAll->selectedItems().isEmpty())
+        return;
+    if (data::BookCursor *cursor = m_main.datMain) {
+        if (HeaderID[line])
+            cursor->findFirst(data::Criterion::numberEquals(data::Field::ID, double(*HeaderID[line])));
+        else
+            cursor->setBookmark(m_marks[line]);
+    }
+    close();
+}
+
+void frmHeaders::closeEvent(QCloseEvent *event) {
+    m_unloaded = true;
+    event->accept();
+}
+
+bool frmHeaders::eventFilter(QObject *watched, QEvent *event) {
+    // Enter pressed runs Go through the default button, which closes the index, so
+    // the release that follows finds it closed: Go runs once.
+    if (watched == lstAll && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && isVisible() && !m_unloaded)
+            Go();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace velmo::search

@@ -1,0 +1,131 @@
+#include "search/frmNoteSearch.h"
+
+#include "data/BookCursor.h"
+#include "platform/Services.h"
+#include "platform/TextBox.h"
+#include "platform/Twips.h"
+#include "reader/frmMain.h"
+#include "search/SearchText.h"
+#include "search/WindowPlacement.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace velmo::search {
+
+frmNoteSearch::frmNoteSearch(reader::frmMain &main) : QDialog(&main), m_main(main) {
+    using platform::twipsRect;
+    setObjectName(QStringLiteral("frmNoteSearch"));
+    setWindowTitle(QStringLiteral("Search Notes"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(platform::twipsToPx(4530), platform::twipsToPx(990));
+
+    lblNoteSearch = new QLabel(QStringLiteral("Find what:"), this);
+    lblNoteSearch->setObjectName(QStringLiteral("lblNoteSearch"));
+    lblNoteSearch->setGeometry(twipsRect(105, 630, 840, 255));
+
+    txtNoteSearch = new QLineEdit(this);
+    txtNoteSearch->setObjectName(QStringLiteral("txtNoteSearch"));
+    txtNoteSearch->setGeometry(twipsRect(945, 600, 2325, 285));
+    lblNoteSearch->setBuddy(txtNoteSearch);
+
+    struct Button {
+        const char *caption;
+        QRect place;
+    };
+    const std::array<Button, 4> buttons{{{"Find &First", twipsRect(1050, 105, 1080, 375)},
+                                         {"&Close", twipsRect(3360, 525, 1110, 375)},
+                                         {"Find &Next", twipsRect(2205, 105, 1080, 375)},
+                                         {"Find &Previous", twipsRect(3360, 105, 1110, 375)}}};
+    for (int i = 0; i < 4; ++i) {
+        auto *button = new QPushButton(QString::fromLatin1(buttons[i].caption), this);
+        button->setObjectName(QStringLiteral("cmdNoteSearch%1").arg(i));
+        button->setGeometry(buttons[i].place);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, i] { cmdNoteSearch_Click(i); });
+        cmdNoteSearch[i] = button;
+    }
+    cmdNoteSearch[0]->setDefault(true);
+
+    setTabOrder(txtNoteSearch, cmdNoteSearch[1]);
+    setTabOrder(cmdNoteSearch[1], cmdNoteSearch[0]);
+    setTabOrder(cmdNoteSearch[0], cmdNoteSearch[2]);
+    setTabOrder(cmdNoteSearch[2], cmdNoteSearch[3]);
+    txtNoteSearch->setFocus();
+    placeTopRight(this);
+}
+
+frmNoteSearch::~frmNoteSearch() = default;
+
+void frmNoteSearch::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    // Now the frame is known: the window's right edge at the screen's.
+    if (!m_placed) {
+        m_placed = true;
+        placeTopRight(this);
+    }
+}
+
+void frmNoteSearch::cmdNoteSearch_Click(int index) {
+    if (index == 1) {
+        close();
+        return;
+    }
+    const QString text = txtNoteSearch->text();
+    if (text.isEmpty()) {
+        platform::message(this, platform::Icon::Information, QStringLiteral("Please enter text to search for."));
+        txtNoteSearch->setFocus();
+        return;
+    }
+    data::BookCursor *cursor = m_main.datMain;
+    QPlainTextEdit *note = m_main.txtNote;
+    if (!cursor || !cursor->isOpen() || !note) {
+        close();
+        return;
+    }
+
+    const data::BookCursor::Mark saved = cursor->bookmark();
+    const data::Criterion criterion = data::Criterion::like(data::Field::Note, containsPattern(text));
+    switch (index) {
+    case 0:
+        cursor->findFirst(criterion);
+        break;
+    case 2:
+        cursor->findNext(criterion);
+        break;
+    case 3:
+        cursor->findPrevious(criterion);
+        break;
+    default:
+        return;
+    }
+
+    if (!cursor->noMatch()) {
+        // A note panel that has been switched off cannot take the selection: the
+        // search ends without a word, as any failure of its steps does.
+        if (note->isHidden() || !note->isEnabled()) {
+            close();
+            return;
+        }
+        note->setFocus();
+        const QString shown = platform::textbox::text(note);
+        // The exact letters first; a note found through other letter case is
+        // selected from its first character.
+        const int at = int(shown.indexOf(text, 0, Qt::CaseSensitive));
+        platform::textbox::select(note, at < 0 ? 0 : at, int(text.size()));
+    } else {
+        platform::message(this, platform::Icon::Information,
+                          QStringLiteral("No more notes contain the text: \n\n") + text);
+        cursor->setBookmark(saved);
+    }
+}
+
+void frmNoteSearch::closeEvent(QCloseEvent *event) {
+    m_unloaded = true;
+    event->accept();
+}
+
+} // namespace velmo::search

@@ -1,0 +1,229 @@
+#include "search/frmQuery.h"
+
+#include "app/Globals.h"
+#include "data/BookCursor.h"
+#include "platform/Services.h"
+#include "platform/Twips.h"
+#include "reader/frmMain.h"
+#include "search/SearchActions.h"
+#include "search/SearchText.h"
+#include "search/WindowPlacement.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace velmo::search {
+
+namespace {
+constexpr int kAnd = 0;
+constexpr int kOr = 1;
+
+struct BusyPointer {
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};
+
+int rowTop(int row) {
+    return row == 0 ? 675 : 1050 + 420 * (row - 1);
+}
+} // namespace
+
+frmQuery::frmQuery(reader::frmMain &main) : QDialog(&main), m_main(main) {
+    using platform::twipsRect;
+    setObjectName(QStringLiteral("frmQuery"));
+    setWindowTitle(QStringLiteral("Query to view only certain paragraphs"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(platform::twipsToPx(6180), platform::twipsToPx(4155));
+
+    famQuery = new QGroupBox(QStringLiteral("Enter text(s) to search for"), this);
+    famQuery->setObjectName(QStringLiteral("famQuery"));
+    famQuery->setGeometry(0, 0, width(), height());
+
+    chkHeader = new QCheckBox(QStringLiteral("View results in a header index (Like a list)"), famQuery);
+    chkHeader->setObjectName(QStringLiteral("chkHeader"));
+    chkHeader->setGeometry(twipsRect(1155, 315, 3375, 225));
+
+    for (int row = 0; row < 7; ++row) {
+        auto *box = new QLineEdit(famQuery);
+        box->setObjectName(QStringLiteral("txtQuery%1").arg(row));
+        box->setGeometry(twipsRect(1155, rowTop(row), 4695, 285));
+        box->installEventFilter(this);
+        txtQuery[row] = box;
+        if (row == 0)
+            continue;
+        auto *connector = new QComboBox(famQuery);
+        connector->setObjectName(QStringLiteral("cboAndOr%1").arg(row - 1));
+        connector->addItems({QStringLiteral("AND"), QStringLiteral("OR")});
+        connector->setGeometry(twipsRect(210, rowTop(row), 855, 315));
+        cboAndOr[row - 1] = connector;
+    }
+
+    const std::array<QString, 3> captions{QStringLiteral("&OK"), QStringLiteral("Clear &Form"),
+                                          QStringLiteral("&Cancel")};
+    for (int i = 0; i < 3; ++i) {
+        auto *button = new QPushButton(captions[i], famQuery);
+        button->setObjectName(QStringLiteral("cmdQuery%1").arg(i));
+        button->setGeometry(twipsRect(2415 + 1155 * i, 3570, 1095, 375));
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, i] { cmdQuery_Click(i); });
+        cmdQuery[i] = button;
+    }
+    cmdQuery[0]->setDefault(true);
+
+    // Row by row: the text of row 1, then each connector before its row's text.
+    QWidget *previous = txtQuery[0];
+    for (int row = 1; row < 7; ++row) {
+        setTabOrder(previous, cboAndOr[row - 1]);
+        setTabOrder(cboAndOr[row - 1], txtQuery[row]);
+        previous = txtQuery[row];
+    }
+    setTabOrder(previous, cmdQuery[0]);
+    setTabOrder(cmdQuery[0], cmdQuery[1]);
+    setTabOrder(cmdQuery[1], cmdQuery[2]);
+    setTabOrder(cmdQuery[2], chkHeader);
+
+    keepInFront(this, [this] {
+        if (m_running || m_unloaded)
+            return;
+        // The dialog is put away and brought back as if opened anew: centred, the
+        // connectors on "AND", the texts as they were.
+        saveTexts();
+        loadForm();
+        bringToFront(this);
+    });
+
+    loadForm();
+}
+
+frmQuery::~frmQuery() = default;
+
+void frmQuery::loadForm() {
+    centerOnScreen(this);
+    chkHeader->setChecked(false);
+    for (QComboBox *connector : cboAndOr)
+        connector->setCurrentIndex(kAnd);
+    for (int row = 0; row < 7; ++row)
+        txtQuery[row]->setText(app::QueryText[row]);
+    txtQuery[0]->setFocus();
+}
+
+void frmQuery::saveTexts() {
+    for (int row = 0; row < 7; ++row)
+        app::QueryText[row] = txtQuery[row]->text();
+}
+
+std::optional<data::Criterion> frmQuery::MakeSQLString() {
+    QueryForm form;
+    for (int row = 0; row < 7; ++row)
+        form.texts[row] = txtQuery[row]->text();
+    for (int k = 0; k < 6; ++k)
+        form.connectors[k] = cboAndOr[k]->currentIndex() == kOr ? data::Connector::Or : data::Connector::And;
+    auto criterion = queryCriterion(form);
+    if (!criterion) {
+        platform::message(this, platform::Icon::Information,
+                          QStringLiteral("Please enter some text to look for in at least the first text box."));
+        txtQuery[0]->setFocus();
+    }
+    return criterion;
+}
+
+void frmQuery::DisplaySQLResults() {
+    const auto criterion = MakeSQLString();
+    if (!criterion)
+        return;
+    data::BookCursor *cursor = m_main.datMain;
+    if (!cursor || !cursor->isOpen()) {
+        platform::services().messages->show(this, platform::Icon::None, platform::Buttons::Ok, app::kTitle,
+                                            QStringLiteral("Error in Displaying Query: \n\nThe book is not open."));
+        return;
+    }
+
+    m_running = true;
+    {
+        BusyPointer busy;
+        const QString firstText = txtQuery[0]->text();
+        app::QueryActive = true;
+        cursor->setRecordSource(*criterion);
+        // An empty result is handled by the reposition: the reader is told and the
+        // whole book comes back.
+        cursor->refresh();
+        if (cursor->isTable())
+            app::QueryActive = false;
+
+        m_main.txtFind->setText(firstText);
+        if (chkHeader->isChecked()) {
+            ShowNumberFound(QStringLiteral("Clear"));
+            showHeaders(m_main);
+        } else {
+            // The cursor's row count is always complete; no move to the last row is needed.
+            ShowNumberFound(QString());
+        }
+        if (cursor->isTable()) {
+            m_main.txtFind->setText(firstText);
+            m_main.show();
+            m_main.repaint();
+            m_main.WriteTextToScreen();
+        }
+        cursor->moveFirst();
+    }
+    m_running = false;
+    close();
+}
+
+void frmQuery::ShowNumberFound(const QString &choice) {
+    const data::BookCursor *cursor = m_main.datMain;
+    if (!cursor || cursor->isTable() || choice == QLatin1String("Clear"))
+        return;
+    platform::message(this, platform::Icon::Information, queryCountMessage(cursor->recordCount()));
+}
+
+void frmQuery::cmdQuery_Click(int index) {
+    switch (index) {
+    case 0:
+        DisplaySQLResults();
+        break;
+    case 1:
+        for (QLineEdit *box : txtQuery)
+            box->clear();
+        for (QComboBox *connector : cboAndOr)
+            connector->setCurrentIndex(kOr);
+        break;
+    case 2:
+        close();
+        m_main.show();
+        m_main.activateWindow();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmQuery::closeEvent(QCloseEvent *event) {
+    if (!m_unloaded) {
+        saveTexts();
+        m_unloaded = true;
+    }
+    // Not QDialog's own close handling: that would reject, which is Cancel here.
+    event->accept();
+}
+
+void frmQuery::reject() {
+    cmdQuery_Click(2);
+}
+
+bool frmQuery::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *box = qobject_cast<QLineEdit *>(watched))
+            box->selectAll();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace velmo::search
