@@ -148,6 +148,10 @@ void frmHeaders::Go() {
     close();
 }
 
+void frmHeaders::reject() {
+    close();
+}
+
 void frmHeaders::closeEvent(QCloseEvent *event) {
     m_unloaded = true;
     event->accept();

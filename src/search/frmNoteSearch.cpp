@@ -123,6 +123,10 @@ void frmNoteSearch::cmdNoteSearch_Click(int index) {
     }
 }
 
+void frmNoteSearch::reject() {
+    close();
+}
+
 void frmNoteSearch::closeEvent(QCloseEvent *event) {
     m_unloaded = true;
     event->accept();

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/Globals.h"
+#include "data/BookCursor.h"
+#include "platform/TextBox.h"
+#include "reader/frmMain.h"
+#include "settings/Settings.h"
+#include "support/RecordingServices.h"
+#include "support/TestBook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+// The real reader over a small book, for the search tools' tests.
+namespace velmo::test {
+
+// Where the reader looks first: $XDG_DATA_HOME/velmo/velmo.mdb.
+inline QString readerBookPath() {
+    const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/velmo");
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/velmo.mdb");
+}
+
+// Opens the main window on a fresh book of these rows, sectionsPerPage to a page.
+// Empty when the reader did not open (the test has failed then).
+inline std::unique_ptr<reader::frmMain> openReader(const std::vector<data::Section> &rows, int sectionsPerPage = 4) {
+    const QString path = readerBookPath();
+    QFile::remove(path);
+    if (makeBook(path, rows).isEmpty())
+        return nullptr;
+    settings::LoadSettings();
+    settings::SettingsRecord.ParagraphsPerPage = qint16(sectionsPerPage);
+    auto main = std::make_unique<reader::frmMain>();
+    if (!main->load())
+        return nullptr;
+    main->show();
+    if (!QTest::qWaitForWindowExposed(main.get()))
+        return nullptr;
+    return main;
+}
+
+// The ID of the section at the top of the page.
+inline qint64 currentId(const reader::frmMain &main) {
+    const data::Section *s = main.datMain->current();
+    return s && s->id ? *s->id : -1;
+}
+
+inline QString pageText(const reader::frmMain &main) {
+    return platform::textbox::text(main.txtMain);
+}
+
+// The IDs of the cursor's rows (the book or the query's), read without redrawing.
+inline std::vector<qint64> cursorIds(reader::frmMain &main) {
+    std::vector<qint64> ids;
+    data::BookCursor &cursor = *main.datMain;
+    app::ScreenBusy = true;
+    const auto mark = cursor.bookmark();
+    for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext())
+        ids.push_back(cursor.current() && cursor.current()->id ? *cursor.current()->id : -1);
+    cursor.setBookmark(mark);
+    app::ScreenBusy = false;
+    return ids;
+}
+
+inline std::vector<data::Section> numberedBook(int count, const QString &body = QStringLiteral("verse")) {
+    std::vector<data::Section> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back(section(i, 3 + (i - 1) / 4, QString(), body + QStringLiteral(" %1").arg(i)));
+    return rows;
+}
+
+} // namespace velmo::test

@@ -1,0 +1,170 @@
+#include "SearchFixture.h"
+#include "search/SearchActions.h"
+#include "search/frmHeaders.h"
+#include "search/frmQuery.h"
+#include "support/TestRegistry.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace velmo;
+using search::frmHeaders;
+using test::section;
+
+namespace {
+frmHeaders *openIndex(reader::frmMain &main) {
+    main.cmdGoTo->click();
+    auto *index = main.findChild<frmHeaders *>();
+    return index && index->isLoaded() ? index : nullptr;
+}
+
+void moveTo(reader::frmMain &main, int row) {
+    main.datMain->moveFirst();
+    for (int i = 1; i < row; ++i)
+        main.datMain->moveNext();
+}
+} // namespace
+
+class HeadersTest final : public QObject {
+    Q_OBJECT
+
+    test::RecordingServices m_services;
+
+private slots:
+    void init() { m_services = test::installRecordingServices(); }
+    void cleanup() { app::resetSharedState(); }
+
+    void theListStartsAtThePageShownAndLeavesTheReaderThere() {
+        std::vector<data::Section> rows;
+        for (int i = 1; i <= 40; ++i)
+            rows.push_back(section(100 + i, 3 + i / 4, {}, QStringLiteral("   body of %1   ").arg(i)));
+        rows[35].body = QString(90, QLatin1Char('y'));
+        auto main = test::openReader(rows, 4);
+        QVERIFY(main);
+        moveTo(*main, 30);
+        const QString page = test::pageText(*main);
+        const QString caption = main->windowTitle();
+
+        frmHeaders *index = openIndex(*main);
+        QVERIFY(index);
+        QCOMPARE(index->windowTitle(), QStringLiteral("All headers from current page onward (11 displayed)"));
+        QCOMPARE(index->lstAll->count(), 11);
+        QCOMPARE(index->lstAll->item(0)->text(), QStringLiteral(" Page: 10  body of 30..."));
+        QCOMPARE(index->lstAll->item(6)->text(), QStringLiteral(" Page: 12  ") + QString(70, QLatin1Char('y')) + "...");
+        QCOMPARE(index->HeaderID.front(), std::optional<qint64>(130));
+        QCOMPARE(index->HeaderID.back(), std::optional<qint64>(140));
+        QCOMPARE(index->lstAll->currentRow(), 0);
+        QVERIFY(index->lstAll->item(0)->isSelected());
+        QVERIFY(!app::ScreenBusy);
+        QVERIFY(!app::SuppressLocate);
+        QCOMPARE(test::currentId(*main), 130);
+        QCOMPARE(test::pageText(*main), page);
+        QCOMPARE(main->windowTitle(), caption);
+
+        QTest::keyClick(index->lstAll, Qt::Key_Escape);
+        QVERIFY(!index->isLoaded());
+        QCOMPARE(test::currentId(*main), 130);
+        QCOMPARE(test::pageText(*main), page);
+    }
+
+    void atMost500LinesAreListed() {
+        auto main = test::openReader(test::numberedBook(620), 4);
+        QVERIFY(main);
+        moveTo(*main, 2);
+        frmHeaders *index = openIndex(*main);
+        QVERIFY(index);
+        QCOMPARE(index->lstAll->count(), 500);
+        QCOMPARE(index->HeaderID.size(), std::size_t(500));
+        QCOMPARE(index->windowTitle(), QStringLiteral("All headers from current page onward (500 displayed)"));
+        QCOMPARE(index->lstAll->item(499)->text(), QStringLiteral(" Page: 128  verse 501..."));
+        QCOMPARE(test::currentId(*main), 2);
+        index->close();
+    }
+
+    void aQueryIsListedFromItsFirstRow() {
+        std::vector<data::Section> rows = test::numberedBook(40);
+        for (int i = 0; i < 40; i += 3)
+            rows[i].body = *rows[i].body + QStringLiteral(" chosen");
+        auto main = test::openReader(rows, 4);
+        QVERIFY(main);
+        main->cmdQuery[0]->click();
+        auto *dialog = main->findChild<search::frmQuery *>();
+        QVERIFY(dialog);
+        dialog->txtQuery[0]->setText(QStringLiteral("chosen"));
+        dialog->cmdQuery[0]->click();
+        QCOMPARE(main->datMain->recordCount(), 14);
+        main->datMain->moveNext();
+        main->datMain->moveNext();
+        QCOMPARE(test::currentId(*main), 7);
+
+        frmHeaders *index = openIndex(*main);
+        QVERIFY(index);
+        QCOMPARE(index->windowTitle(), QStringLiteral("Headers from your 'Query' (14 displayed)"));
+        QCOMPARE(index->lstAll->item(0)->text(), QStringLiteral(" Page: 3  verse 1 chosen..."));
+        QCOMPARE(test::currentId(*main), 7);
+        index->close();
+    }
+
+    void goMovesTheReaderToTheChosenSection_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("double-click") << "double-click";
+        QTest::newRow("button") << "button";
+        QTest::newRow("Enter in the list") << "enter";
+    }
+    void goMovesTheReaderToTheChosenSection() {
+        QFETCH(QString, how);
+        auto main = test::openReader(test::numberedBook(20), 4);
+        QVERIFY(main);
+        moveTo(*main, 5);
+        frmHeaders *index = openIndex(*main);
+        QVERIFY(index);
+        QVERIFY(QTest::qWaitForWindowActive(index));
+        QListWidget *list = index->lstAll;
+        list->setCurrentRow(3);
+        if (how == QLatin1String("double-click")) {
+            const QRect place = list->visualItemRect(list->item(3));
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place.center());
+        } else if (how == QLatin1String("button")) {
+            index->cmdOk->click();
+        } else {
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        QVERIFY(!index->isLoaded());
+        QCOMPARE(test::currentId(*main), 8);
+        QVERIFY(test::pageText(*main).startsWith(QStringLiteral("verse 8\r\n\r\nverse 9")));
+        QVERIFY(m_services.messages->shown.empty());
+    }
+
+    void theIndexComesBackWithABeep() {
+        auto main = test::openReader(test::numberedBook(10), 4);
+        QVERIFY(main);
+        frmHeaders *index = openIndex(*main);
+        QVERIFY(index);
+        QVERIFY(QTest::qWaitForWindowActive(index));
+        main->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(index));
+        QCOMPARE(m_services.screen->beeps, 1);
+
+        // A second opening only brings it to the front; the list is not built again.
+        main->datMain->moveLast();
+        QCOMPARE(openIndex(*main), index);
+        QCOMPARE(index->lstAll->count(), 10);
+        index->cmdAll->click();
+        QVERIFY(!index->isLoaded());
+        QCOMPARE(test::currentId(*main), 10);
+    }
+
+    void theViewMenuOpensTheIndex() {
+        auto main = test::openReader(test::numberedBook(6), 4);
+        QVERIFY(main);
+        search::showHeaders(*main);
+        auto *index = main->findChild<frmHeaders *>();
+        QVERIFY(index && index->isLoaded());
+        QCOMPARE(index->lstAll->count(), 6);
+        index->close();
+    }
+};
+
+VELMO_TEST(HeadersTest)
+#include "tst_headers.moc"

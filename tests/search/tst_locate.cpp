@@ -1,0 +1,106 @@
+#include "SearchFixture.h"
+#include "search/SearchActions.h"
+#include "search/frmQuery.h"
+#include "support/TestRegistry.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace velmo;
+using test::section;
+
+namespace {
+const QString kRefusal = QStringLiteral("You can't use this tool in a query. Press the UnQuery button if need be.");
+
+std::vector<data::Section> partsBook() {
+    return {section(1, 3, QStringLiteral("Preface"), "before"), section(2, 3, QStringLiteral("Part One"), "one"),
+            section(3, 4, QStringLiteral("I"), "first"),        section(4, 4, QStringLiteral("Part Two"), "two"),
+            section(5, 5, QStringLiteral("II"), "second"),      section(6, 5, QStringLiteral("Part Two"), "again")};
+}
+
+void runQuery(reader::frmMain &main, const QString &text) {
+    main.cmdQuery[0]->click();
+    auto *dialog = main.findChild<search::frmQuery *>();
+    QVERIFY(dialog && dialog->isLoaded());
+    dialog->txtQuery[0]->setText(text);
+    dialog->cmdQuery[0]->click();
+}
+} // namespace
+
+class LocateTest final : public QObject {
+    Q_OBJECT
+
+    test::RecordingServices m_services;
+
+private slots:
+    void init() { m_services = test::installRecordingServices(); }
+    void cleanup() { app::resetSharedState(); }
+
+    void theListOffersBothPartsAndDoesNotMoveAtOpening() {
+        auto main = test::openReader(partsBook(), 1);
+        QVERIFY(main);
+        QCOMPARE(main->cmbGoto->count(), 2);
+        QCOMPARE(main->cmbGoto->itemText(0), QStringLiteral("Part One"));
+        QCOMPARE(main->cmbGoto->itemText(1), QStringLiteral("Part Two"));
+        QCOMPARE(main->cmbGoto->currentIndex(), 0);
+        QCOMPARE(test::currentId(*main), 1);
+        QVERIFY(m_services.messages->shown.empty());
+    }
+
+    void choosingAPartShowsItsFirstSection() {
+        auto main = test::openReader(partsBook(), 2);
+        QVERIFY(main);
+        main->datMain->moveLast();
+        main->cmbGoto->setCurrentIndex(1);
+        QCOMPARE(test::currentId(*main), 4);
+        QVERIFY(test::pageText(*main).startsWith(QStringLiteral("two\r\n\r\nsecond")));
+        main->cmbGoto->setCurrentIndex(0);
+        QCOMPARE(test::currentId(*main), 2);
+        QVERIFY(m_services.messages->shown.empty());
+    }
+
+    void aSuppressedChoiceDoesNothing() {
+        auto main = test::openReader(partsBook(), 1);
+        QVERIFY(main);
+        app::SuppressLocate = true;
+        main->cmbGoto->setCurrentIndex(1);
+        QCOMPARE(test::currentId(*main), 1);
+        app::SuppressLocate = false;
+    }
+
+    void theListRefusesDuringAQuery() {
+        auto main = test::openReader(partsBook(), 1);
+        QVERIFY(main);
+        runQuery(*main, QStringLiteral("o"));
+        m_services.messages->shown.clear();
+        const qint64 before = test::currentId(*main);
+        main->cmbGoto->setCurrentIndex(1);
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Exclamation);
+        QCOMPARE(m_services.messages->shown[0].title, QStringLiteral("The Velmoran"));
+        QCOMPARE(m_services.messages->shown[0].text, kRefusal);
+        QCOMPARE(test::currentId(*main), before);
+        QCOMPARE(main->cmbGoto->currentIndex(), 1);
+
+        main->cmdQuery[1]->click();
+        m_services.messages->shown.clear();
+        main->cmbGoto->setCurrentIndex(0);
+        QCOMPARE(test::currentId(*main), 2);
+        QVERIFY(m_services.messages->shown.empty());
+    }
+
+    void theListWorksAtOnceAfterAQueryWithoutRows() {
+        auto main = test::openReader(partsBook(), 1);
+        QVERIFY(main);
+        runQuery(*main, QStringLiteral("nowhere"));
+        QVERIFY(!app::QueryActive);
+        m_services.messages->shown.clear();
+        main->cmbGoto->setCurrentIndex(1);
+        QCOMPARE(test::currentId(*main), 4);
+        QVERIFY(m_services.messages->shown.empty());
+    }
+};
+
+VELMO_TEST(LocateTest)
+#include "tst_locate.moc"
