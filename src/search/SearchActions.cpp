@@ -21,8 +21,8 @@ namespace velmo::search {
 
 namespace {
 // A window still open (a closed one waits for its deletion and does not count).
-template <class Window> Window *loadedWindow(reader::frmMain &main) {
-    for (Window *w : main.findChildren<Window *>(Qt::FindDirectChildrenOnly)) {
+template <class Window> Window* loadedWindow(reader::frmMain& main) {
+    for (Window* w : main.findChildren<Window*>(Qt::FindDirectChildrenOnly)) {
         if (w->isLoaded())
             return w;
     }
@@ -30,7 +30,7 @@ template <class Window> Window *loadedWindow(reader::frmMain &main) {
 }
 
 // Selects the first occurrence of the find text in the page, letter case aside.
-void highlightOnPage(reader::frmMain &main, const QString &text) {
+void highlightOnPage(reader::frmMain& main, const QString& text) {
     const int at = indexOfIgnoringCase(platform::textbox::text(main.txtMain), text);
     if (at < 0)
         return;
@@ -39,7 +39,7 @@ void highlightOnPage(reader::frmMain &main, const QString &text) {
 }
 } // namespace
 
-void cmdFind_Click(reader::frmMain &main, int index) {
+void cmdFind_Click(reader::frmMain& main, int index) {
     if (index < 0 || index > 3)
         return;
     const bool wholeWord = main.optFind[0] && main.optFind[0]->isChecked();
@@ -50,7 +50,7 @@ void cmdFind_Click(reader::frmMain &main, int index) {
                           QStringLiteral("Please enter some text to first look for."));
         return;
     }
-    data::BookCursor *cursor = main.datMain;
+    data::BookCursor* cursor = main.datMain;
     if (!cursor || !cursor->isOpen())
         return;
 
@@ -60,21 +60,9 @@ void cmdFind_Click(reader::frmMain &main, int index) {
         return;
 
     const data::Criterion criterion = data::Criterion::like(data::Field::Body, containsPattern(text));
-    switch (index) {
-    case 0:
-        cursor->findNext(criterion);
-        break;
-    case 1:
-        cursor->findPrevious(criterion);
-        break;
-    case 2:
-        cursor->findFirst(criterion);
-        break;
-    case 3:
-        cursor->findLast(criterion);
-        break;
-    }
-    if (cursor->noMatch()) {
+    constexpr FindDirection kDirections[] = {FindDirection::Next, FindDirection::Previous, FindDirection::First,
+                                             FindDirection::Last};
+    if (!runFind(*cursor, criterion, kDirections[index])) {
         // No wrap-around: the reader stays where the search began.
         cursor->setBookmark(saved);
         platform::message(&main, platform::Icon::Information,
@@ -84,7 +72,7 @@ void cmdFind_Click(reader::frmMain &main, int index) {
     highlightOnPage(main, text);
 }
 
-void txtFind_KeyDown(reader::frmMain &main, int key) {
+void txtFind_KeyDown(reader::frmMain& main, int key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == 13) {
         if (main.cmdFind[0])
             main.cmdFind[0]->click();
@@ -95,8 +83,8 @@ void txtFind_KeyDown(reader::frmMain &main, int key) {
     platform::textbox::select(main.txtMain, platform::textbox::selStart(main.txtMain), 0);
 }
 
-bool SearchCurrentTxtBox(reader::frmMain &main, const QString &locate) {
-    QPlainTextEdit *page = main.txtMain;
+bool SearchCurrentTxtBox(reader::frmMain& main, const QString& locate) {
+    QPlainTextEdit* page = main.txtMain;
     const int start = platform::textbox::selStart(page);
     // Right after a redraw the caret stands at the very beginning: nothing found on
     // this page yet, so the search goes on in the book.
@@ -111,13 +99,13 @@ bool SearchCurrentTxtBox(reader::frmMain &main, const QString &locate) {
     return true;
 }
 
-void cmdQuery_Click(reader::frmMain &main, int index) {
+void cmdQuery_Click(reader::frmMain& main, int index) {
     if (index == 0) {
-        if (frmQuery *open = loadedWindow<frmQuery>(main)) {
+        if (frmQuery* open = loadedWindow<frmQuery>(main)) {
             bringToFront(open);
             return;
         }
-        auto *dialog = new frmQuery(main);
+        auto* dialog = new frmQuery(main);
         bringToFront(dialog);
         return;
     }
@@ -131,7 +119,7 @@ void cmdQuery_Click(reader::frmMain &main, int index) {
     }
 }
 
-void cmbGoto_Click(reader::frmMain &main) {
+void cmbGoto_Click(reader::frmMain& main) {
     if (app::SuppressLocate)
         return;
     if (app::QueryActive) {
@@ -144,22 +132,22 @@ void cmbGoto_Click(reader::frmMain &main) {
     main.datMain->findFirst(data::Criterion::textEquals(data::Field::Roman, trimBlanks(main.cmbGoto->currentText())));
 }
 
-void showHeaders(reader::frmMain &main) {
-    if (frmHeaders *open = loadedWindow<frmHeaders>(main)) {
+void showHeaders(reader::frmMain& main) {
+    if (frmHeaders* open = loadedWindow<frmHeaders>(main)) {
         bringToFront(open);
         return;
     }
-    auto *index = new frmHeaders(main);
+    auto* index = new frmHeaders(main);
     index->load();
     bringToFront(index);
 }
 
-void showNoteSearch(reader::frmMain &main) {
-    if (frmNoteSearch *open = loadedWindow<frmNoteSearch>(main)) {
+void showNoteSearch(reader::frmMain& main) {
+    if (frmNoteSearch* open = loadedWindow<frmNoteSearch>(main)) {
         bringToFront(open);
         return;
     }
-    auto *window = new frmNoteSearch(main);
+    auto* window = new frmNoteSearch(main);
     bringToFront(window);
 }
 

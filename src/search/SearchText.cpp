@@ -1,11 +1,37 @@
 #include "search/SearchText.h"
 
+#include "data/BookCursor.h"
+
 #include <utility>
 #include <vector>
 
 namespace velmo::search {
 
-QString trimBlanks(const QString &text) {
+bool runFind(data::BookCursor& cursor, const data::Criterion& criterion, FindDirection direction) {
+    const data::BookCursor::Mark before = cursor.bookmark();
+    switch (direction) {
+    case FindDirection::First:
+        cursor.findFirst(criterion);
+        break;
+    case FindDirection::Next:
+        cursor.findNext(criterion);
+        break;
+    case FindDirection::Previous:
+        cursor.findPrevious(criterion);
+        break;
+    case FindDirection::Last:
+        cursor.findLast(criterion);
+        break;
+    }
+    if (cursor.noMatch())
+        return false;
+    if (direction == FindDirection::Next || direction == FindDirection::Previous)
+        return cursor.bookmark() != before;
+    const data::Section* row = cursor.current();
+    return row && criterion.matches(*row);
+}
+
+QString trimBlanks(const QString& text) {
     qsizetype first = 0;
     qsizetype last = text.size();
     while (first < last && text[first] == QLatin1Char(' '))
@@ -15,22 +41,22 @@ QString trimBlanks(const QString &text) {
     return text.mid(first, last - first);
 }
 
-QString findBoxText(const QString &typed, bool wholeWord) {
+QString findBoxText(const QString& typed, bool wholeWord) {
     const QString trimmed = trimBlanks(typed);
     return wholeWord ? QLatin1Char(' ') + trimmed + QLatin1Char(' ') : trimmed;
 }
 
-QString containsPattern(const QString &text) {
+QString containsPattern(const QString& text) {
     return QLatin1Char('*') + text + QLatin1Char('*');
 }
 
-int indexOfIgnoringCase(const QString &haystack, const QString &needle, int from) {
+int indexOfIgnoringCase(const QString& haystack, const QString& needle, int from) {
     if (needle.isEmpty() || from < 0 || from > haystack.size())
         return -1;
     return int(haystack.indexOf(needle, from, Qt::CaseInsensitive));
 }
 
-std::optional<data::Criterion> queryCriterion(const QueryForm &form) {
+std::optional<data::Criterion> queryCriterion(const QueryForm& form) {
     if (form.texts[0].isEmpty())
         return std::nullopt;
     std::vector<std::pair<data::Connector, data::Criterion>> rest;
@@ -52,7 +78,7 @@ QString queryCountMessage(int rows) {
                           "menu then the HEADERS INDEX option.");
 }
 
-QString headerLine(const data::Section &section) {
+QString headerLine(const data::Section& section) {
     const QString page = section.page ? QString::number(*section.page) : QString();
     const QString body = section.body ? trimBlanks(*section.body).left(70) : QString();
     return QStringLiteral(" Page: ") + page + QStringLiteral("  ") + body + QStringLiteral("...");

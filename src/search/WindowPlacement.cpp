@@ -12,23 +12,23 @@
 namespace velmo::search {
 
 namespace {
-constexpr const char *kKeepsInFront = "velmoKeepsInFront";
+constexpr const char* kKeepsInFront = "velmoKeepsInFront";
 
 QSize screenSize() {
     return platform::services().screen->sizePixels();
 }
 
-QSize outerSize(const QWidget *window) {
+QSize outerSize(const QWidget* window) {
     // Before the first show the frame is not known yet; the window's own size serves.
     const QRect frame = window->frameGeometry();
     return frame.isValid() && window->isVisible() ? frame.size() : window->size();
 }
 
 bool activeWindowKeepsInFront() {
-    const QWindow *focused = QGuiApplication::focusWindow();
+    const QWindow* focused = QGuiApplication::focusWindow();
     if (!focused)
         return false;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->windowHandle() == focused)
             return w->property(kKeepsInFront).toBool();
     }
@@ -36,29 +36,29 @@ bool activeWindowKeepsInFront() {
 }
 } // namespace
 
-void centerOnScreen(QWidget *window) {
+void centerOnScreen(QWidget* window) {
     const QSize screen = screenSize();
     const QSize outer = outerSize(window);
     window->move(std::max(0, (screen.width() - outer.width()) / 2),
                  std::max(0, (screen.height() - outer.height()) / 2));
 }
 
-void placeTopRight(QWidget *window) {
+void placeTopRight(QWidget* window) {
     const QSize screen = screenSize();
     window->move(std::max(0, screen.width() - outerSize(window).width()), 0);
 }
 
-void markKeepsInFront(QWidget *window) {
+void markKeepsInFront(QWidget* window) {
     window->setProperty(kKeepsInFront, true);
 }
 
-void bringToFront(QWidget *window) {
+void bringToFront(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
 }
 
-void keepInFront(QWidget *window, std::function<void()> comeBack) {
+void keepInFront(QWidget* window, std::function<void()> comeBack) {
     markKeepsInFront(window);
     platform::onOtherWindowActivated(window, [window, comeBack = std::move(comeBack)] {
         if (QApplication::activeModalWidget() || activeWindowKeepsInFront())

@@ -9,19 +9,19 @@ class QWidget;
 namespace velmo::search {
 
 // Centres window on the screen (the screen service's size).
-void centerOnScreen(QWidget *window);
+void centerOnScreen(QWidget* window);
 // Puts window in the top right corner of the screen.
-void placeTopRight(QWidget *window);
+void placeTopRight(QWidget* window);
 
 // Runs comeBack each time another window of the program becomes active while window
 // is shown: the index and the query dialog come back to the front so that the reader
 // finishes with them first. Message boxes and other windows that keep themselves in
 // front (marked with markKeepsInFront) do not count, so two such windows never take
 // the front from each other in turn.
-void keepInFront(QWidget *window, std::function<void()> comeBack);
-void markKeepsInFront(QWidget *window);
+void keepInFront(QWidget* window, std::function<void()> comeBack);
+void markKeepsInFront(QWidget* window);
 
 // Brings window back to the front and activates it.
-void bringToFront(QWidget *window);
+void bringToFront(QWidget* window);
 
 } // namespace velmo::search

@@ -16,7 +16,7 @@
 
 namespace velmo::search {
 
-frmHeaders::frmHeaders(reader::frmMain &main) : QDialog(&main), m_main(main) {
+frmHeaders::frmHeaders(reader::frmMain& main) : QDialog(&main), m_main(main) {
     using platform::twipsRect;
     setObjectName(QStringLiteral("frmHeaders"));
     setWindowTitle(QStringLiteral("All Headers"));
@@ -67,7 +67,7 @@ void frmHeaders::load() {
 }
 
 void frmHeaders::SetupScreen() {
-    data::BookCursor *cursor = m_main.datMain;
+    data::BookCursor* cursor = m_main.datMain;
     if (!cursor || !cursor->isOpen()) {
         recoverFromFailure();
         return;
@@ -93,7 +93,7 @@ void frmHeaders::SetupScreen() {
     QStringList lines;
     int n = 0;
     while (!cursor->eof()) {
-        const data::Section *section = cursor->current();
+        const data::Section* section = cursor->current();
         if (!section) {
             recoverFromFailure();
             return;
@@ -127,7 +127,7 @@ void frmHeaders::recoverFromFailure() {
     app::QueryActive = false;
     app::SuppressLocate = false;
     app::ScreenBusy = false;
-    if (data::BookCursor *cursor = m_main.datMain; cursor && cursor->isOpen()) {
+    if (data::BookCursor* cursor = m_main.datMain; cursor && cursor->isOpen()) {
         cursor->setRecordSource(std::nullopt);
         cursor->refresh();
     }
@@ -139,7 +139,7 @@ void frmHeaders::Go() {
     const int line = lstAll->currentRow();
     if (line < 0 || line >= int(HeaderID.size()) || lstAll->selectedItems().isEmpty())
         return;
-    if (data::BookCursor *cursor = m_main.datMain) {
+    if (data::BookCursor* cursor = m_main.datMain) {
         if (HeaderID[line])
             cursor->findFirst(data::Criterion::numberEquals(data::Field::ID, double(*HeaderID[line])));
         else
@@ -152,16 +152,16 @@ void frmHeaders::reject() {
     close();
 }
 
-void frmHeaders::closeEvent(QCloseEvent *event) {
+void frmHeaders::closeEvent(QCloseEvent* event) {
     m_unloaded = true;
     event->accept();
 }
 
-bool frmHeaders::eventFilter(QObject *watched, QEvent *event) {
+bool frmHeaders::eventFilter(QObject* watched, QEvent* event) {
     // Enter pressed runs Go through the default button, which closes the index, so
     // the release that follows finds it closed: Go runs once.
     if (watched == lstAll && event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
+        const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && isVisible() && !m_unloaded)
             Go();
     }

@@ -27,13 +27,13 @@ class frmHeaders final : public QDialog {
 public:
     static constexpr int kMaxLines = 500;
 
-    explicit frmHeaders(reader::frmMain &main);
+    explicit frmHeaders(reader::frmMain& main);
     ~frmHeaders() override;
 
-    QGroupBox *famHeaders = nullptr;
-    QListWidget *lstAll = nullptr;
-    QPushButton *cmdOk = nullptr;  // "&Go to this text"
-    QPushButton *cmdAll = nullptr; // "&Close"
+    QGroupBox* famHeaders = nullptr;
+    QListWidget* lstAll = nullptr;
+    QPushButton* cmdOk = nullptr;  // "&Go to this text"
+    QPushButton* cmdAll = nullptr; // "&Close"
 
     // The ID of the section each line shows, in list order (IDs of any size).
     std::vector<std::optional<qint64>> HeaderID;
@@ -49,13 +49,15 @@ public:
     bool isLoaded() const { return !m_unloaded; }
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // Esc closes the window like its Close button.
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void recoverFromFailure();
 
-    reader::frmMain &m_main;
+    reader::frmMain& m_main;
     // Where each line's section stands, for a section without an ID.
     std::vector<data::BookCursor::Mark> m_marks;
     bool m_unloaded = false;

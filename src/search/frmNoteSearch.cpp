@@ -16,7 +16,7 @@
 
 namespace velmo::search {
 
-frmNoteSearch::frmNoteSearch(reader::frmMain &main) : QDialog(&main), m_main(main) {
+frmNoteSearch::frmNoteSearch(reader::frmMain& main) : QDialog(&main), m_main(main) {
     using platform::twipsRect;
     setObjectName(QStringLiteral("frmNoteSearch"));
     setWindowTitle(QStringLiteral("Search Notes"));
@@ -33,7 +33,7 @@ frmNoteSearch::frmNoteSearch(reader::frmMain &main) : QDialog(&main), m_main(mai
     lblNoteSearch->setBuddy(txtNoteSearch);
 
     struct Button {
-        const char *caption;
+        const char* caption;
         QRect place;
     };
     const std::array<Button, 4> buttons{{{"Find &First", twipsRect(1050, 105, 1080, 375)},
@@ -41,7 +41,7 @@ frmNoteSearch::frmNoteSearch(reader::frmMain &main) : QDialog(&main), m_main(mai
                                          {"Find &Next", twipsRect(2205, 105, 1080, 375)},
                                          {"Find &Previous", twipsRect(3360, 105, 1110, 375)}}};
     for (int i = 0; i < 4; ++i) {
-        auto *button = new QPushButton(QString::fromLatin1(buttons[i].caption), this);
+        auto* button = new QPushButton(QString::fromLatin1(buttons[i].caption), this);
         button->setObjectName(QStringLiteral("cmdNoteSearch%1").arg(i));
         button->setGeometry(buttons[i].place);
         button->setAutoDefault(false);
@@ -60,7 +60,7 @@ frmNoteSearch::frmNoteSearch(reader::frmMain &main) : QDialog(&main), m_main(mai
 
 frmNoteSearch::~frmNoteSearch() = default;
 
-void frmNoteSearch::showEvent(QShowEvent *event) {
+void frmNoteSearch::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Now the frame is known: the window's right edge at the screen's.
     if (!m_placed) {
@@ -80,8 +80,8 @@ void frmNoteSearch::cmdNoteSearch_Click(int index) {
         txtNoteSearch->setFocus();
         return;
     }
-    data::BookCursor *cursor = m_main.datMain;
-    QPlainTextEdit *note = m_main.txtNote;
+    data::BookCursor* cursor = m_main.datMain;
+    QPlainTextEdit* note = m_main.txtNote;
     if (!cursor || !cursor->isOpen() || !note) {
         close();
         return;
@@ -89,21 +89,11 @@ void frmNoteSearch::cmdNoteSearch_Click(int index) {
 
     const data::BookCursor::Mark saved = cursor->bookmark();
     const data::Criterion criterion = data::Criterion::like(data::Field::Note, containsPattern(text));
-    switch (index) {
-    case 0:
-        cursor->findFirst(criterion);
-        break;
-    case 2:
-        cursor->findNext(criterion);
-        break;
-    case 3:
-        cursor->findPrevious(criterion);
-        break;
-    default:
+    if (index != 0 && index != 2 && index != 3)
         return;
-    }
-
-    if (!cursor->noMatch()) {
+    const FindDirection direction =
+        index == 0 ? FindDirection::First : (index == 2 ? FindDirection::Next : FindDirection::Previous);
+    if (runFind(*cursor, criterion, direction)) {
         // A note panel that has been switched off cannot take the selection: the
         // search ends without a word, as any failure of its steps does.
         if (note->isHidden() || !note->isEnabled()) {
@@ -127,7 +117,7 @@ void frmNoteSearch::reject() {
     close();
 }
 
-void frmNoteSearch::closeEvent(QCloseEvent *event) {
+void frmNoteSearch::closeEvent(QCloseEvent* event) {
     m_unloaded = true;
     event->accept();
 }

@@ -22,24 +22,26 @@ class frmNoteSearch final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmNoteSearch)
 
 public:
-    explicit frmNoteSearch(reader::frmMain &main);
+    explicit frmNoteSearch(reader::frmMain& main);
     ~frmNoteSearch() override;
 
-    QLabel *lblNoteSearch = nullptr;
-    QLineEdit *txtNoteSearch = nullptr;
+    QLabel* lblNoteSearch = nullptr;
+    QLineEdit* txtNoteSearch = nullptr;
     // 0 "Find &First", 1 "&Close", 2 "Find &Next", 3 "Find &Previous"
-    std::array<QPushButton *, 4> cmdNoteSearch{};
+    std::array<QPushButton*, 4> cmdNoteSearch{};
 
     void cmdNoteSearch_Click(int index);
 
     bool isLoaded() const { return !m_unloaded; }
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // Esc closes the window like its Close button.
+    void reject() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    reader::frmMain &m_main;
+    reader::frmMain& m_main;
     bool m_placed = false;
     bool m_unloaded = false;
 };

@@ -26,8 +26,8 @@ constexpr int kOr = 1;
 struct BusyPointer {
     BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer &) = delete;
-    BusyPointer &operator=(const BusyPointer &) = delete;
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
 };
 
 int rowTop(int row) {
@@ -35,7 +35,7 @@ int rowTop(int row) {
 }
 } // namespace
 
-frmQuery::frmQuery(reader::frmMain &main) : QDialog(&main), m_main(main) {
+frmQuery::frmQuery(reader::frmMain& main) : QDialog(&main), m_main(main) {
     using platform::twipsRect;
     setObjectName(QStringLiteral("frmQuery"));
     setWindowTitle(QStringLiteral("Query to view only certain paragraphs"));
@@ -51,14 +51,14 @@ frmQuery::frmQuery(reader::frmMain &main) : QDialog(&main), m_main(main) {
     chkHeader->setGeometry(twipsRect(1155, 315, 3375, 225));
 
     for (int row = 0; row < 7; ++row) {
-        auto *box = new QLineEdit(famQuery);
+        auto* box = new QLineEdit(famQuery);
         box->setObjectName(QStringLiteral("txtQuery%1").arg(row));
         box->setGeometry(twipsRect(1155, rowTop(row), 4695, 285));
         box->installEventFilter(this);
         txtQuery[row] = box;
         if (row == 0)
             continue;
-        auto *connector = new QComboBox(famQuery);
+        auto* connector = new QComboBox(famQuery);
         connector->setObjectName(QStringLiteral("cboAndOr%1").arg(row - 1));
         connector->addItems({QStringLiteral("AND"), QStringLiteral("OR")});
         connector->setGeometry(twipsRect(210, rowTop(row), 855, 315));
@@ -68,7 +68,7 @@ frmQuery::frmQuery(reader::frmMain &main) : QDialog(&main), m_main(main) {
     const std::array<QString, 3> captions{QStringLiteral("&OK"), QStringLiteral("Clear &Form"),
                                           QStringLiteral("&Cancel")};
     for (int i = 0; i < 3; ++i) {
-        auto *button = new QPushButton(captions[i], famQuery);
+        auto* button = new QPushButton(captions[i], famQuery);
         button->setObjectName(QStringLiteral("cmdQuery%1").arg(i));
         button->setGeometry(twipsRect(2415 + 1155 * i, 3570, 1095, 375));
         button->setAutoDefault(false);
@@ -78,7 +78,7 @@ frmQuery::frmQuery(reader::frmMain &main) : QDialog(&main), m_main(main) {
     cmdQuery[0]->setDefault(true);
 
     // Row by row: the text of row 1, then each connector before its row's text.
-    QWidget *previous = txtQuery[0];
+    QWidget* previous = txtQuery[0];
     for (int row = 1; row < 7; ++row) {
         setTabOrder(previous, cboAndOr[row - 1]);
         setTabOrder(cboAndOr[row - 1], txtQuery[row]);
@@ -107,7 +107,7 @@ frmQuery::~frmQuery() = default;
 void frmQuery::loadForm() {
     centerOnScreen(this);
     chkHeader->setChecked(false);
-    for (QComboBox *connector : cboAndOr)
+    for (QComboBox* connector : cboAndOr)
         connector->setCurrentIndex(kAnd);
     for (int row = 0; row < 7; ++row)
         txtQuery[row]->setText(app::QueryText[row]);
@@ -138,7 +138,7 @@ void frmQuery::DisplaySQLResults() {
     const auto criterion = MakeSQLString();
     if (!criterion)
         return;
-    data::BookCursor *cursor = m_main.datMain;
+    data::BookCursor* cursor = m_main.datMain;
     if (!cursor || !cursor->isOpen()) {
         platform::services().messages->show(this, platform::Icon::None, platform::Buttons::Ok, app::kTitle,
                                             QStringLiteral("Error in Displaying Query: \n\nThe book is not open."));
@@ -177,8 +177,8 @@ void frmQuery::DisplaySQLResults() {
     close();
 }
 
-void frmQuery::ShowNumberFound(const QString &choice) {
-    const data::BookCursor *cursor = m_main.datMain;
+void frmQuery::ShowNumberFound(const QString& choice) {
+    const data::BookCursor* cursor = m_main.datMain;
     if (!cursor || cursor->isTable() || choice == QLatin1String("Clear"))
         return;
     platform::message(this, platform::Icon::Information, queryCountMessage(cursor->recordCount()));
@@ -190,9 +190,9 @@ void frmQuery::cmdQuery_Click(int index) {
         DisplaySQLResults();
         break;
     case 1:
-        for (QLineEdit *box : txtQuery)
+        for (QLineEdit* box : txtQuery)
             box->clear();
-        for (QComboBox *connector : cboAndOr)
+        for (QComboBox* connector : cboAndOr)
             connector->setCurrentIndex(kOr);
         break;
     case 2:
@@ -205,7 +205,7 @@ void frmQuery::cmdQuery_Click(int index) {
     }
 }
 
-void frmQuery::closeEvent(QCloseEvent *event) {
+void frmQuery::closeEvent(QCloseEvent* event) {
     if (!m_unloaded) {
         saveTexts();
         m_unloaded = true;
@@ -218,9 +218,9 @@ void frmQuery::reject() {
     cmdQuery_Click(2);
 }
 
-bool frmQuery::eventFilter(QObject *watched, QEvent *event) {
+bool frmQuery::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
-        if (auto *box = qobject_cast<QLineEdit *>(watched))
+        if (auto* box = qobject_cast<QLineEdit*>(watched))
             box->selectAll();
     }
     return QDialog::eventFilter(watched, event);

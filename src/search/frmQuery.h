@@ -28,36 +28,36 @@ class frmQuery final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmQuery)
 
 public:
-    explicit frmQuery(reader::frmMain &main);
+    explicit frmQuery(reader::frmMain& main);
     ~frmQuery() override;
 
-    QGroupBox *famQuery = nullptr;
-    QCheckBox *chkHeader = nullptr;
-    std::array<QLineEdit *, 7> txtQuery{};   // rows 1 to 7
-    std::array<QComboBox *, 6> cboAndOr{};   // the connectors of rows 2 to 7
-    std::array<QPushButton *, 3> cmdQuery{}; // 0 "&OK", 1 "Clear &Form", 2 "&Cancel"
+    QGroupBox* famQuery = nullptr;
+    QCheckBox* chkHeader = nullptr;
+    std::array<QLineEdit*, 7> txtQuery{};   // rows 1 to 7
+    std::array<QComboBox*, 6> cboAndOr{};   // the connectors of rows 2 to 7
+    std::array<QPushButton*, 3> cmdQuery{}; // 0 "&OK", 1 "Clear &Form", 2 "&Cancel"
 
     // The condition of the seven rows; refuses (with the reader told) when row 1 is empty.
     std::optional<data::Criterion> MakeSQLString();
     // Runs the query on the main window's book cursor and shows the result.
     void DisplaySQLResults();
     // Reports the number of rows found, unless choice is "Clear".
-    void ShowNumberFound(const QString &choice);
+    void ShowNumberFound(const QString& choice);
     void cmdQuery_Click(int index);
 
     // False once the dialog has been closed (it is deleted soon after).
     bool isLoaded() const { return !m_unloaded; }
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    void closeEvent(QCloseEvent* event) override;
     void reject() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void loadForm();
     void saveTexts();
 
-    reader::frmMain &m_main;
+    reader::frmMain& m_main;
     bool m_running = false;
     bool m_unloaded = false;
 };

@@ -8,6 +8,7 @@
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -28,7 +29,7 @@ inline QString readerBookPath() {
 
 // Opens the main window on a fresh book of these rows, sectionsPerPage to a page.
 // Empty when the reader did not open (the test has failed then).
-inline std::unique_ptr<reader::frmMain> openReader(const std::vector<data::Section> &rows, int sectionsPerPage = 4) {
+inline std::unique_ptr<reader::frmMain> openReader(const std::vector<data::Section>& rows, int sectionsPerPage = 4) {
     const QString path = readerBookPath();
     QFile::remove(path);
     if (makeBook(path, rows).isEmpty())
@@ -39,25 +40,40 @@ inline std::unique_ptr<reader::frmMain> openReader(const std::vector<data::Secti
     if (!main->load())
         return nullptr;
     main->show();
-    if (!QTest::qWaitForWindowExposed(main.get()))
+    if (!QTest::qWaitForWindowActive(main.get()))
         return nullptr;
     return main;
 }
 
+// A dialog's own window counts as active whenever its owner is; this waits until
+// the dialog itself is the active window.
+inline bool becomesActive(QWidget* window) {
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
 // The ID of the section at the top of the page.
-inline qint64 currentId(const reader::frmMain &main) {
-    const data::Section *s = main.datMain->current();
+inline qint64 currentId(const reader::frmMain& main) {
+    const data::Section* s = main.datMain->current();
     return s && s->id ? *s->id : -1;
 }
 
-inline QString pageText(const reader::frmMain &main) {
+// The window of this kind that is still open (a closed one waits for its deletion).
+template <class Window> Window* openWindow(reader::frmMain& main) {
+    for (Window* w : main.findChildren<Window*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isLoaded())
+            return w;
+    }
+    return nullptr;
+}
+
+inline QString pageText(const reader::frmMain& main) {
     return platform::textbox::text(main.txtMain);
 }
 
 // The IDs of the cursor's rows (the book or the query's), read without redrawing.
-inline std::vector<qint64> cursorIds(reader::frmMain &main) {
+inline std::vector<qint64> cursorIds(reader::frmMain& main) {
     std::vector<qint64> ids;
-    data::BookCursor &cursor = *main.datMain;
+    data::BookCursor& cursor = *main.datMain;
     app::ScreenBusy = true;
     const auto mark = cursor.bookmark();
     for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext())
@@ -67,7 +83,7 @@ inline std::vector<qint64> cursorIds(reader::frmMain &main) {
     return ids;
 }
 
-inline std::vector<data::Section> numberedBook(int count, const QString &body = QStringLiteral("verse")) {
+inline std::vector<data::Section> numberedBook(int count, const QString& body = QStringLiteral("verse")) {
     std::vector<data::Section> rows;
     for (int i = 1; i <= count; ++i)
         rows.push_back(section(i, 3 + (i - 1) / 4, QString(), body + QStringLiteral(" %1").arg(i)));

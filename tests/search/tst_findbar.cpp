@@ -18,10 +18,16 @@ class FindBarTest final : public QObject {
 
     test::RecordingServices m_services;
 
-    void find(reader::frmMain &main, const QString &text, int button, bool wholeWord = false) {
+    void find(reader::frmMain& main, const QString& text, int button, bool wholeWord = false) {
         main.optFind[wholeWord ? 0 : 1]->setChecked(true);
         main.txtFind->setText(text);
         main.cmdFind[button]->click();
+    }
+    QStringList texts() const {
+        QStringList all;
+        for (const test::ShownMessage& m : m_services.messages->shown)
+            all.append(m.text);
+        return all;
     }
     QString lastMessage() const {
         return m_services.messages->shown.empty() ? QString() : m_services.messages->shown.back().text;
@@ -77,7 +83,7 @@ private slots:
         };
         // "one love" CR LF CR LF "two love": the second occurrence is on the same page.
         const std::vector<Step> walk{{1, 16}, {2, 4}, {4, 5}};
-        for (const Step &step : walk) {
+        for (const Step& step : walk) {
             main->cmdFind[0]->click();
             QCOMPARE(test::currentId(*main), step.id);
             QCOMPARE(platform::textbox::selStart(main->txtMain), step.selStart);
@@ -121,7 +127,8 @@ private slots:
             find(*main, QStringLiteral("omega"), button);
             QCOMPARE(test::currentId(*main), 2);
             QCOMPARE(test::pageText(*main), page);
-            QCOMPARE(lastMessage(), kNoMore);
+            // The reader's own notice of the failed find comes first.
+            QCOMPARE(texts(), (QStringList{QStringLiteral("No more text found with your attributes."), kNoMore}));
             QCOMPARE(m_services.messages->shown.back().icon, platform::Icon::Information);
             QCOMPARE(m_services.messages->shown.back().title, QStringLiteral("The Velmoran"));
         }

@@ -4,6 +4,7 @@
 #include "search/frmQuery.h"
 #include "support/TestRegistry.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -12,13 +13,12 @@ using search::frmHeaders;
 using test::section;
 
 namespace {
-frmHeaders *openIndex(reader::frmMain &main) {
+frmHeaders* openIndex(reader::frmMain& main) {
     main.cmdGoTo->click();
-    auto *index = main.findChild<frmHeaders *>();
-    return index && index->isLoaded() ? index : nullptr;
+    return test::openWindow<frmHeaders>(main);
 }
 
-void moveTo(reader::frmMain &main, int row) {
+void moveTo(reader::frmMain& main, int row) {
     main.datMain->moveFirst();
     for (int i = 1; i < row; ++i)
         main.datMain->moveNext();
@@ -45,7 +45,7 @@ private slots:
         const QString page = test::pageText(*main);
         const QString caption = main->windowTitle();
 
-        frmHeaders *index = openIndex(*main);
+        frmHeaders* index = openIndex(*main);
         QVERIFY(index);
         QCOMPARE(index->windowTitle(), QStringLiteral("All headers from current page onward (11 displayed)"));
         QCOMPARE(index->lstAll->count(), 11);
@@ -71,7 +71,7 @@ private slots:
         auto main = test::openReader(test::numberedBook(620), 4);
         QVERIFY(main);
         moveTo(*main, 2);
-        frmHeaders *index = openIndex(*main);
+        frmHeaders* index = openIndex(*main);
         QVERIFY(index);
         QCOMPARE(index->lstAll->count(), 500);
         QCOMPARE(index->HeaderID.size(), std::size_t(500));
@@ -88,7 +88,7 @@ private slots:
         auto main = test::openReader(rows, 4);
         QVERIFY(main);
         main->cmdQuery[0]->click();
-        auto *dialog = main->findChild<search::frmQuery *>();
+        auto* dialog = test::openWindow<search::frmQuery>(*main);
         QVERIFY(dialog);
         dialog->txtQuery[0]->setText(QStringLiteral("chosen"));
         dialog->cmdQuery[0]->click();
@@ -97,7 +97,7 @@ private slots:
         main->datMain->moveNext();
         QCOMPARE(test::currentId(*main), 7);
 
-        frmHeaders *index = openIndex(*main);
+        frmHeaders* index = openIndex(*main);
         QVERIFY(index);
         QCOMPARE(index->windowTitle(), QStringLiteral("Headers from your 'Query' (14 displayed)"));
         QCOMPARE(index->lstAll->item(0)->text(), QStringLiteral(" Page: 3  verse 1 chosen..."));
@@ -116,13 +116,14 @@ private slots:
         auto main = test::openReader(test::numberedBook(20), 4);
         QVERIFY(main);
         moveTo(*main, 5);
-        frmHeaders *index = openIndex(*main);
+        frmHeaders* index = openIndex(*main);
         QVERIFY(index);
-        QVERIFY(QTest::qWaitForWindowActive(index));
-        QListWidget *list = index->lstAll;
+        QVERIFY(test::becomesActive(index));
+        QListWidget* list = index->lstAll;
         list->setCurrentRow(3);
         if (how == QLatin1String("double-click")) {
             const QRect place = list->visualItemRect(list->item(3));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place.center());
         } else if (how == QLatin1String("button")) {
             index->cmdOk->click();
@@ -139,11 +140,12 @@ private slots:
     void theIndexComesBackWithABeep() {
         auto main = test::openReader(test::numberedBook(10), 4);
         QVERIFY(main);
-        frmHeaders *index = openIndex(*main);
+        frmHeaders* index = openIndex(*main);
         QVERIFY(index);
-        QVERIFY(QTest::qWaitForWindowActive(index));
+        QVERIFY(test::becomesActive(index));
         main->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(index));
+        QTRY_COMPARE(m_services.screen->beeps, 1);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(index));
         QCOMPARE(m_services.screen->beeps, 1);
 
         // A second opening only brings it to the front; the list is not built again.
@@ -159,8 +161,8 @@ private slots:
         auto main = test::openReader(test::numberedBook(6), 4);
         QVERIFY(main);
         search::showHeaders(*main);
-        auto *index = main->findChild<frmHeaders *>();
-        QVERIFY(index && index->isLoaded());
+        auto* index = test::openWindow<frmHeaders>(*main);
+        QVERIFY(index);
         QCOMPARE(index->lstAll->count(), 6);
         index->close();
     }

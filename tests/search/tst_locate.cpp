@@ -19,10 +19,10 @@ std::vector<data::Section> partsBook() {
             section(5, 5, QStringLiteral("II"), "second"),      section(6, 5, QStringLiteral("Part Two"), "again")};
 }
 
-void runQuery(reader::frmMain &main, const QString &text) {
+void runQuery(reader::frmMain& main, const QString& text) {
     main.cmdQuery[0]->click();
-    auto *dialog = main.findChild<search::frmQuery *>();
-    QVERIFY(dialog && dialog->isLoaded());
+    auto* dialog = test::openWindow<search::frmQuery>(main);
+    QVERIFY(dialog);
     dialog->txtQuery[0]->setText(text);
     dialog->cmdQuery[0]->click();
 }

@@ -21,18 +21,17 @@ std::vector<data::Section> notedBook() {
             section(6, 5, {}, "six", QStringLiteral("nothing"))};
 }
 
-frmNoteSearch *openNoteSearch(reader::frmMain &main) {
+frmNoteSearch* openNoteSearch(reader::frmMain& main) {
     search::showNoteSearch(main);
-    auto *window = main.findChild<frmNoteSearch *>();
-    return window && window->isLoaded() ? window : nullptr;
+    return test::openWindow<frmNoteSearch>(main);
 }
 
 struct Selection {
     int start;
     int length;
-    friend bool operator==(const Selection &, const Selection &) = default;
+    friend bool operator==(const Selection&, const Selection&) = default;
 };
-Selection noteSelection(const reader::frmMain &main) {
+Selection noteSelection(const reader::frmMain& main) {
     return {platform::textbox::selStart(main.txtNote), platform::textbox::selLength(main.txtNote)};
 }
 } // namespace
@@ -57,7 +56,7 @@ private slots:
     void theWindowStandsInTheTopRightCorner() {
         auto main = openWithNotes();
         QVERIFY(main);
-        frmNoteSearch *window = openNoteSearch(*main);
+        frmNoteSearch* window = openNoteSearch(*main);
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->windowTitle(), QStringLiteral("Search Notes"));
@@ -70,7 +69,7 @@ private slots:
         auto main = openWithNotes();
         QVERIFY(main);
         main->datMain->moveLast();
-        frmNoteSearch *window = openNoteSearch(*main);
+        frmNoteSearch* window = openNoteSearch(*main);
         QVERIFY(window);
         QTest::keyClicks(window->txtNoteSearch, QStringLiteral("Grace"));
 
@@ -92,7 +91,7 @@ private slots:
         window->cmdNoteSearch[2]->click();
         QCOMPARE(test::currentId(*main), 5);
         QVERIFY(!m_services.messages->shown.empty());
-        const test::ShownMessage &shown = m_services.messages->shown.back();
+        const test::ShownMessage& shown = m_services.messages->shown.back();
         QCOMPARE(shown.icon, platform::Icon::Information);
         QCOMPARE(shown.title, QStringLiteral("The Velmoran"));
         QCOMPARE(shown.text, QStringLiteral("No more notes contain the text: \n\nGrace"));
@@ -112,7 +111,7 @@ private slots:
     void theExactLettersAreSelectedAcrossLineEnds() {
         auto main = openWithNotes();
         QVERIFY(main);
-        frmNoteSearch *window = openNoteSearch(*main);
+        frmNoteSearch* window = openNoteSearch(*main);
         QVERIFY(window);
         window->txtNoteSearch->setText(QStringLiteral("grace"));
         window->cmdNoteSearch[0]->click();
@@ -128,7 +127,7 @@ private slots:
     void anEmptyTextIsRefusedAndABlankIsAText() {
         auto main = openWithNotes();
         QVERIFY(main);
-        frmNoteSearch *window = openNoteSearch(*main);
+        frmNoteSearch* window = openNoteSearch(*main);
         QVERIFY(window);
         window->cmdNoteSearch[0]->click();
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
@@ -147,12 +146,12 @@ private slots:
         auto main = openWithNotes();
         QVERIFY(main);
         main->cmdQuery[0]->click();
-        auto *dialog = main->findChild<search::frmQuery *>();
+        auto* dialog = test::openWindow<search::frmQuery>(*main);
         QVERIFY(dialog);
         dialog->txtQuery[0]->setText(QStringLiteral("f"));
         dialog->cmdQuery[0]->click();
         QVERIFY(app::QueryActive);
-        frmNoteSearch *window = openNoteSearch(*main);
+        frmNoteSearch* window = openNoteSearch(*main);
         QVERIFY(window);
         window->txtNoteSearch->setText(QStringLiteral("grace"));
         window->cmdNoteSearch[0]->click();
@@ -164,7 +163,7 @@ private slots:
                                    section(2, 3, {}, "b", QStringLiteral("it's mine")),
                                    section(3, 3, {}, "c", QStringLiteral("page 12"))});
         QVERIFY(main);
-        frmNoteSearch *window = openNoteSearch(*main);
+        frmNoteSearch* window = openNoteSearch(*main);
         QVERIFY(window);
         window->txtNoteSearch->setText(QStringLiteral("it's"));
         window->cmdNoteSearch[0]->click();
@@ -179,7 +178,7 @@ private slots:
     void theWindowClosesQuietlyWhenTheNotePanelIsOff() {
         auto main = openWithNotes();
         QVERIFY(main);
-        frmNoteSearch *window = openNoteSearch(*main);
+        frmNoteSearch* window = openNoteSearch(*main);
         QVERIFY(window);
         main->toggleNoteWindow();
         QVERIFY(main->txtNote->isHidden());
@@ -192,11 +191,11 @@ private slots:
     void closeAndEscEndTheWindow() {
         auto main = openWithNotes();
         QVERIFY(main);
-        frmNoteSearch *window = openNoteSearch(*main);
+        frmNoteSearch* window = openNoteSearch(*main);
         QVERIFY(window);
         window->cmdNoteSearch[1]->click();
         QVERIFY(!window->isLoaded());
-        QTRY_VERIFY(!main->findChild<frmNoteSearch *>());
+        QTRY_VERIFY(!main->findChild<frmNoteSearch*>());
         window = openNoteSearch(*main);
         QVERIFY(window);
         QVERIFY(window->txtNoteSearch->text().isEmpty());

@@ -7,7 +7,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 
 using namespace velmo;
 using search::frmQuery;
@@ -32,14 +34,13 @@ std::vector<data::Section> queryBook() {
             section(10, 6, {}, "the end")};
 }
 
-frmQuery *openQuery(reader::frmMain &main) {
+frmQuery* openQuery(reader::frmMain& main) {
     main.cmdQuery[0]->click();
-    auto *dialog = main.findChild<frmQuery *>();
-    return dialog && dialog->isLoaded() ? dialog : nullptr;
+    return test::openWindow<frmQuery>(main);
 }
 
 // The rows of a query as "text" or "OR text" / "AND text" for rows 2 to 7.
-void fill(frmQuery &dialog, const QStringList &rows) {
+void fill(frmQuery& dialog, const QStringList& rows) {
     for (int row = 0; row < rows.size() && row < 7; ++row) {
         QString text = rows[row];
         if (row > 0) {
@@ -81,7 +82,7 @@ private slots:
         auto main = test::openReader(queryBook(), 2);
         QVERIFY(main);
         main->datMain->moveLast();
-        frmQuery *dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(*main);
         QVERIFY(dialog);
         fill(*dialog, rows);
         dialog->cmdQuery[0]->click();
@@ -105,14 +106,14 @@ private slots:
             rows.push_back(section(i, 3 + i / 4, {}, i % 5 == 0 || i % 7 == 0 ? "a mark here" : "plain"));
         auto main = test::openReader(rows, 4);
         QVERIFY(main);
-        frmQuery *dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(*main);
         QVERIFY(dialog);
         fill(*dialog, {"mark"});
         dialog->cmdQuery[0]->click();
 
         QCOMPARE(main->datMain->recordCount(), 10);
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
-        const test::ShownMessage &shown = m_services.messages->shown.back();
+        const test::ShownMessage& shown = m_services.messages->shown.back();
         QCOMPARE(shown.icon, platform::Icon::Information);
         QCOMPARE(shown.title, QStringLiteral("The Velmoran"));
         QCOMPARE(shown.text, QStringLiteral("Query Results:\r\n\r\nThere were 10 paragraph/sections found.\r\n\r\n"
@@ -126,15 +127,15 @@ private slots:
         auto main = test::openReader(queryBook(), 2);
         QVERIFY(main);
         main->datMain->moveLast();
-        frmQuery *dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(*main);
         QVERIFY(dialog);
         fill(*dialog, {"alone", "OR alpha"});
         dialog->chkHeader->setChecked(true);
         dialog->cmdQuery[0]->click();
 
         QVERIFY(m_services.messages->shown.empty());
-        auto *index = main->findChild<search::frmHeaders *>();
-        QVERIFY(index && index->isLoaded());
+        auto* index = test::openWindow<search::frmHeaders>(*main);
+        QVERIFY(index);
         QCOMPARE(index->windowTitle(), QStringLiteral("Headers from your 'Query' (3 displayed)"));
         QCOMPARE(index->lstAll->count(), 3);
         QCOMPARE(index->lstAll->item(0)->text(), QStringLiteral(" Page: 3  love alone..."));
@@ -146,7 +147,7 @@ private slots:
         auto main = test::openReader(queryBook(), 2);
         QVERIFY(main);
         main->datMain->moveLast();
-        frmQuery *dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(*main);
         QVERIFY(dialog);
         fill(*dialog, {"nowhere"});
         dialog->cmdQuery[0]->click();
@@ -168,13 +169,13 @@ private slots:
     void withoutRowsTheIndexListsTheWholeBook() {
         auto main = test::openReader(queryBook(), 2);
         QVERIFY(main);
-        frmQuery *dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(*main);
         QVERIFY(dialog);
         fill(*dialog, {"nowhere"});
         dialog->chkHeader->setChecked(true);
         dialog->cmdQuery[0]->click();
-        auto *index = main->findChild<search::frmHeaders *>();
-        QVERIFY(index && index->isLoaded());
+        auto* index = test::openWindow<search::frmHeaders>(*main);
+        QVERIFY(index);
         QCOMPARE(index->windowTitle(), QStringLiteral("All headers from current page onward (10 displayed)"));
         index->close();
     }
@@ -182,9 +183,9 @@ private slots:
     void rowOneIsRequired() {
         auto main = test::openReader(queryBook(), 2);
         QVERIFY(main);
-        frmQuery *dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(*main);
         QVERIFY(dialog);
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QVERIFY(test::becomesActive(dialog));
         fill(*dialog, {"", "love", "OR fire"});
         dialog->cmdQuery[0]->click();
 
@@ -204,28 +205,28 @@ private slots:
     void theTextsAreKeptAndTheConnectorsComeBackAsAnd() {
         auto main = test::openReader(queryBook(), 2);
         QVERIFY(main);
-        frmQuery *dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(*main);
         QVERIFY(dialog);
         fill(*dialog, {"love", "OR fire", "", "", "", "", "OR end"});
         QTest::keyClick(dialog, Qt::Key_Escape);
         QVERIFY(!dialog->isLoaded());
         QCOMPARE(app::QueryText[0], QStringLiteral("love"));
         QCOMPARE(app::QueryText[6], QStringLiteral("end"));
-        QTRY_VERIFY(!main->findChild<frmQuery *>());
+        QTRY_VERIFY(!main->findChild<frmQuery*>());
 
         dialog = openQuery(*main);
         QVERIFY(dialog);
         QCOMPARE(dialog->txtQuery[0]->text(), QStringLiteral("love"));
         QCOMPARE(dialog->txtQuery[1]->text(), QStringLiteral("fire"));
         QCOMPARE(dialog->txtQuery[6]->text(), QStringLiteral("end"));
-        for (QComboBox *connector : dialog->cboAndOr)
+        for (QComboBox* connector : dialog->cboAndOr)
             QCOMPARE(connector->currentText(), QStringLiteral("AND"));
         QVERIFY(!dialog->chkHeader->isChecked());
 
         dialog->cmdQuery[1]->click();
-        for (QLineEdit *box : dialog->txtQuery)
+        for (QLineEdit* box : dialog->txtQuery)
             QVERIFY(box->text().isEmpty());
-        for (QComboBox *connector : dialog->cboAndOr)
+        for (QComboBox* connector : dialog->cboAndOr)
             QCOMPARE(connector->currentText(), QStringLiteral("OR"));
         dialog->cmdQuery[2]->click();
         QVERIFY(!dialog->isLoaded());
@@ -235,18 +236,18 @@ private slots:
     void theDialogComesBackWhenTheReaderLeavesIt() {
         auto main = test::openReader(queryBook(), 2);
         QVERIFY(main);
-        frmQuery *dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(*main);
         QVERIFY(dialog);
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QVERIFY(test::becomesActive(dialog));
         fill(*dialog, {"love", "OR fire"});
         dialog->chkHeader->setChecked(true);
         dialog->move(0, 0);
 
         main->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(dialog));
+        QTRY_COMPARE(dialog->cboAndOr[0]->currentText(), QStringLiteral("AND"));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
         QVERIFY(dialog->isLoaded());
         QCOMPARE(dialog->txtQuery[1]->text(), QStringLiteral("fire"));
-        QCOMPARE(dialog->cboAndOr[0]->currentText(), QStringLiteral("AND"));
         QVERIFY(!dialog->chkHeader->isChecked());
         QCOMPARE(app::QueryText[1], QStringLiteral("fire"));
         const QSize screen = m_services.screen->size;
@@ -259,17 +260,17 @@ private slots:
         app::QueryText[2] = QStringLiteral("kept text");
         auto main = test::openReader(queryBook(), 2);
         QVERIFY(main);
-        frmQuery *dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(*main);
         QVERIFY(dialog);
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QVERIFY(test::becomesActive(dialog));
         dialog->txtQuery[2]->setFocus();
         QCOMPARE(dialog->txtQuery[2]->selectedText(), QStringLiteral("kept text"));
         QCOMPARE(dialog->txtQuery[2]->selectionStart(), 0);
 
         // The tab order runs row by row, each connector before its text.
         dialog->txtQuery[0]->setFocus();
-        std::vector<QWidget *> order{dialog->cboAndOr[0], dialog->txtQuery[1], dialog->cboAndOr[1]};
-        for (QWidget *next : order) {
+        std::vector<QWidget*> order{dialog->cboAndOr[0], dialog->txtQuery[1], dialog->cboAndOr[1]};
+        for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
@@ -279,7 +280,7 @@ private slots:
     void unQueryReturnsToTheFirstPageOfTheBook() {
         auto main = test::openReader(queryBook(), 2);
         QVERIFY(main);
-        frmQuery *dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(*main);
         QVERIFY(dialog);
         fill(*dialog, {"alone"});
         dialog->cmdQuery[0]->click();
@@ -298,7 +299,7 @@ private slots:
     void aNewQuerySearchesTheWholeBookAndTheFindKeepsToTheQuery() {
         auto main = test::openReader(queryBook(), 1);
         QVERIFY(main);
-        frmQuery *dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(*main);
         QVERIFY(dialog);
         fill(*dialog, {"alone"});
         dialog->cmdQuery[0]->click();

@@ -17,7 +17,7 @@ constexpr auto And = data::Connector::And;
 constexpr auto Or = data::Connector::Or;
 
 // The bodies a query is tried on; a case names the indexes it must select.
-const std::vector<QString> &bodies() {
+const std::vector<QString>& bodies() {
     static const std::vector<QString> b{
         QStringLiteral("love and fire"), // 0
         QStringLiteral("love alone"),    // 1
