@@ -1,5 +1,6 @@
 #include "settings/frmoptions.h"
 
+#include "app/CenterForm.h"
 #include "platform/Activation.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
@@ -107,8 +108,7 @@ frmoptions::frmoptions(reader::frmMain &main)
             close();
     });
 
-    const QSize screen = platform::services().screen->sizePixels();
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    app::CenterForm(this);
     SetControls();
     cboParagraphsPerPage->setFocus();
 }

@@ -1,10 +1,14 @@
+#include "platform/TextBox.h"
 #include "reader/frmMain.h"
 #include "settings/OptionsActions.h"
 #include "settings/Settings.h"
 #include "settings/frmoptions.h"
+#include "support/MainWindow.h"
 #include "support/RecordingServices.h"
+#include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +23,26 @@ using velmo::reader::frmMain;
 
 namespace {
 
+// Twelve sections, one to a printed page.
+std::vector<velmo::data::Section> twelveSections() {
+    std::vector<velmo::data::Section> rows;
+    for (int n = 1; n <= 12; ++n)
+        rows.push_back(velmo::test::section(n, n, QString::number(n), QStringLiteral("Section %1").arg(n)));
+    return rows;
+}
+
+// The page of the first k sections.
+QString firstSections(int k) {
+    QString page;
+    for (int n = 1; n <= k; ++n)
+        page += QStringLiteral("Section %1\r\n\r\n").arg(n);
+    return page;
+}
+
+// The settings file the reader starts with, and what it reads as.
+const QStringList kSettingsFile{"[Settings]",          "FontName=DejaVu Serif", "FontSize=14",        "FontItalic=-1",
+                                "ParagraphsPerPage=3", "ForeColor=255",         "BackColor=16777215", "ViewNote=True"};
+
 SettingsRecordType sampleRecord() {
     SettingsRecordType s;
     s.FontName = QStringLiteral("DejaVu Serif");
@@ -28,7 +52,7 @@ SettingsRecordType sampleRecord() {
     s.ParagraphsPerPage = 3;
     s.ForeColor = 0x0000FF; // red
     s.BackColor = 0xFFFFFF; // white
-    s.NoteHeight = 700;
+    s.NoteHeight = 700;     // what the reader's window sets when it opens
     s.ViewNote = true;
     return s;
 }
@@ -40,12 +64,12 @@ class OptionsDialogTest final : public QObject {
 
 private:
     velmo::test::RecordingServices m_services;
-    std::unique_ptr<QTemporaryDir> m_config;
+    std::unique_ptr<velmo::test::ReaderHome> m_home;
     std::unique_ptr<frmMain> m_main;
 
     // Opens the dialog as Tools, "&Options..." does and waits until it has the focus.
     frmoptions *open() {
-        showOptions(*m_main);
+        m_main->mnuTools[1]->trigger();
         auto *dialog = m_main->findChild<frmoptions *>();
         // A dialog counts as active while its owner is; wait until it has the focus itself.
         if (dialog && !QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }))
@@ -53,21 +77,39 @@ private:
         return dialog;
     }
 
+    QString pageText() const { return velmo::platform::textbox::text(m_main->txtMain); }
+
+    int checkedSectionsItem() const {
+        int checked = 0;
+        for (int k = 1; k <= 10; ++k) {
+            if (m_main->mnuPara[k]->isChecked())
+                checked = checked ? -1 : k;
+        }
+        return checked;
+    }
+
+    void activateMain() {
+        // What the window manager does when the reader clicks into the reader's window.
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == m_main.get(); }));
+    }
+
 private slots:
     void init() {
         m_services = velmo::test::installRecordingServices();
-        m_config = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_CONFIG_HOME", m_config->path().toLocal8Bit());
-        SettingsRecord = sampleRecord();
-        m_main = std::make_unique<frmMain>();
-        m_main->resize(800, 600);
-        m_main->show();
+        m_home = std::make_unique<velmo::test::ReaderHome>();
+        QVERIFY(m_home->writeBook(twelveSections()));
+        m_home->writeSettings(kSettingsFile);
+        m_main = velmo::test::loadMainWindow();
+        QVERIFY(m_main);
+        QCOMPARE(SettingsRecord, sampleRecord());
+        QCOMPARE(pageText(), firstSections(3));
         QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == m_main.get(); }));
     }
 
     void cleanup() {
         m_main.reset();
-        m_config.reset();
+        m_home.reset();
     }
 
     void theControlsStandAtTheirDesignPlaces() {
@@ -77,7 +119,8 @@ private slots:
         // 15 twips to the pixel at 96 dots per inch.
         QCOMPARE(d->size(), QSize(365, 154));
         QCOMPARE(d->minimumSize(), d->maximumSize());
-        QCOMPARE(d->pos(), QPoint((1280 - 365) / 2, (1024 - 154) / 2));
+        // Centred in twips, fractions kept: (19200 - 5475) / 2 = 6862.5 twips, 457.5 px.
+        QCOMPARE(d->pos(), QPoint(458, 435));
         const struct {
             const char *name;
             QRect place;
@@ -213,7 +256,6 @@ private slots:
         frmoptions *d = open();
         QVERIFY(d);
         QPointer<frmoptions> alive(d);
-        d->cboParagraphsPerPage->setFocus();
         QTest::keyClick(d->cboParagraphsPerPage, Qt::Key_7);
         QCOMPARE(d->workingCopy().ParagraphsPerPage, qint16(7));
         m_services.dialogs->fontAnswers.push_back(
@@ -222,11 +264,13 @@ private slots:
         d->cmdChangeFont->click();
         d->cmdColor->click();
         d->cmdBackColor->click();
-        QCOMPARE(SettingsRecord, sampleRecord()); // the reader's window is not changed while it is open
+        // The reader's window is not changed while the dialog is open.
+        QCOMPARE(SettingsRecord, sampleRecord());
+        QCOMPARE(pageText(), firstSections(3));
+        QCOMPARE(m_main->txtMain->font().pointSize(), 14);
 
         // The reader's window changed its note panel meanwhile; that is not the dialog's to undo.
         SettingsRecord.NoteHeight = 900;
-        SettingsRecord.ViewNote = false;
         d->cmdOptions[0]->click();
         QTRY_VERIFY(!alive);
         SettingsRecordType expected = sampleRecord();
@@ -237,14 +281,33 @@ private slots:
         expected.ForeColor = 0x00FF00;
         expected.BackColor = 0x800000;
         expected.NoteHeight = 900;
-        expected.ViewNote = false;
         QCOMPARE(SettingsRecord, expected);
 
-        // What Ok applied reaches the file at the end of the run.
-        QVERIFY(SaveSettings());
+        QCOMPARE(pageText(), firstSections(7));
+        QCOMPARE(checkedSectionsItem(), 7);
+        const QFont font = m_main->txtMain->font();
+        QCOMPARE(font.family(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(font.pointSize(), 10);
+        QVERIFY(!font.italic());
+        QCOMPARE(m_main->txtMain->palette().color(QPalette::Text), QColor(0, 255, 0));
+        QCOMPARE(m_main->txtMain->palette().color(QPalette::Base), QColor(0, 0, 128));
+        QCOMPARE(m_main->txtNote->font().pointSize(), 10);
+
+        // Closing the reader's window writes them; the next start shows them.
+        m_main->close();
+        QCOMPARE(m_home->ends, 1);
+        const QString file = m_home->readSettings();
+        for (const char *line : {"\nParagraphsPerPage=7\n", "\nFontSize=10\n", "\nForeColor=65280\n",
+                                 "\nBackColor=8388608\n", "\nFontItalic=0\n", "\nFontName=DejaVu Sans\n"})
+            QVERIFY2(file.contains(QLatin1String(line)), line);
+        m_main.reset();
         SettingsRecord = SettingsRecordType{};
-        LoadSettings();
-        QCOMPARE(SettingsRecord, expected);
+        m_main = velmo::test::loadMainWindow();
+        QVERIFY(m_main);
+        QCOMPARE(pageText(), firstSections(7));
+        QCOMPARE(checkedSectionsItem(), 7);
+        QCOMPARE(m_main->txtMain->font().pointSize(), 10);
+        QCOMPARE(m_main->txtMain->palette().color(QPalette::Text), QColor(0, 255, 0));
     }
 
     void cancelEscAndTheReadersWindowForgetEverything_data() {
@@ -260,7 +323,10 @@ private slots:
         QVERIFY(d);
         QPointer<frmoptions> alive(d);
         m_services.dialogs->colorAnswers = {0x00FF00};
+        m_services.dialogs->fontAnswers.push_back(
+            velmo::platform::FontChoice{QStringLiteral("DejaVu Sans"), 30, true, false});
         d->cmdColor->click();
+        d->cmdChangeFont->click();
         d->cboParagraphsPerPage->setCurrentIndex(8);
         QCOMPARE(d->workingCopy().ForeColor, 0x00FF00);
         switch (how) {
@@ -274,19 +340,23 @@ private slots:
             QTest::keyClick(d, Qt::Key_C, Qt::AltModifier);
             break;
         case 3:
-            m_main->activateWindow();
+            activateMain();
             break;
         }
         QTRY_VERIFY(!alive);
         QCOMPARE(SettingsRecord, sampleRecord());
+        QCOMPARE(pageText(), firstSections(3));
+        QCOMPARE(checkedSectionsItem(), 3);
+        QCOMPARE(m_main->txtMain->font().pointSize(), 14);
+        QCOMPARE(m_main->txtMain->palette().color(QPalette::Text), QColor(255, 0, 0));
 
         // Opened again, it starts from the settings as they are, not from what was forgotten.
-        m_main->activateWindow();
-        QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == m_main.get(); }));
+        activateMain();
         d = open();
         QVERIFY(d);
         QCOMPARE(d->workingCopy(), sampleRecord());
         QCOMPARE(d->txtSample->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(d->txtSample->font().pointSize(), 14);
         QCOMPARE(d->cboParagraphsPerPage->currentIndex(), 2);
     }
 
@@ -331,6 +401,7 @@ private slots:
         frmoptions *d = open();
         QVERIFY(d);
         showOptions(*m_main);
+        m_main->mnuTools[1]->trigger();
         QCOMPARE(m_main->findChildren<frmoptions *>().size(), qsizetype(1));
         QVERIFY(QTest::qWaitForWindowActive(d));
     }
