@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libsqlite3-dev \
-           mdbtools mdbtools-dev bible-kjv-text poppler-utils fonts-dejavu-core fonts-liberation
+           mdbtools mdbtools-dev bible-kjv bible-kjv-text poppler-utils fonts-dejavu-core fonts-liberation
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 SAMPLE = $(BUILD)/sample
 

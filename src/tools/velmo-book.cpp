@@ -1,6 +1,230 @@
-#include <cstdio>
+// velmo-book: makes, exports and searches book databases from the command line.
 
-int main() {
-    std::fputs("velmo-book: not built yet\n", stderr);
-    return 1;
+#include "data/Book.h"
+#include "data/BookCursor.h"
+#include "data/JetBook.h"
+#include "data/Tsv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+#include <optional>
+
+using namespace velmo::data;
+
+namespace {
+
+const char* const kUsage = "Usage:\n"
+                           "  velmo-book import [--force] SOURCE DEST\n"
+                           "  velmo-book export DB\n"
+                           "  velmo-book find DB [--field body|note] [--whole-word] TEXT [--and|--or TEXT]...\n"
+                           "  velmo-book COMMAND --help\n";
+
+const char* const kImportHelp = "Usage: velmo-book import [--force] SOURCE DEST\n"
+                                "\n"
+                                "Makes the book database DEST (a velmo.mdb) from SOURCE, which is either an\n"
+                                "interchange file (tab separated: a header line ID, page, roman, body, note, then\n"
+                                "one section per line in book order; \\r \\n \\t \\\\ stand for CR, LF, TAB and a\n"
+                                "backslash, a field of exactly \\N is empty of any value) or an Access book.\n"
+                                "DEST is written whole and only then put in place, so a failed import leaves no\n"
+                                "file. An existing DEST is replaced only with --force.\n";
+
+const char* const kExportHelp = "Usage: velmo-book export DB\n"
+                                "\n"
+                                "Writes the book DB to standard output as an interchange file (see\n"
+                                "velmo-book import --help). Exporting an imported file gives the same bytes.\n";
+
+const char* const kFindHelp = "Usage: velmo-book find DB [--field body|note] [--whole-word] TEXT [--and|--or TEXT]...\n"
+                              "\n"
+                              "Prints the IDs of the sections whose body (or note, with --field note) contains\n"
+                              "TEXT, one per line in book order, as the reader's find bar and query dialog find\n"
+                              "them: letters match without regard to case, and * ? # [list] act as wildcards.\n"
+                              "--whole-word finds the text only with a blank just before and after it (it trims\n"
+                              "the text and pads it with one blank each side). Further texts join with --and or\n"
+                              "--or; AND binds before OR. Use -- before a first text that begins with \"-\".\n"
+                              "Exit status: 0 when a section was found, 1 when none was, 2 on an error.\n";
+
+const char* const kHelp = "velmo-book makes, exports and searches the book databases of the Velmo reader.\n"
+                          "\n";
+
+void out(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+}
+void err(const QString& text) {
+    const QByteArray bytes = (QStringLiteral("velmo-book: ") + text + u'\n').toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+}
+int usageError(const QString& text) {
+    err(text);
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+bool wantsHelp(const QStringList& args) {
+    return args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
+}
+
+int runImport(const QStringList& args) {
+    if (wantsHelp(args)) {
+        std::fputs(kImportHelp, stdout);
+        return 0;
+    }
+    bool force = false;
+    QStringList paths;
+    for (const QString& arg : args) {
+        if (arg == QStringLiteral("--force"))
+            force = true;
+        else if (arg.startsWith(u'-') && arg.size() > 1)
+            return usageError(QStringLiteral("import does not know the option %1.").arg(arg));
+        else
+            paths << arg;
+    }
+    if (paths.size() != 2)
+        return usageError(QStringLiteral("import needs a SOURCE and a DEST."));
+    const QString& source = paths[0];
+    const QString& dest = paths[1];
+    if (QFileInfo(dest).isDir()) {
+        err(QStringLiteral("%1 is a folder; give the path of the book file to make.")
+                .arg(QDir::toNativeSeparators(dest)));
+        return 2;
+    }
+    if (QFileInfo::exists(dest) && !force) {
+        err(QStringLiteral("%1 already exists; give --force to replace it.").arg(QDir::toNativeSeparators(dest)));
+        return 2;
+    }
+    const auto rows = isJetFile(source) ? readJetBook(source) : readTsv(source);
+    if (!rows) {
+        err(rows.error());
+        return 2;
+    }
+    const auto written = Book::create(dest, *rows);
+    if (!written) {
+        err(written.error());
+        return 2;
+    }
+    return 0;
+}
+
+int runExport(const QStringList& args) {
+    if (wantsHelp(args)) {
+        std::fputs(kExportHelp, stdout);
+        return 0;
+    }
+    if (args.size() != 1 || (args[0].startsWith(u'-') && args[0].size() > 1))
+        return usageError(QStringLiteral("export needs one book, DB."));
+    const auto book = Book::open(args[0]);
+    if (!book) {
+        err(book.error());
+        return 2;
+    }
+    out(writeTsv((*book)->rows()));
+    return std::fflush(stdout) == 0 ? 0 : 2;
+}
+
+int runFind(const QStringList& args) {
+    if (wantsHelp(args)) {
+        std::fputs(kFindHelp, stdout);
+        return 0;
+    }
+    if (args.isEmpty())
+        return usageError(QStringLiteral("find needs a book, DB, and a TEXT."));
+    const QString db = args[0];
+    Field field = Field::Body;
+    bool wholeWord = false;
+    std::vector<std::pair<std::optional<Connector>, QString>> texts;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const bool more = i + 1 < args.size();
+        if (arg == QStringLiteral("--field")) {
+            if (!more)
+                return usageError(QStringLiteral("--field needs body or note."));
+            const QString name = args[++i];
+            if (name.compare(QStringLiteral("body"), Qt::CaseInsensitive) == 0)
+                field = Field::Body;
+            else if (name.compare(QStringLiteral("note"), Qt::CaseInsensitive) == 0)
+                field = Field::Note;
+            else
+                return usageError(QStringLiteral("--field takes body or note, not %1.").arg(name));
+        } else if (arg == QStringLiteral("--whole-word")) {
+            wholeWord = true;
+        } else if (arg == QStringLiteral("--and") || arg == QStringLiteral("--or")) {
+            if (texts.empty())
+                return usageError(QStringLiteral("%1 comes after a first TEXT.").arg(arg));
+            if (!more)
+                return usageError(QStringLiteral("%1 needs a TEXT after it.").arg(arg));
+            texts.emplace_back(arg == QStringLiteral("--and") ? Connector::And : Connector::Or, args[++i]);
+        } else if (arg == QStringLiteral("--") && more && texts.empty()) {
+            texts.emplace_back(std::nullopt, args[++i]);
+        } else if (arg.startsWith(u'-') && arg.size() > 1) {
+            return usageError(QStringLiteral("find does not know the option %1.").arg(arg));
+        } else if (texts.empty()) {
+            texts.emplace_back(std::nullopt, arg);
+        } else {
+            return usageError(QStringLiteral("put --and or --or before each further TEXT (%1).").arg(arg));
+        }
+    }
+    if (texts.empty())
+        return usageError(QStringLiteral("find needs a TEXT."));
+
+    // Each text becomes "*text*" as in the reader; whole words are trimmed and
+    // padded with one blank each side, as the find bar does.
+    const auto criterionFor = [&](QString text) {
+        if (wholeWord)
+            text = u' ' + text.trimmed() + u' ';
+        return Criterion::like(field, u'*' + text + u'*');
+    };
+    for (const auto& [connector, text] : texts) {
+        if ((wholeWord ? text.trimmed() : text).isEmpty()) {
+            err(QStringLiteral("a TEXT to find is empty."));
+            return 2;
+        }
+    }
+    std::vector<std::pair<Connector, Criterion>> rest;
+    for (std::size_t i = 1; i < texts.size(); ++i)
+        rest.emplace_back(*texts[i].first, criterionFor(texts[i].second));
+    const Criterion criterion = Criterion::chain(criterionFor(texts[0].second), std::move(rest));
+
+    BookCursor cursor;
+    cursor.setDatabasePath(db);
+    if (const auto opened = cursor.open(); !opened) {
+        err(opened.error());
+        return 2;
+    }
+    QByteArray ids;
+    int found = 0;
+    for (cursor.findFirst(criterion); !cursor.noMatch(); cursor.findNext(criterion)) {
+        const auto& id = cursor.current()->id;
+        ids += id ? QByteArray::number(*id) : QByteArray("\\N");
+        ids += '\n';
+        ++found;
+    }
+    out(ids);
+    if (std::fflush(stdout) != 0)
+        return 2;
+    return found > 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return usageError(QStringLiteral("give a command."));
+    const QString command = args.takeFirst();
+    if (command == QStringLiteral("import"))
+        return runImport(args);
+    if (command == QStringLiteral("export"))
+        return runExport(args);
+    if (command == QStringLiteral("find"))
+        return runFind(args);
+    if (command == QStringLiteral("--help") || command == QStringLiteral("-h") || command == QStringLiteral("help")) {
+        std::fputs(kHelp, stdout);
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    return usageError(QStringLiteral("no command %1.").arg(command));
 }

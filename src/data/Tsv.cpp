@@ -1,0 +1,207 @@
+#include "data/Tsv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+#include <array>
+
+namespace velmo::data {
+
+namespace {
+
+const QByteArray kHeader = "ID\tpage\troman\tbody\tnote";
+const std::array<const char*, 5> kFieldNames{"ID", "page", "roman", "body", "note"};
+
+std::optional<QString> decodeText(QByteArrayView raw, int column, QString& error) {
+    if (raw == "\\N")
+        return std::nullopt;
+    QByteArray bytes;
+    bytes.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c != '\\') {
+            bytes.push_back(c);
+            continue;
+        }
+        if (i + 1 == raw.size()) {
+            error = QStringLiteral("the %1 field ends in a lone backslash").arg(QLatin1String(kFieldNames[column]));
+            return std::nullopt;
+        }
+        const char e = raw[++i];
+        switch (e) {
+        case 'r':
+            bytes.push_back('\r');
+            break;
+        case 'n':
+            bytes.push_back('\n');
+            break;
+        case 't':
+            bytes.push_back('\t');
+            break;
+        case '\\':
+            bytes.push_back('\\');
+            break;
+        default:
+            error = QStringLiteral("the %1 field holds \"\\%2\", which is none of \\r, \\n, \\t, \\\\ and a whole "
+                                   "field \\N")
+                        .arg(QLatin1String(kFieldNames[column]), QString::fromUtf8(raw.sliced(i, 1)));
+            return std::nullopt;
+        }
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError()) {
+        error = QStringLiteral("the %1 field is not UTF-8 text").arg(QLatin1String(kFieldNames[column]));
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<qint64> decodeNumber(QByteArrayView raw, int column, QString& error) {
+    if (raw == "\\N")
+        return std::nullopt;
+    bool digits = !raw.isEmpty();
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (!((c >= '0' && c <= '9') || (i == 0 && c == '-' && raw.size() > 1)))
+            digits = false;
+    }
+    bool ok = false;
+    const qint64 value = digits ? raw.toByteArray().toLongLong(&ok) : 0;
+    if (!ok) {
+        error = QStringLiteral("the %1 \"%2\" is not a whole number")
+                    .arg(QLatin1String(kFieldNames[column]),
+                         QString::fromUtf8(raw.first(std::min<qsizetype>(raw.size(), 40))));
+        return std::nullopt;
+    }
+    return value;
+}
+
+void appendEscaped(const std::optional<QString>& text, QByteArray& out) {
+    if (!text) {
+        out += "\\N";
+        return;
+    }
+    const QByteArray utf8 = text->toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+void appendNumber(const std::optional<qint64>& number, QByteArray& out) {
+    if (number)
+        out += QByteArray::number(*number);
+    else
+        out += "\\N";
+}
+
+} // namespace
+
+Result<std::vector<Section>> parseTsv(const QByteArray& bytes, const QString& sourceName) {
+    using R = Result<std::vector<Section>>;
+    QByteArrayView all(bytes);
+    if (all.startsWith("\xEF\xBB\xBF"))
+        all = all.sliced(3);
+    std::vector<Section> rows;
+    qsizetype at = 0;
+    int lineNumber = 0;
+    const auto failure = [&](const QString& what) {
+        return R::failure(QStringLiteral("%1, line %2: %3.").arg(sourceName).arg(lineNumber).arg(what));
+    };
+    if (all.isEmpty()) {
+        lineNumber = 1;
+        return failure(QStringLiteral("the file is empty; it must begin with the header line ID, page, roman, body, "
+                                      "note"));
+    }
+    while (at < all.size()) {
+        ++lineNumber;
+        qsizetype end = all.indexOf('\n', at);
+        if (end < 0)
+            end = all.size();
+        QByteArrayView line = all.sliced(at, end - at);
+        at = end + 1;
+        if (line.endsWith('\r')) // a file saved with CR LF line ends
+            line.chop(1);
+        if (lineNumber == 1) {
+            if (line.compare(kHeader, Qt::CaseInsensitive) != 0)
+                return failure(QStringLiteral("the header must be ID, page, roman, body and note, separated by tabs"));
+            continue;
+        }
+        std::array<QByteArrayView, 5> fields;
+        int count = 0;
+        qsizetype start = 0;
+        while (true) {
+            const qsizetype tab = line.indexOf('\t', start);
+            const QByteArrayView field = line.sliced(start, (tab < 0 ? line.size() : tab) - start);
+            if (count < 5)
+                fields[std::size_t(count)] = field;
+            ++count;
+            if (tab < 0)
+                break;
+            start = tab + 1;
+        }
+        if (count != 5)
+            return failure(QStringLiteral("%1 field%2 where five are expected").arg(count).arg(count == 1 ? "" : "s"));
+        QString error;
+        Section row;
+        row.id = decodeNumber(fields[0], 0, error);
+        if (error.isEmpty())
+            row.page = decodeNumber(fields[1], 1, error);
+        if (error.isEmpty())
+            row.roman = decodeText(fields[2], 2, error);
+        if (error.isEmpty())
+            row.body = decodeText(fields[3], 3, error);
+        if (error.isEmpty())
+            row.note = decodeText(fields[4], 4, error);
+        if (!error.isEmpty())
+            return failure(error);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Result<std::vector<Section>> readTsv(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Result<std::vector<Section>>::failure(
+            QStringLiteral("%1 cannot be read: %2.").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return parseTsv(file.readAll(), QDir::toNativeSeparators(path));
+}
+
+QByteArray writeTsv(const std::vector<Section>& rows) {
+    QByteArray out;
+    out.reserve(qsizetype(rows.size()) * 200);
+    out += kHeader;
+    out += '\n';
+    for (const Section& row : rows) {
+        appendNumber(row.id, out);
+        out += '\t';
+        appendNumber(row.page, out);
+        out += '\t';
+        appendEscaped(row.roman, out);
+        out += '\t';
+        appendEscaped(row.body, out);
+        out += '\t';
+        appendEscaped(row.note, out);
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace velmo::data

@@ -1,0 +1,204 @@
+#include "support/RecordingServices.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QString err;
+};
+
+QString program() {
+    QString dir = qEnvironmentVariable("VELMO_BIN_DIR");
+    if (dir.isEmpty())
+        dir = QCoreApplication::applicationDirPath();
+    return dir + QStringLiteral("/velmo-book");
+}
+
+Run velmoBook(const QStringList& args) {
+    QProcess process;
+    process.start(program(), args);
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString smallBook() {
+    return QStringLiteral(VELMO_TEST_DATA "/tools/small-book.tsv");
+}
+
+} // namespace
+
+class VelmoBookTest final : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_db;
+
+    QStringList entries() const {
+        return QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+    }
+
+private slots:
+    void init() {
+        QVERIFY2(QFileInfo(program()).isExecutable(), qPrintable(program()));
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_db = m_dir->filePath(QStringLiteral("velmo.mdb"));
+    }
+
+    void importsAndExportsByteForByte() {
+        const Run imported = velmoBook({QStringLiteral("import"), smallBook(), m_db});
+        QVERIFY2(imported.status == 0, qPrintable(imported.err));
+        QCOMPARE(entries(), QStringList{QStringLiteral("velmo.mdb")});
+        const Run exported = velmoBook({QStringLiteral("export"), m_db});
+        QCOMPARE(exported.status, 0);
+        QCOMPARE(exported.out, contents(smallBook()));
+    }
+
+    void roundTripsTheSharedSample() {
+        const QString shared = velmo::test::sharedFixtures();
+        if (shared.isEmpty())
+            QSKIP("the shared fixtures are not there");
+        const QString sample = shared + QStringLiteral("/access/book-sample.tsv");
+        const Run imported = velmoBook({QStringLiteral("import"), sample, m_db});
+        QVERIFY2(imported.status == 0, qPrintable(imported.err));
+        const Run exported = velmoBook({QStringLiteral("export"), m_db});
+        QCOMPARE(exported.status, 0);
+        QVERIFY(exported.out == contents(sample));
+    }
+
+    void replacesABookOnlyWhenForced() {
+        writeFile(m_db, "the reader's own book");
+        const Run refused = velmoBook({QStringLiteral("import"), smallBook(), m_db});
+        QVERIFY(refused.status != 0);
+        QVERIFY2(refused.err.contains(QStringLiteral("already exists")) &&
+                     refused.err.contains(QStringLiteral("--force")),
+                 qPrintable(refused.err));
+        QCOMPARE(contents(m_db), QByteArray("the reader's own book"));
+        const Run forced = velmoBook({QStringLiteral("import"), QStringLiteral("--force"), smallBook(), m_db});
+        QVERIFY2(forced.status == 0, qPrintable(forced.err));
+        QCOMPARE(velmoBook({QStringLiteral("export"), m_db}).out, contents(smallBook()));
+        QCOMPARE(entries(), QStringList{QStringLiteral("velmo.mdb")});
+    }
+
+    void refusesAMalformedFile_data() {
+        QTest::addColumn<QByteArray>("tsv");
+        QTest::addColumn<QString>("complaint");
+        const QByteArray header = "ID\tpage\troman\tbody\tnote\n";
+        QTest::newRow("wrong header") << QByteArray("ID\tpage\tbody\tnote\n1\t3\tI\tx\n") << "line 1: the header";
+        QTest::newRow("empty file") << QByteArray() << "line 1";
+        QTest::newRow("too few fields") << header + "1\t3\tI\tx\t\\N\n2\t3\tI\tx\n"
+                                        << "line 3: 4 fields";
+        QTest::newRow("too many fields") << header + "1\t3\tI\tx\t\\N\tmore\n"
+                                         << "line 2: 6 fields";
+        QTest::newRow("empty line") << header + "1\t3\tI\tx\t\\N\n\n2\t3\tI\tx\t\\N\n"
+                                    << "line 3: 1 field";
+        QTest::newRow("ID not a number") << header + "1\t3\tI\tx\t\\N\nseven\t3\tI\tx\t\\N\n"
+                                         << "line 3: the ID \"seven\" is not a whole number";
+        QTest::newRow("page not a number") << header + "1\t3.5\tI\tx\t\\N\n"
+                                           << "line 2: the page \"3.5\"";
+        QTest::newRow("empty page") << header + "1\t\tI\tx\t\\N\n"
+                                    << "line 2: the page \"\"";
+        QTest::newRow("bad escape") << header + "1\t3\tI\tx\\qy\t\\N\n"
+                                    << "line 2: the body field holds \"\\q\"";
+        QTest::newRow("NULL inside a text") << header + "1\t3\tI\tx\\N\t\\N\n"
+                                            << "line 2: the body field holds \"\\N\"";
+        QTest::newRow("lone backslash") << header + "1\t3\tI\tx\tnote\\\n"
+                                        << "line 2: the note field ends";
+        QTest::newRow("not UTF-8") << header + "1\t3\tI\tcaf\xe9\t\\N\n"
+                                   << "line 2: the body field is not UTF-8";
+    }
+
+    void refusesAMalformedFile() {
+        QFETCH(QByteArray, tsv);
+        QFETCH(QString, complaint);
+        const QString source = m_dir->filePath(QStringLiteral("bad.tsv"));
+        writeFile(source, tsv);
+        const Run run = velmoBook({QStringLiteral("import"), source, m_db});
+        QVERIFY(run.status != 0);
+        QVERIFY2(run.err.contains(QDir::toNativeSeparators(source) + QStringLiteral(", ") + complaint),
+                 qPrintable(run.err));
+        QCOMPARE(entries(), QStringList{QStringLiteral("bad.tsv")});
+    }
+
+    void exportOfNoBookFails() {
+        writeFile(m_db, "plain text");
+        const Run run = velmoBook({QStringLiteral("export"), m_db});
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("not an SQLite file")), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+    }
+
+    void findsAsTheReaderFinds_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("ids");
+        QTest::addColumn<int>("status");
+        QTest::newRow("one word, any case") << QStringList{"love"} << QByteArray("2\n3\n4\n7\n8\n") << 0;
+        QTest::newRow("whole word") << QStringList{"--whole-word", "love"} << QByteArray("3\n4\n") << 0;
+        QTest::newRow("whole word is trimmed first")
+            << QStringList{"--whole-word", "  love "} << QByteArray("3\n4\n") << 0;
+        QTest::newRow("AND") << QStringList{"love", "--and", "fire"} << QByteArray("4\n") << 0;
+        QTest::newRow("OR") << QStringList{"alone", "--or", "kind"} << QByteArray("3\n5\n") << 0;
+        QTest::newRow("AND before OR") << QStringList{"alone", "--or", "love", "--and", "kind"} << QByteArray("3\n5\n")
+                                       << 0;
+        QTest::newRow("wildcards act") << QStringList{"l?ve"} << QByteArray("2\n3\n4\n7\n8\n") << 0;
+        QTest::newRow("a list") << QStringList{"[#]"} << QByteArray() << 1;
+        QTest::newRow("percent is no wildcard") << QStringList{"100%"} << QByteArray("-9\n") << 0;
+        QTest::newRow("accented, any case") << QStringList{"CRÈME"} << QByteArray("7\n") << 0;
+        QTest::newRow("notes") << QStringList{"--field", "note", "love"} << QByteArray("5\n") << 0;
+        QTest::newRow("notes across a line end")
+            << QStringList{"--field", "note", "love*second"} << QByteArray("5\n") << 0;
+        QTest::newRow("nothing found") << QStringList{"zebra"} << QByteArray() << 1;
+        QTest::newRow("a text after --") << QStringList{"--", "-9"} << QByteArray() << 1;
+    }
+
+    void findsAsTheReaderFinds() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, ids);
+        QFETCH(int, status);
+        QCOMPARE(velmoBook({QStringLiteral("import"), smallBook(), m_db}).status, 0);
+        const Run run = velmoBook(QStringList{QStringLiteral("find"), m_db} + args);
+        QVERIFY2(run.status == status, qPrintable(run.err));
+        QCOMPARE(run.out, ids);
+    }
+
+    void explainsItself() {
+        for (const char* command : {"import", "export", "find"}) {
+            const Run run = velmoBook({QLatin1String(command), QStringLiteral("--help")});
+            QCOMPARE(run.status, 0);
+            QVERIFY(run.out.startsWith("Usage: velmo-book " + QByteArray(command)));
+        }
+        const Run help = velmoBook({QStringLiteral("--help")});
+        QCOMPARE(help.status, 0);
+        QVERIFY(help.out.contains("velmo-book find DB"));
+        const Run wrong = velmoBook({QStringLiteral("find"), m_db, QStringLiteral("love"), QStringLiteral("fire")});
+        QCOMPARE(wrong.status, 2);
+        QVERIFY2(wrong.err.contains(QStringLiteral("--and or --or")), qPrintable(wrong.err));
+        QCOMPARE(velmoBook({}).status, 2);
+    }
+};
+
+VELMO_TEST(VelmoBookTest)
+#include "tst_velmobook.moc"
