@@ -5,7 +5,7 @@
 namespace velmo::app {
 
 namespace {
-std::function<void(int)>& ending() {
+std::function<void(int)> &ending() {
     static std::function<void(int)> end;
     return end;
 }
@@ -20,6 +20,8 @@ void endProgram(int exitCode) {
     QCoreApplication::exit(exitCode);
 }
 
-void setProgramEnd(std::function<void(int)> end) { ending() = std::move(end); }
+void setProgramEnd(std::function<void(int)> end) {
+    ending() = std::move(end);
+}
 
 } // namespace velmo::app

@@ -47,13 +47,24 @@ private slots:
         QTest::addColumn<QString>("to");
         QTest::addColumn<bool>("query");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("two pages") << "XII" << "27" << "28" << false << "The Velmoran - Section: XII  pp.27-28";
-        QTest::newRow("one page") << "XII" << "27" << "27" << false << "The Velmoran - Section: XII  p.27";
-        QTest::newRow("no label") << "" << "3" << "3" << false << "The Velmoran  p.3";
-        QTest::newRow("no label, two pages") << "" << "3" << "4" << false << "The Velmoran  pp.3-4";
-        QTest::newRow("query spans pages") << "IV" << "5" << "9" << true << "The Velmoran - Section: IV  p.5";
-        QTest::newRow("part heading") << "Part Two" << "120" << "121" << false
-                                      << "The Velmoran - Section: Part Two  pp.120-121";
+        QTest::newRow("two pages") << "XII"
+                                   << "27"
+                                   << "28" << false << "The Velmoran - Section: XII  pp.27-28";
+        QTest::newRow("one page") << "XII"
+                                  << "27"
+                                  << "27" << false << "The Velmoran - Section: XII  p.27";
+        QTest::newRow("no label") << ""
+                                  << "3"
+                                  << "3" << false << "The Velmoran  p.3";
+        QTest::newRow("no label, two pages") << ""
+                                             << "3"
+                                             << "4" << false << "The Velmoran  pp.3-4";
+        QTest::newRow("query spans pages") << "IV"
+                                           << "5"
+                                           << "9" << true << "The Velmoran - Section: IV  p.5";
+        QTest::newRow("part heading") << "Part Two"
+                                      << "120"
+                                      << "121" << false << "The Velmoran - Section: Part Two  pp.120-121";
     }
 
     void caption() {
@@ -69,13 +80,20 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("find");
         QTest::addColumn<int>("start");
-        QTest::newRow("case ignored") << "the word is near" << "Word" << 4;
-        QTest::newRow("first occurrence") << "word and word" << "word" << 0;
-        QTest::newRow("whole word blanks") << "a word, a word here" << " word " << 9;
-        QTest::newRow("one character") << "abc" << "a" << -1;
-        QTest::newRow("empty") << "abc" << "" << -1;
-        QTest::newRow("absent") << "abc" << "xyz" << -1;
-        QTest::newRow("pattern characters") << "colour" << "col?ur" << -1;
+        QTest::newRow("case ignored") << "the word is near"
+                                      << "Word" << 4;
+        QTest::newRow("first occurrence") << "word and word"
+                                          << "word" << 0;
+        QTest::newRow("whole word blanks") << "a word, a word here"
+                                           << " word " << 9;
+        QTest::newRow("one character") << "abc"
+                                       << "a" << -1;
+        QTest::newRow("empty") << "abc"
+                               << "" << -1;
+        QTest::newRow("absent") << "abc"
+                                << "xyz" << -1;
+        QTest::newRow("pattern characters") << "colour"
+                                            << "col?ur" << -1;
     }
 
     void highlight() {
@@ -94,7 +112,7 @@ private slots:
     void withTheNotePanel() {
         MainLayout l;
         layOutMainForm(l, 15000, 10000, true, 700);
-        for (const TwipsRect& frame : {l.famTextToLookFor, l.famMove, l.famQuery, l.famGoTo})
+        for (const TwipsRect &frame : {l.famTextToLookFor, l.famMove, l.famQuery, l.famGoTo})
             QCOMPARE(frame.top, 8855.0);
         QCOMPARE(l.famTextToLookFor, (TwipsRect{0, 8855, 3510, 1095}));
         QCOMPARE(l.famMove, (TwipsRect{3570, 8855, 3045, 1095}));

@@ -38,7 +38,9 @@ std::vector<data::Section> smallBook() {
             section(6, 3, QString(), QStringLiteral("Epsilon"))};
 }
 
-QString pageText(const reader::frmMain& main) { return platform::textbox::text(main.txtMain); }
+QString pageText(const reader::frmMain &main) {
+    return platform::textbox::text(main.txtMain);
+}
 
 } // namespace
 
@@ -50,7 +52,7 @@ class PageTest final : public QObject {
     std::unique_ptr<test::ReaderHome> m_home;
     std::unique_ptr<reader::frmMain> m_main;
 
-    void open(const std::vector<data::Section>& rows) {
+    void open(const std::vector<data::Section> &rows) {
         QVERIFY(m_home->writeBook(rows));
         m_main = test::loadMainWindow();
         QVERIFY(m_main);
@@ -69,8 +71,8 @@ private slots:
     void theFirstPageIsDrawnByteForByte() {
         open(smallBook());
         QCOMPARE(settings::SettingsRecord.ParagraphsPerPage, qint16(4));
-        QCOMPARE(pageText(*m_main), QStringLiteral("Alpha body") + kCrLf2 + "Beta word here" + kCrLf2 + "Gamma" +
-                                        kCrLf2 + kCrLf2);
+        QCOMPARE(pageText(*m_main),
+                 QStringLiteral("Alpha body") + kCrLf2 + "Beta word here" + kCrLf2 + "Gamma" + kCrLf2 + kCrLf2);
         // The row after the fourth shown begins on page 3.
         QCOMPARE(m_main->windowTitle(), QStringLiteral("The Velmoran - Section: Part One  pp.1-3"));
         QCOMPARE(m_main->datMain->field(u"ID").toInt(), 1);
@@ -84,7 +86,8 @@ private slots:
         QTest::addColumn<int>("startRow");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("same page") << 1 << 1 << QString("Alpha body" + kCrLf2) << "The Velmoran - Section: Part One  p.1";
+        QTest::newRow("same page") << 1 << 1 << QString("Alpha body" + kCrLf2)
+                                   << "The Velmoran - Section: Part One  p.1";
         QTest::newRow("two pages") << 2 << 2 << QString("Beta word here" + kCrLf2 + "Gamma" + kCrLf2)
                                    << "The Velmoran - Section: I  pp.1-2";
         QTest::newRow("no label") << 1 << 3 << QString("Gamma" + kCrLf2) << "The Velmoran  p.2";
@@ -111,9 +114,8 @@ private slots:
     void aQueryNamesOnlyItsFirstPage() {
         open(smallBook());
         app::QueryActive = true;
-        m_main->datMain->setRecordSource(
-            Criterion::chain(Criterion::numberEquals(Field::Page, 1),
-                             {{data::Connector::Or, Criterion::numberEquals(Field::Page, 3)}}));
+        m_main->datMain->setRecordSource(Criterion::chain(
+            Criterion::numberEquals(Field::Page, 1), {{data::Connector::Or, Criterion::numberEquals(Field::Page, 3)}}));
         m_main->datMain->refresh();
         QCOMPARE(pageText(*m_main),
                  QString("Alpha body" + kCrLf2 + "Beta word here" + kCrLf2 + "Delta" + kCrLf2 + "Epsilon" + kCrLf2));
@@ -185,7 +187,7 @@ private slots:
         m_main->datMain->moveNext();
         m_main->datMain->findNext(Criterion::textEquals(Field::Roman, QStringLiteral("XL")));
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
-        const auto& shown = m_services.messages->shown.front();
+        const auto &shown = m_services.messages->shown.front();
         QCOMPARE(shown.icon, platform::Icon::Information);
         QCOMPARE(shown.title, QStringLiteral("The Velmoran"));
         QCOMPARE(shown.text, QStringLiteral("No more text found with your attributes."));
@@ -226,7 +228,7 @@ class PagingTest final : public QObject {
     std::unique_ptr<test::ReaderHome> m_home;
     std::unique_ptr<reader::frmMain> m_main;
 
-    void open(const std::vector<data::Section>& rows) {
+    void open(const std::vector<data::Section> &rows) {
         QVERIFY(m_home->writeBook(rows));
         m_main = test::loadMainWindow();
         QVERIFY(m_main);
@@ -323,7 +325,7 @@ private slots:
 
     void theIndicatorFollowsTheThumbWhileDragged() {
         open(pagedBook());
-        QScrollBar* bar = m_main->hsbMain;
+        QScrollBar *bar = m_main->hsbMain;
         bar->setSliderDown(true);
         bar->setSliderPosition(12);
         QVERIFY(m_main->cmdLocate->isVisible());
@@ -332,7 +334,7 @@ private slots:
         const double width = platform::pxToTwips(m_main->cmdLocate->width());
         QCOMPARE(m_main->cmdLocate->x(), platform::twipsToPx(width * 1.15 * 12 / 257 + frame.left));
         QCOMPARE(m_main->cmdLocate->y(), platform::twipsToPx(frame.top + platform::pxToTwips(bar->y()) -
-                                                            platform::pxToTwips(m_main->cmdLocate->height()) + 20));
+                                                             platform::pxToTwips(m_main->cmdLocate->height()) + 20));
         QCOMPARE(currentId(), 1); // nothing moves while dragging
         bar->setSliderPosition(20);
         QCOMPARE(m_main->cmdLocate->text(), QStringLiteral("Page  20"));

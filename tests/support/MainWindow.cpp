@@ -12,8 +12,7 @@
 
 namespace velmo::test {
 
-ReaderHome::ReaderHome()
-    : m_oldData(qgetenv("XDG_DATA_HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME")) {
+ReaderHome::ReaderHome() : m_oldData(qgetenv("XDG_DATA_HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME")) {
     QDir(m_dir.path()).mkpath(QStringLiteral("data/velmo"));
     QDir(m_dir.path()).mkpath(QStringLiteral("config/velmo"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
@@ -30,16 +29,20 @@ ReaderHome::~ReaderHome() {
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
 }
 
-QString ReaderHome::bookPath() const { return m_dir.filePath(QStringLiteral("data/velmo/velmo.mdb")); }
+QString ReaderHome::bookPath() const {
+    return m_dir.filePath(QStringLiteral("data/velmo/velmo.mdb"));
+}
 
-QString ReaderHome::settingsPath() const { return settings::settingsFilePath(); }
+QString ReaderHome::settingsPath() const {
+    return settings::settingsFilePath();
+}
 
-bool ReaderHome::writeBook(const std::vector<data::Section>& rows) const {
+bool ReaderHome::writeBook(const std::vector<data::Section> &rows) const {
     QFile::remove(bookPath());
     return !makeBook(bookPath(), rows).isEmpty();
 }
 
-void ReaderHome::writeSettings(const QStringList& lines) const {
+void ReaderHome::writeSettings(const QStringList &lines) const {
     QFile file(settingsPath());
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');

@@ -1,0 +1,235 @@
+#include "app/CenterForm.h"
+#include "app/Globals.h"
+#include "app/Startup.h"
+#include "app/frmSplash.h"
+#include "platform/TextBox.h"
+#include "platform/Twips.h"
+#include "reader/frmMain.h"
+#include "settings/Settings.h"
+#include "support/MainWindow.h"
+#include "support/RecordingServices.h"
+#include "support/TestBook.h"
+#include "support/TestRegistry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+using namespace velmo;
+using velmo::test::section;
+
+namespace {
+
+std::vector<data::Section> twoSections() {
+    return {section(1, 1, QStringLiteral("Part One"), QStringLiteral("First")),
+            section(2, 2, QStringLiteral("I"), QStringLiteral("Second"))};
+}
+
+// Notes what the reader could see when a message box came up.
+class WatchingMessages final : public platform::MessageService {
+public:
+    platform::Answer show(QWidget *, platform::Icon icon, platform::Buttons buttons, const QString &title,
+                          const QString &text) override {
+        shown.push_back({icon, buttons, title, text});
+        splashShown.push_back(app::splash() && app::splash()->isVisible());
+        return platform::Answer::Ok;
+    }
+    std::vector<test::ShownMessage> shown;
+    std::vector<bool> splashShown;
+};
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The program's start and end: the start order, the splash, the window's size and place,
+// the settings read at the start and written at the close, and the two ways of failing.
+class StartupTest final : public QObject {
+    Q_OBJECT
+
+    test::RecordingServices m_services;
+    std::unique_ptr<test::ReaderHome> m_home;
+    WatchingMessages *m_messages = nullptr;
+
+    void watchMessages() {
+        auto watching = std::make_unique<WatchingMessages>();
+        m_messages = watching.get();
+        platform::services().messages = std::move(watching);
+    }
+
+private slots:
+    void init() {
+        m_services = test::installRecordingServices();
+        m_home = std::make_unique<test::ReaderHome>();
+        watchMessages();
+    }
+    void cleanup() {
+        app::closeSplash();
+        m_home.reset();
+    }
+
+    void aFirstRunShowsTheDefaults() {
+        QVERIFY(m_home->writeBook(twoSections()));
+        const auto main = app::startProgram();
+        QVERIFY(main);
+        QVERIFY(!app::splash());
+        QVERIFY(main->isVisible());
+        const QFont font = main->txtMain->font();
+        QCOMPARE(font.family(), QStringLiteral("Times New Roman"));
+        QCOMPARE(font.pointSizeF(), 12.0);
+        QVERIFY(!font.bold() && !font.italic());
+        for (QPlainTextEdit *box : {main->txtMain, main->txtNote}) {
+            QCOMPARE(box->font(), font);
+            QCOMPARE(box->palette().color(QPalette::Text), QColor(Qt::white));
+            QCOMPARE(box->palette().color(QPalette::Base), QColor(Qt::blue));
+        }
+        QVERIFY(main->mnuPara[4]->isChecked());
+        QVERIFY(main->mnuView[2]->isChecked());
+        QVERIFY(main->txtNote->isVisible());
+        for (QAction *size : main->mnuFont)
+            QVERIFY(!size->isChecked());
+        QCOMPARE(platform::textbox::text(main->txtMain), QStringLiteral("First\r\n\r\nSecond\r\n\r\n"));
+        QCOMPARE(main->windowTitle(), QStringLiteral("The Velmoran - Section: Part One  pp.1-2"));
+        QCOMPARE(main->cmbGoto->count(), 2);
+        QCOMPARE(main->cmbGoto->currentText(), QStringLiteral("Part One"));
+        QVERIFY(m_messages->shown.empty());
+    }
+
+    void theWindowTakesMostOfTheScreenAtTheTopLeft_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1280 x 1024") << QSize(1280, 1024);
+        QTest::newRow("640 x 480") << QSize(640, 480);
+    }
+
+    void theWindowTakesMostOfTheScreenAtTheTopLeft() {
+        QFETCH(QSize, screen);
+        m_services.screen->size = screen;
+        QVERIFY(m_home->writeBook(twoSections()));
+        const auto main = app::startProgram();
+        QVERIFY(main);
+        QCOMPARE(main->pos(), QPoint(0, 0));
+        QCOMPARE(main->width(), platform::twipsToPx(0.98 * platform::pxToTwips(screen.width())));
+        QCOMPARE(main->height(), platform::twipsToPx(0.95 * platform::pxToTwips(screen.height())));
+        // The window never gets smaller than 1000 twips either way.
+        main->resize(20, 20);
+        QTRY_COMPARE(main->width(), platform::twipsToPx(1000));
+        QCOMPARE(main->height(), platform::twipsToPx(1000));
+    }
+
+    void theNoteHeightStartsAt700() {
+        QVERIFY(m_home->writeBook(twoSections()));
+        m_home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("NoteHeight=1200")});
+        const auto main = app::startProgram();
+        QVERIFY(main);
+        QCOMPARE(settings::SettingsRecord.NoteHeight, qint16(700));
+        QCOMPARE(main->layoutTwips().txtNote.height, 700.0);
+        QCOMPARE(main->txtNote->height(), platform::twipsToPx(700));
+    }
+
+    void theSplashIsCentredUntilTheMainWindowHasLoaded() {
+        // The not-found message comes during the load, while the splash is still up.
+        const auto main = app::startProgram();
+        QVERIFY(!main);
+        QCOMPARE(m_messages->splashShown, std::vector<bool>{true});
+        QVERIFY(!app::splash());
+
+        app::showSplash();
+        app::frmSplash *splash = app::splash();
+        QVERIFY(splash && splash->isVisible());
+        QCOMPARE(splash->lblTitle->text(), QStringLiteral("The Velmoran"));
+        QCOMPARE(splash->size(), QSize(platform::twipsToPx(4635), platform::twipsToPx(1815)));
+        QCOMPARE(splash->pos(),
+                 QPoint(platform::twipsToPx((19200 - 4635) / 2.0), platform::twipsToPx((15360 - 1815) / 2.0)));
+        QCOMPARE(app::splashBanner().size(), QSize(289, 30));
+        QCOMPARE(app::splashBanner().format(), QImage::Format_Indexed8);
+        app::closeSplash();
+        QVERIFY(!app::splash());
+    }
+
+    void centringKeepsFractions() {
+        QCOMPARE(app::centredPosition(QSizeF(9600, 7200), QSizeF(4635, 1815)), QPointF(2482.5, 2692.5));
+    }
+
+    void aMissingBookIsToldAndEndsTheProgramSavingNothing() {
+        const auto main = app::startProgram();
+        QVERIFY(!main);
+        QCOMPARE(m_messages->shown.size(), std::size_t(1));
+        const auto &shown = m_messages->shown.front();
+        QCOMPARE(shown.icon, platform::Icon::Critical);
+        QCOMPARE(shown.buttons, platform::Buttons::Ok);
+        QCOMPARE(shown.title, QStringLiteral("The Velmoran"));
+        QCOMPARE(shown.text, QStringLiteral("Unable to find: velmo.mdb\r\n\r\nPlease make sure it is in the same "
+                                            "directory as this program."));
+        QVERIFY(!QFile::exists(m_home->settingsPath()));
+    }
+
+    void aFileThatIsNoBookIsToldAndLeftAlone() {
+        const QByteArray garbage("This is not a database at all.\r\n");
+        {
+            QFile file(m_home->bookPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(garbage);
+        }
+        const auto main = app::startProgram();
+        QVERIFY(!main);
+        QCOMPARE(m_messages->shown.size(), std::size_t(1));
+        QCOMPARE(m_messages->shown.front().icon, platform::Icon::Critical);
+        QVERIFY2(m_messages->shown.front().text.contains(QStringLiteral("velmo.mdb")),
+                 qPrintable(m_messages->shown.front().text));
+        QVERIFY(m_messages->shown.front().text.contains(QStringLiteral("not a book database")));
+        QCOMPARE(fileBytes(m_home->bookPath()), garbage);
+        QVERIFY(!QFile::exists(m_home->settingsPath()));
+    }
+
+    void theSettingsWrittenAtCloseAreReadAtTheNextStart() {
+        QVERIFY(m_home->writeBook(twoSections()));
+        // Keys as another hand wrote them: any letter case reads the same.
+        m_home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("Forecolor=255"),
+                               QStringLiteral("paragraphsperpage=3"), QStringLiteral("FONTNAME=Arial")});
+        {
+            const auto main = app::startProgram();
+            QVERIFY(main);
+            QCOMPARE(main->txtMain->palette().color(QPalette::Text), QColor(Qt::red));
+            QVERIFY(main->mnuPara[3]->isChecked());
+            QCOMPARE(main->txtMain->font().family(), QStringLiteral("Arial"));
+            main->mnuPara[7]->trigger();
+            main->mnuFont[2]->trigger();
+            main->mnuView[2]->trigger();
+            main->close();
+            QCOMPARE(m_home->ends, 1);
+            QCOMPARE(m_home->lastExitCode, 0);
+        }
+        const QString written = m_home->readSettings();
+        QVERIFY2(written.contains(QStringLiteral("ParagraphsPerPage=7")), qPrintable(written));
+        settings::SettingsRecord = {};
+        const auto again = app::startProgram();
+        QVERIFY(again);
+        QVERIFY(again->mnuPara[7]->isChecked());
+        QCOMPARE(again->txtMain->font().pointSizeF(), 17.0);
+        QCOMPARE(again->txtMain->palette().color(QPalette::Text), QColor(Qt::red));
+        QVERIFY(!again->mnuView[2]->isChecked());
+        QVERIFY(!again->txtNote->isVisible());
+        QCOMPARE(again->layoutTwips().txtNote.left, -20000.0);
+    }
+
+    void exitEndsTheProgramLikeTheCloseBox() {
+        QVERIFY(m_home->writeBook(twoSections()));
+        const auto main = app::startProgram();
+        QVERIFY(main);
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        main->txtMain->setFocus();
+        QTest::keyClick(main->txtMain, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(m_home->ends, 1);
+        QVERIFY(!main->isVisible());
+        QVERIFY(QFile::exists(m_home->settingsPath()));
+    }
+};
+
+VELMO_TEST(StartupTest)
+#include "tst_startup.moc"

@@ -1,0 +1,560 @@
+#include "app/Globals.h"
+#include "data/Book.h"
+#include "data/BookCursor.h"
+#include "platform/TextBox.h"
+#include "platform/Twips.h"
+#include "reader/MainLayout.h"
+#include "reader/frmMain.h"
+#include "settings/Settings.h"
+#include "support/MainWindow.h"
+#include "support/RecordingServices.h"
+#include "support/TestBook.h"
+#include "support/TestRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace velmo;
+using velmo::test::section;
+
+namespace {
+
+std::vector<data::Section> notedBook() {
+    return {section(1, 1, QStringLiteral("Part One"), QStringLiteral("Alpha"), QStringLiteral("old note")),
+            section(2, 1, QStringLiteral("I"), QStringLiteral("Beta")),
+            section(3, 2, QStringLiteral("II"), QStringLiteral("Gamma"), QStringLiteral("two\nlines")),
+            section(4, 2, QStringLiteral("III"), QStringLiteral("Delta"))};
+}
+
+// The notes as the file holds them now, read afresh.
+std::vector<std::optional<QString>> notesInFile(const QString &path) {
+    std::vector<std::optional<QString>> notes;
+    const auto book = data::Book::open(path);
+    if (!book)
+        return notes;
+    for (const auto &row : (*book)->rows())
+        notes.push_back(row.note);
+    return notes;
+}
+
+QRect px(const reader::TwipsRect &r) {
+    return platform::twipsRect(r.left, r.top, r.width, r.height);
+}
+
+void sendMouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+// The layout, the note panel with its splitter, and the View menu's display items.
+class WindowTest final : public QObject {
+    Q_OBJECT
+
+    test::RecordingServices m_services;
+    std::unique_ptr<test::ReaderHome> m_home;
+    std::unique_ptr<reader::frmMain> m_main;
+
+    void open(const std::vector<data::Section> &rows = notedBook()) {
+        QVERIFY(m_home->writeBook(rows));
+        m_main = test::loadMainWindow();
+        QVERIFY(m_main);
+    }
+    // The layout the window must have after a change made when it had the layout before.
+    void checkLayout(const reader::MainLayout &before, bool viewNote) {
+        QWidget *client = m_main->clientArea();
+        reader::MainLayout expected = before;
+        reader::layOutMainForm(expected, platform::pxToTwips(client->width()), platform::pxToTwips(client->height()),
+                               viewNote, settings::SettingsRecord.NoteHeight);
+        QCOMPARE(m_main->layoutTwips(), expected);
+        QCOMPARE(m_main->famHidden->geometry(), px(expected.famHidden));
+        QCOMPARE(m_main->txtMain->geometry(), px(expected.txtMain));
+        QCOMPARE(m_main->txtNote->geometry(), px(expected.txtNote));
+        QCOMPARE(m_main->cmdBar->geometry(), px(expected.cmdBar));
+        QCOMPARE(m_main->famTextToLookFor->geometry(), px(expected.famTextToLookFor));
+        QCOMPARE(m_main->famMove->geometry(), px(expected.famMove));
+        QCOMPARE(m_main->famQuery->geometry(), px(expected.famQuery));
+        QCOMPARE(m_main->famGoTo->geometry(), px(expected.famGoTo));
+    }
+
+private slots:
+    void init() {
+        m_services = test::installRecordingServices();
+        m_home = std::make_unique<test::ReaderHome>();
+    }
+    void cleanup() {
+        m_main.reset();
+        m_home.reset();
+    }
+
+    void everyControlCarriesItsNameCaptionAndPlace() {
+        open();
+        const auto find = [this](const char *name) { return m_main->findChild<QWidget *>(QString::fromLatin1(name)); };
+        for (const char *name : {"famHidden", "txtMain", "cmdBar", "txtNote", "famTextToLookFor", "txtFind", "famMove",
+                                 "datMain", "hsbMain", "famQuery", "famGoTo", "cmbGoto", "cmdGoTo", "cmdLocate"})
+            QVERIFY2(find(name), name);
+        QCOMPARE(m_main->cmdBar->text(), QStringLiteral("Enter note here"));
+        QCOMPARE(m_main->famTextToLookFor->title(), QStringLiteral("Text to look for"));
+        QCOMPARE(m_main->famMove->title(), QStringLiteral("Moving between pages"));
+        QCOMPARE(m_main->famQuery->title(), QStringLiteral("Query"));
+        QCOMPARE(m_main->famGoTo->title(), QStringLiteral("To Section..."));
+        QCOMPARE(m_main->cmdGoTo->text(), QStringLiteral("&Headers"));
+        QCOMPARE(m_main->cmdQuery[0]->text(), QStringLiteral("&Query"));
+        QCOMPARE(m_main->cmdQuery[1]->text(), QStringLiteral("&UnQuery"));
+        QCOMPARE(m_main->optFind[0]->text(), QStringLiteral("Whole Word"));
+        QCOMPARE(m_main->optFind[1]->text(), QStringLiteral("Any Part"));
+        QVERIFY(m_main->optFind[1]->isChecked());
+        const std::array<QString, 4> captions{"&Next", "&Previous", "&First", "&Last"};
+        const std::array<int, 4> lefts{960, 120, 1800, 2640};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(m_main->cmdFind[std::size_t(i)]->text(), captions[std::size_t(i)]);
+            QCOMPARE(m_main->cmdFind[std::size_t(i)]->geometry(),
+                     platform::twipsRect(lefts[std::size_t(i)], 600, 800, 375));
+        }
+        QCOMPARE(m_main->txtFind->geometry(), platform::twipsRect(120, 240, 2175, 285));
+        QCOMPARE(m_main->hsbMain->geometry(), platform::twipsRect(120, 735, 2790, 255));
+        QCOMPARE(m_main->cmdGoTo->geometry(), platform::twipsRect(90, 645, 975, 330));
+        QCOMPARE(m_main->cmbGoto->itemText(1), QStringLiteral("Part Two"));
+        QCOMPARE(m_main->datMainControl->findChild<QWidget *>(QStringLiteral("datMainCaption"))->property("text"),
+                 QVariant(QStringLiteral("Click to move around")));
+        QCOMPARE(m_main->cmdLocate->text(), QStringLiteral("LOCATE"));
+        QVERIFY(!m_main->cmdLocate->isVisible());
+    }
+
+    void theMenuTreeIsComplete() {
+        open();
+        const auto captions = [](const auto &items) {
+            QStringList list;
+            for (const QAction *item : items)
+                list << (item ? (item->isSeparator() ? QStringLiteral("-") : item->text()) : QStringLiteral("~"));
+            return list;
+        };
+        QStringList titles;
+        for (const QMenu *menu : m_main->mnuMain)
+            titles << menu->title();
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&View", "&Tools", "&BookMark", "&Help"}));
+        QCOMPARE(captions(m_main->mnuFile), (QStringList{"&Print", "-", "&Export to Text File", "-", "E&xit"}));
+        QCOMPARE(captions(m_main->mnuEdit), QStringList{"&Copy"});
+        QCOMPARE(captions(m_main->mnuView), (QStringList{"&This text in new window...", "&Headers Index...",
+                                                         "&Note Window", "-", "&Sections per page", "&Font Size"}));
+        QCOMPARE(captions(m_main->mnuPara), (QStringList{"~", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+        QCOMPARE(captions(m_main->mnuFont),
+                 (QStringList{"&Small", "&Medium", "&Large", "&Extra Large", "&Really too large"}));
+        QCOMPARE(captions(m_main->mnuTools), (QStringList{"~", "&Options...", "-", "&Find Your Note...",
+                                                          "&Goto Page...", "-", "&Feast Preparation Wizard..."}));
+        QCOMPARE(captions(m_main->mnuBookMark).mid(0, 3),
+                 (QStringList{"&Add Bookmark", "&Edit/Remove BookMarks", "-"}));
+        QCOMPARE(captions(m_main->mnuHelp), (QStringList{"~", "~", "~", "~", "&About..."}));
+
+        const auto key = [](const QAction *item) { return item->shortcut().toString(QKeySequence::PortableText); };
+        QCOMPARE(key(m_main->mnuFile[0]), QStringLiteral("Ctrl+P"));
+        QCOMPARE(key(m_main->mnuFile[2]), QStringLiteral("Ctrl+T"));
+        QCOMPARE(key(m_main->mnuFile[4]), QStringLiteral("Ctrl+X"));
+        QCOMPARE(key(m_main->mnuEdit[0]), QStringLiteral("Ctrl+C"));
+        QCOMPARE(key(m_main->mnuView[0]), QStringLiteral("Ctrl+N"));
+        QCOMPARE(key(m_main->mnuView[1]), QStringLiteral("Ctrl+H"));
+        QCOMPARE(key(m_main->mnuTools[1]), QStringLiteral("Ctrl+O"));
+        QCOMPARE(key(m_main->mnuTools[3]), QStringLiteral("Ctrl+Y"));
+        QCOMPARE(key(m_main->mnuTools[4]), QStringLiteral("F5"));
+        QCOMPARE(key(m_main->mnuBookMark[0]), QStringLiteral("Ctrl+A"));
+        for (int k = 1; k <= 9; ++k)
+            QCOMPARE(key(m_main->mnuPara[std::size_t(k)]), QStringLiteral("Shift+F%1").arg(k));
+        QCOMPARE(key(m_main->mnuPara[10]), QStringLiteral("Shift+F11"));
+        for (int i = 3; i <= 11; ++i)
+            QVERIFY(!m_main->mnuBookMark[std::size_t(i)]->isVisible());
+        QVERIFY(m_main->mnuView[2]->isCheckable());
+    }
+
+    void theLayoutFollowsTheWindowWithAndWithoutTheNotePanel() {
+        open();
+        m_main->resize(900, 640);
+        QTRY_COMPARE(m_main->clientArea()->width(), 900);
+        checkLayout(reader::MainLayout(), true);
+        QVERIFY(m_main->txtNote->isVisible());
+        QVERIFY(m_main->mnuView[2]->isChecked());
+
+        auto before = m_main->layoutTwips();
+        m_main->mnuView[2]->trigger();
+        QVERIFY(!settings::SettingsRecord.ViewNote);
+        QVERIFY(!m_main->mnuView[2]->isChecked());
+        checkLayout(before, false);
+        QCOMPARE(m_main->layoutTwips().txtNote.left, reader::kOutOfView);
+        QCOMPARE(m_main->layoutTwips().cmdBar.left, reader::kOutOfView);
+        QVERIFY(!m_main->txtNote->isVisible());
+        QVERIFY(!m_main->cmdBar->isVisible());
+
+        before = m_main->layoutTwips();
+        m_main->resize(1100, 800);
+        QTRY_COMPARE(m_main->clientArea()->width(), 1100);
+        checkLayout(before, false);
+        before = m_main->layoutTwips();
+        m_main->mnuView[2]->trigger();
+        QVERIFY(m_main->mnuView[2]->isChecked());
+        checkLayout(before, true);
+        QVERIFY(m_main->txtNote->isVisible());
+    }
+
+    void findYourNoteShowsThePanelFirst() {
+        open();
+        m_main->toggleNoteWindow();
+        QVERIFY(!settings::SettingsRecord.ViewNote);
+        m_main->mnuTools[3]->trigger();
+        QVERIFY(settings::SettingsRecord.ViewNote);
+        QVERIFY(m_main->mnuView[2]->isChecked());
+        QVERIFY(m_main->txtNote->isVisible());
+        m_main->mnuTools[3]->trigger();
+        QVERIFY(settings::SettingsRecord.ViewNote);
+        QVERIFY(m_main->txtNote->isVisible());
+    }
+
+    void theSplitterIsClampedWhenReleased_data() {
+        QTest::addColumn<int>("dragPx");
+        QTest::addColumn<bool>("toTop");
+        QTest::newRow("very top") << -3000 << true;
+        QTest::newRow("very bottom") << 3000 << false;
+    }
+
+    void theSplitterIsClampedWhenReleased() {
+        QFETCH(int, dragPx);
+        QFETCH(bool, toTop);
+        open();
+        QPushButton *bar = m_main->cmdBar;
+        const QPoint grip(bar->width() / 2, bar->height() / 2);
+        sendMouse(bar, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(bar, QEvent::MouseMove, grip + QPoint(0, dragPx / 2), Qt::NoButton, Qt::LeftButton);
+        sendMouse(bar, QEvent::MouseMove, grip + QPoint(0, dragPx / 2), Qt::NoButton, Qt::LeftButton);
+        sendMouse(bar, QEvent::MouseButtonRelease, grip, Qt::LeftButton, Qt::NoButton);
+        const double frame = m_main->layoutTwips().famHidden.height;
+        const double expected = toTop ? std::lround(frame - 500) : 500;
+        QCOMPARE(double(settings::SettingsRecord.NoteHeight), expected);
+        QCOMPARE(m_main->layoutTwips().txtNote.height, expected);
+        checkLayout(reader::MainLayout(), true);
+        QCOMPARE(QApplication::focusWidget(), m_main->txtNote);
+    }
+
+    void theSplitterFollowsTheMouse() {
+        open();
+        QPushButton *bar = m_main->cmdBar;
+        const double top = m_main->layoutTwips().cmdBar.top;
+        sendMouse(bar, QEvent::MouseButtonPress, QPoint(5, 0), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(bar, QEvent::MouseMove, QPoint(5, -20), Qt::NoButton, Qt::LeftButton);
+        const double frame = m_main->layoutTwips().famHidden.height;
+        QCOMPARE(double(settings::SettingsRecord.NoteHeight), std::round(frame - 150 - (top - 300)));
+        QCOMPARE(bar->y(), platform::twipsToPx(top - 300));
+        sendMouse(bar, QEvent::MouseButtonRelease, QPoint(5, 0), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(double(settings::SettingsRecord.NoteHeight), std::round(frame - 150 - (top - 300)));
+    }
+
+    void theSplitterMovesByKeyboard() {
+        open();
+        m_main->cmdBar->setFocus();
+        QTest::keyClick(m_main->cmdBar, Qt::Key_Up);
+        QCOMPARE(settings::SettingsRecord.NoteHeight, qint16(850));
+        QTest::keyClick(m_main->cmdBar, Qt::Key_Down);
+        QTest::keyClick(m_main->cmdBar, Qt::Key_Down);
+        QCOMPARE(settings::SettingsRecord.NoteHeight, qint16(550));
+        QTest::keyClick(m_main->cmdBar, Qt::Key_Down);
+        QCOMPARE(settings::SettingsRecord.NoteHeight, qint16(500));
+        checkLayout(reader::MainLayout(), true);
+        QCOMPARE(QApplication::focusWidget(), m_main->cmdBar);
+    }
+
+    void theFontSizeItems() {
+        open();
+        for (QAction *item : m_main->mnuFont)
+            QVERIFY(!item->isChecked());
+        const std::array<double, 5> sizes{10, 14, 17, 24, 30};
+        for (int k : {4, 0, 2}) {
+            m_main->mnuFont[std::size_t(k)]->trigger();
+            QCOMPARE(settings::SettingsRecord.FontSize, qint16(sizes[std::size_t(k)]));
+            QCOMPARE(m_main->txtMain->font().pointSizeF(), sizes[std::size_t(k)]);
+            QCOMPARE(m_main->txtNote->font().pointSizeF(), sizes[std::size_t(k)]);
+            for (int i = 0; i < 5; ++i)
+                QCOMPARE(m_main->mnuFont[std::size_t(i)]->isChecked(), i == k);
+            QCOMPARE(platform::textbox::text(m_main->txtMain),
+                     QStringLiteral("Alpha\r\n\r\nBeta\r\n\r\nGamma\r\n\r\nDelta\r\n\r\n"));
+        }
+    }
+
+    void theSelectionStaysVisibleOnAnyColours() {
+        open();
+        const QPalette palette = m_main->txtMain->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            QCOMPARE(palette.color(group, QPalette::Highlight), palette.color(group, QPalette::Text));
+            QCOMPARE(palette.color(group, QPalette::HighlightedText), palette.color(group, QPalette::Base));
+        }
+    }
+};
+
+// The note panel: bound to the page's first section, written only when the reader
+// changed it, and never lost.
+class NoteTest final : public QObject {
+    Q_OBJECT
+
+    test::RecordingServices m_services;
+    std::unique_ptr<test::ReaderHome> m_home;
+    std::unique_ptr<reader::frmMain> m_main;
+
+    void open(const std::vector<data::Section> &rows = notedBook()) {
+        QVERIFY(m_home->writeBook(rows));
+        m_main = test::loadMainWindow();
+        QVERIFY(m_main);
+    }
+    QString note() const { return platform::textbox::text(m_main->txtNote); }
+    void typeNote(const QString &text) {
+        m_main->txtNote->setFocus();
+        m_main->txtNote->moveCursor(QTextCursor::End);
+        QTest::keyClicks(m_main->txtNote, text);
+    }
+    void pressNext() { QTest::mouseClick(m_main->datMainButtons[2], Qt::LeftButton); }
+
+private slots:
+    void init() {
+        m_services = test::installRecordingServices();
+        m_home = std::make_unique<test::ReaderHome>();
+    }
+    void cleanup() {
+        m_main.reset();
+        m_home.reset();
+    }
+
+    void thePanelShowsTheFirstSectionsNote() {
+        open();
+        QCOMPARE(note(), QStringLiteral("old note"));
+        pressNext();
+        QCOMPARE(note(), QString());
+        pressNext();
+        QCOMPARE(note(), QStringLiteral("two\nlines"));
+    }
+
+    void showingNotesNeverAltersThem() {
+        open();
+        const auto before = notesInFile(m_home->bookPath());
+        for (int i = 0; i < 4; ++i) {
+            m_main->txtNote->setFocus();
+            QTest::mouseMove(m_main->txtNote->viewport(), QPoint(10, 10));
+            m_main->txtMain->setFocus();
+            pressNext();
+        }
+        m_main->close();
+        QCOMPARE(notesInFile(m_home->bookPath()), before);
+    }
+
+    void aNoteIsWrittenWhenTheCursorLeavesTheSection() {
+        open();
+        pressNext();
+        typeNote(QStringLiteral("first line"));
+        QTest::keyClick(m_main->txtNote, Qt::Key_Return);
+        QTest::keyClicks(m_main->txtNote, QStringLiteral("second"));
+        QCOMPARE(notesInFile(m_home->bookPath())[1], std::nullopt);
+        pressNext();
+        QCOMPARE(notesInFile(m_home->bookPath())[1], QStringLiteral("first line\r\nsecond"));
+        QCOMPARE(note(), QStringLiteral("two\nlines"));
+    }
+
+    void aNoteTypedSurvivesTheEndOfTheProgram() {
+        open();
+        typeNote(QStringLiteral(" and more"));
+        pressNext();
+        pressNext();
+        typeNote(QStringLiteral("!")); // still pending when the window closes
+        m_main->close();
+        QCOMPARE(m_home->ends, 1);
+        m_main.reset();
+
+        m_main = test::loadMainWindow();
+        QVERIFY(m_main);
+        QCOMPARE(note(), QStringLiteral("old note and more"));
+        pressNext();
+        pressNext();
+        QCOMPARE(note(), QStringLiteral("two\r\nlines!"));
+    }
+
+    void aNoteIsWrittenWhenAnotherWindowOfTheProgramComesForward() {
+        open();
+        typeNote(QStringLiteral("+"));
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(notesInFile(m_home->bookPath())[0], QStringLiteral("old note+"));
+    }
+
+    void anEmptiedNoteIsStoredAsOneBlank() {
+        open();
+        m_main->txtNote->setFocus();
+        m_main->txtNote->selectAll();
+        QTest::keyClick(m_main->txtNote, Qt::Key_Delete);
+        QCOMPARE(m_main->txtNote->toPlainText(), QString());
+        m_main->txtMain->setFocus();
+        QCOMPARE(note(), QStringLiteral(" "));
+        pressNext();
+        QCOMPARE(notesInFile(m_home->bookPath())[0], QStringLiteral(" "));
+    }
+
+    void aBookThatRefusesNotesIsToldOnce() {
+        // A book whose tblMain is a view: the sections read, the notes cannot be written.
+        const QString path = m_home->bookPath();
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db,
+                              "CREATE TABLE rows (ID INTEGER, page INTEGER, roman TEXT, body TEXT, note TEXT);"
+                              "INSERT INTO rows VALUES (1, 1, 'I', 'Alpha', NULL), (2, 1, 'II', 'Beta', NULL),"
+                              " (3, 2, 'III', 'Gamma', NULL);"
+                              "CREATE VIEW tblMain AS SELECT * FROM rows;",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+        m_main = test::loadMainWindow();
+        QVERIFY(m_main);
+        typeNote(QStringLiteral("kept"));
+        pressNext();
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        QCOMPARE(m_services.messages->shown.front().icon, platform::Icon::Exclamation);
+        QVERIFY(m_services.messages->shown.front().text.contains(QStringLiteral("velmo.mdb")));
+        pressNext();
+        QTest::mouseClick(m_main->datMainButtons[0], Qt::LeftButton);
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        QCOMPARE(note(), QStringLiteral("kept"));
+        QVERIFY(platform::textbox::text(m_main->txtMain).startsWith(QStringLiteral("Alpha")));
+    }
+};
+
+// Keys: the clipboard keys, the access keys the menu bar shares with buttons, and Tab.
+class KeyboardTest final : public QObject {
+    Q_OBJECT
+
+    test::RecordingServices m_services;
+    std::unique_ptr<test::ReaderHome> m_home;
+    std::unique_ptr<reader::frmMain> m_main;
+
+    void open() {
+        QVERIFY(m_home->writeBook(notedBook()));
+        m_main = test::loadMainWindow();
+        QVERIFY(m_main);
+    }
+
+private slots:
+    void init() {
+        m_services = test::installRecordingServices();
+        m_home = std::make_unique<test::ReaderHome>();
+    }
+    void cleanup() {
+        m_main.reset();
+        m_home.reset();
+    }
+
+    void ctrlXCutsFromANoteAndEndsNothing() {
+        open();
+        QSignalSpy exits(m_main->mnuFile[4], &QAction::triggered);
+        QSignalSpy copies(m_main->mnuEdit[0], &QAction::triggered);
+        m_main->txtNote->setFocus();
+        platform::textbox::select(m_main->txtNote, 0, 4);
+        QTest::keyClick(m_main->txtNote, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("old "));
+        QTest::keyClick(m_main->txtNote, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(platform::textbox::text(m_main->txtNote), QStringLiteral("note"));
+        QCOMPARE(exits.count(), 0);
+        QCOMPARE(copies.count(), 0);
+        QCOMPARE(m_home->ends, 0);
+        QVERIFY(m_main->isVisible());
+
+        m_main->txtFind->setFocus();
+        m_main->txtFind->setText(QStringLiteral("word"));
+        m_main->txtFind->selectAll();
+        QTest::keyClick(m_main->txtFind, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(m_main->txtFind->text(), QString());
+        QCOMPARE(exits.count(), 0);
+    }
+
+    void ctrlCInThePageIsTheMenusCopy() {
+        open();
+        QSignalSpy copies(m_main->mnuEdit[0], &QAction::triggered);
+        m_main->txtMain->setFocus();
+        platform::textbox::select(m_main->txtMain, 0, 5);
+        QTest::keyClick(m_main->txtMain, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(copies.count(), 1);
+    }
+
+    void theMenuBarKeepsItsAccessKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("menu");
+        QTest::newRow("Alt+F File, not First") << int(Qt::Key_F) << 0;
+        QTest::newRow("Alt+H Help, not Headers") << int(Qt::Key_H) << 5;
+    }
+
+    void theMenuBarKeepsItsAccessKeys() {
+        QFETCH(int, key);
+        QFETCH(int, menu);
+        open();
+        QSignalSpy first(m_main->cmdFind[2], &QPushButton::clicked);
+        QSignalSpy headers(m_main->cmdGoTo, &QPushButton::clicked);
+        m_main->txtMain->setFocus();
+        QTest::keyClick(m_main->txtMain, Qt::Key(key), Qt::AltModifier);
+        QTRY_VERIFY(m_main->mnuMain[std::size_t(menu)]->isVisible());
+        QCOMPARE(first.count(), 0);
+        QCOMPARE(headers.count(), 0);
+        QTest::keyClick(m_main->mnuMain[std::size_t(menu)], Qt::Key_Escape);
+        QTRY_VERIFY(!m_main->mnuMain[std::size_t(menu)]->isVisible());
+    }
+
+    void theOtherButtonsAnswerTheirAccessKeys() {
+        open();
+        QSignalSpy next(m_main->cmdFind[0], &QPushButton::clicked);
+        QSignalSpy query(m_main->cmdQuery[1], &QPushButton::clicked);
+        m_main->txtMain->setFocus();
+        QTest::keyClick(m_main->txtMain, Qt::Key_N, Qt::AltModifier);
+        QTRY_COMPARE(next.count(), 1);
+        QTest::keyClick(m_main->txtMain, Qt::Key_U, Qt::AltModifier);
+        QTRY_COMPARE(query.count(), 1);
+    }
+
+    void tabWalksTheFramesInOrder() {
+        open();
+        m_main->txtFind->setFocus();
+        const QList<QWidget *> expected{m_main->cmdFind[1],        m_main->cmdFind[0],
+                                        m_main->cmdFind[2],        m_main->cmdFind[3],
+                                        m_main->optFind[0],        m_main->datMainButtons[0],
+                                        m_main->datMainButtons[1], m_main->datMainButtons[2],
+                                        m_main->datMainButtons[3], m_main->hsbMain,
+                                        m_main->cmdQuery[0],       m_main->cmdQuery[1],
+                                        m_main->cmbGoto,           m_main->cmdGoTo,
+                                        m_main->txtMain,           m_main->cmdBar,
+                                        m_main->txtNote,           m_main->txtFind};
+        for (QWidget *widget : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), widget);
+        }
+        // With the panel hidden, Tab never lands in a box the reader cannot see.
+        m_main->toggleNoteWindow();
+        m_main->cmdGoTo->setFocus();
+        QTest::keyClick(m_main->cmdGoTo, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_main->txtMain);
+        QTest::keyClick(m_main->txtMain, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_main->txtFind);
+    }
+
+    void theFindBoxComesFirst() {
+        open();
+        QCOMPARE(QApplication::focusWidget(), m_main->txtFind);
+    }
+};
+
+VELMO_TEST(WindowTest)
+VELMO_TEST(NoteTest)
+VELMO_TEST(KeyboardTest)
+#include "tst_window.moc"
