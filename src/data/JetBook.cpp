@@ -325,6 +325,8 @@ QString JetReader::utf8(const char* raw, std::size_t length) {
 } // namespace
 
 bool isJetFile(const QString& path) {
+    if (path.isEmpty())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;

@@ -1,0 +1,171 @@
+#include "data/JetConversion.h"
+
+#include "data/Book.h"
+#include "data/JetBook.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
+
+namespace velmo::data {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QString shown(const QString& path) {
+    return u'"' + QDir::toNativeSeparators(path) + u'"';
+}
+
+fs::path fsPath(const QString& path) {
+    return fs::path(path.toStdU16String());
+}
+
+QString reason(const std::error_code& error) {
+    return QString::fromLocal8Bit(error.message());
+}
+
+QString keptCandidate(const QString& path, int n) {
+    return n == 0 ? path + QStringLiteral(".access") : path + QStringLiteral(".access.%1").arg(n);
+}
+
+constexpr int kMostKeptNames = 10000;
+
+// Anything at all under that name, a dangling link included. A name that cannot
+// be looked at counts as free: keeping the original under it then fails and says why.
+bool nameTaken(const QString& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(fsPath(path), error);
+    return !error && status.type() != fs::file_type::not_found;
+}
+
+// File systems without hard links (FAT, some network shares) say so in one of these ways.
+bool linksUnavailable(const std::error_code& error) {
+    return error == std::errc::operation_not_permitted || error == std::errc::not_supported ||
+           error == std::errc::operation_not_supported || error == std::errc::function_not_supported ||
+           error == std::errc::cross_device_link;
+}
+
+// What tells whether the original changed while it was being converted.
+struct Stamp {
+    qint64 size = -1;
+    QDateTime modified;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+
+Stamp stampOf(const QString& path) {
+    const QFileInfo info(path);
+    return {info.size(), info.lastModified()};
+}
+
+// Removes the temporary file unless the conversion got as far as renaming it.
+struct TemporaryFile {
+    QString path;
+    ~TemporaryFile() {
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+};
+
+} // namespace
+
+QString keptAccessName(const QString& path) {
+    for (int n = 0; n < kMostKeptNames; ++n) {
+        if (!nameTaken(keptCandidate(path, n)))
+            return keptCandidate(path, n);
+    }
+    return keptCandidate(path, kMostKeptNames);
+}
+
+Result<QString> convertJetBook(const QString& path) {
+    using R = Result<QString>;
+    const auto fail = [&](const QString& what) {
+        return R::failure(QStringLiteral("The book %1 could not be converted: %2.").arg(shown(path), what));
+    };
+    const auto failBecause = [&](const QString& what, const QString& because) {
+        return R::failure(QStringLiteral("The book %1 could not be converted: %2. %3").arg(shown(path), what, because));
+    };
+
+    const Stamp before = stampOf(path);
+    const auto rows = readJetBook(path);
+    if (!rows)
+        return R::failure(rows.error());
+
+    // The converted book is made beside the original, so that putting it in place
+    // is a rename within one folder.
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    TemporaryFile temporary;
+    {
+        QTemporaryFile reserved(folder + QStringLiteral("/.velmo-conversion-XXXXXX"));
+        if (!reserved.open())
+            return fail(QStringLiteral("nothing can be written in its folder %1 (%2)")
+                            .arg(shown(folder), reserved.errorString()));
+        reserved.setAutoRemove(false);
+        temporary.path = reserved.fileName();
+    }
+    if (const Status written = Book::create(temporary.path, *rows); !written)
+        return failBecause(QStringLiteral("the converted book could not be written"), written.error());
+
+    // Read the converted book back before it replaces anything.
+    {
+        const auto check = Book::open(temporary.path);
+        if (!check)
+            return failBecause(QStringLiteral("the converted book could not be read back"), check.error());
+        if ((*check)->rows() != *rows)
+            return fail(QStringLiteral("the converted book does not read back as the original"));
+    }
+    QFile::setPermissions(temporary.path, QFile::permissions(path));
+
+    if (!(stampOf(path) == before))
+        return fail(QStringLiteral("the file changed while it was being converted (is it open in another program?)"));
+
+    // Keep the original under a new name. A hard link keeps it without moving it,
+    // so the book's own name never goes missing, and it fails rather than replace
+    // a file already there. Where links are not to be had, rename it instead.
+    QString kept;
+    bool linked = false;
+    for (int n = 0; n < kMostKeptNames && kept.isEmpty(); ++n) {
+        const QString candidate = keptCandidate(path, n);
+        std::error_code error;
+        fs::create_hard_link(fsPath(path), fsPath(candidate), error);
+        if (!error) {
+            kept = candidate;
+            linked = true;
+        } else if (error == std::errc::file_exists) {
+            continue;
+        } else if (!linksUnavailable(error)) {
+            return fail(
+                QStringLiteral("the original could not be kept as %1 (%2)").arg(shown(candidate), reason(error)));
+        } else if (!nameTaken(candidate)) {
+            fs::rename(fsPath(path), fsPath(candidate), error);
+            if (error)
+                return fail(
+                    QStringLiteral("the original could not be kept as %1 (%2)").arg(shown(candidate), reason(error)));
+            kept = candidate;
+        }
+    }
+    if (kept.isEmpty())
+        return fail(QStringLiteral("there is no free name to keep the original under"));
+
+    std::error_code error;
+    fs::rename(fsPath(temporary.path), fsPath(path), error);
+    if (error) {
+        // Put the original back as it was.
+        std::error_code undo;
+        if (linked)
+            fs::remove(fsPath(kept), undo);
+        else
+            fs::rename(fsPath(kept), fsPath(path), undo);
+        return fail(QStringLiteral("the converted book could not take its place (%1)").arg(reason(error)));
+    }
+    temporary.path.clear();
+    return kept;
+}
+
+} // namespace velmo::data

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/Result.h"
+
+#include <QString>
+
+// Bringing a reader's Access book over into a book database, in place.
+namespace velmo::data {
+
+// The name beside path under which the Access original is kept: path + ".access",
+// or the first of path + ".access.1", ".access.2", ... that names nothing yet.
+QString keptAccessName(const QString& path);
+
+// Converts the Access book at path into a book database under the same name.
+// The converted book is written to a temporary file in the same folder and read
+// back; the original is then kept, byte for byte, under a name that overwrites
+// nothing (keptAccessName), and the converted file takes the original's name.
+// On any failure the original stays where and as it was, nothing else is left
+// behind, and the message names the file and what is wrong. Gives the path the
+// original is kept under.
+Result<QString> convertJetBook(const QString& path);
+
+} // namespace velmo::data

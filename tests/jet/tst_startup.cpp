@@ -1,0 +1,311 @@
+#include "JetFixtures.h"
+#include "app/Globals.h"
+#include "app/JetStartup.h"
+#include "data/Book.h"
+#include "data/BookCursor.h"
+#include "data/Criterion.h"
+#include "data/JetBook.h"
+#include "platform/TextBox.h"
+#include "reader/frmMain.h"
+#include "support/MainWindow.h"
+#include "support/RecordingServices.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmo;
+using namespace velmo::test::jet;
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+
+namespace {
+
+QString shown(const QString& path) {
+    return u'"' + QDir::toNativeSeparators(path) + u'"';
+}
+
+QString question(const QString& path, const QString& kept) {
+    return QStringLiteral("The book %1 is a Microsoft Access database. Before it can be read here it must be "
+                          "converted; every section and all your notes are carried over.\r\n\r\n"
+                          "The original file is kept, unchanged, in the same folder under the name \"%2\".\r\n\r\n"
+                          "Convert the book now? If you answer No, the program closes and nothing is changed.")
+        .arg(shown(path), kept);
+}
+
+const QString kLeftAsItWas =
+    QStringLiteral("\r\n\r\nThe file has been left as it was, and the program will now close.");
+
+using Damage = std::function<void(QByteArray&)>;
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Damage)
+
+// The question at start, both answers, the kept original and the converted book.
+class JetStartupTest final : public QObject {
+    Q_OBJECT
+
+    test::RecordingServices m_services;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString book(const QString& fixture, const QString& name = QStringLiteral("velmo.mdb"), const Damage& damage = {}) {
+        QByteArray bytes = readAll(fixture);
+        if (damage)
+            damage(bytes);
+        const QString path = m_dir->filePath(name);
+        return writeAll(path, bytes) ? path : QString();
+    }
+
+private slots:
+    void init() {
+        m_services = test::installRecordingServices();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void convertsTheBookOnYes_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("Jet 4") << jet4Fixture();
+        QTest::newRow("Jet 3") << jet3Fixture();
+    }
+
+    void convertsTheBookOnYes() {
+        QFETCH(QString, fixture);
+        if (fixture.isEmpty() || tsvFixture().isEmpty())
+            QSKIP("The shared Access fixtures are not there.");
+        const QString path = book(fixture);
+        const QByteArray original = checksum(path);
+        m_services.messages->answers = {Answer::Yes};
+
+        QVERIFY(app::offerJetConversion(nullptr, path));
+
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        const test::ShownMessage& asked = m_services.messages->shown[0];
+        QCOMPARE(asked.icon, Icon::Question);
+        QCOMPARE(asked.buttons, Buttons::YesNo);
+        QCOMPARE(asked.title, QStringLiteral("The Velmoran"));
+        QCOMPARE(asked.text, question(path, QStringLiteral("velmo.mdb.access")));
+
+        QCOMPARE(filesIn(m_dir->path()),
+                 (QStringList{QStringLiteral("velmo.mdb"), QStringLiteral("velmo.mdb.access")}));
+        QCOMPARE(checksum(path + QStringLiteral(".access")), original);
+        QVERIFY(!data::isJetFile(path));
+        const auto converted = data::Book::open(path);
+        QVERIFY2(converted.ok(), qPrintable(converted.error()));
+        QVERIFY(!(*converted)->isReadOnly());
+        const std::vector<data::Section> expected = tsvRows(tsvFixture());
+        QCOMPARE((*converted)->rows().size(), expected.size());
+        QVERIFY((*converted)->rows() == expected);
+        QCOMPARE(
+            std::count_if(expected.begin(), expected.end(), [](const data::Section& s) { return s.note.has_value(); }),
+            std::ptrdiff_t(25));
+    }
+
+    void keepsTheOriginalUnderANameThatOverwritesNothing() {
+        const QString fixture = jet4Fixture();
+        if (fixture.isEmpty())
+            QSKIP("The shared Access fixtures are not there.");
+        const QString path = book(fixture);
+        const QByteArray original = checksum(path);
+        QVERIFY(writeAll(path + QStringLiteral(".access"), "an older copy"));
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("gone")), path + QStringLiteral(".access.1")));
+        m_services.messages->answers = {Answer::Yes};
+
+        QVERIFY(app::offerJetConversion(nullptr, path));
+
+        QCOMPARE(m_services.messages->shown.at(0).text, question(path, QStringLiteral("velmo.mdb.access.2")));
+        QCOMPARE(readAll(path + QStringLiteral(".access")), QByteArray("an older copy"));
+        QCOMPARE(QFileInfo(path + QStringLiteral(".access.1")).symLinkTarget(),
+                 m_dir->filePath(QStringLiteral("gone")));
+        QCOMPARE(checksum(path + QStringLiteral(".access.2")), original);
+        QVERIFY(data::Book::open(path).ok());
+    }
+
+    void touchesNothingOnNo() {
+        const QString fixture = jet4Fixture();
+        if (fixture.isEmpty())
+            QSKIP("The shared Access fixtures are not there.");
+        const QString path = book(fixture);
+        const QByteArray original = checksum(path);
+        m_services.messages->answers = {Answer::No};
+
+        QVERIFY(!app::offerJetConversion(nullptr, path));
+
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        QCOMPARE(m_services.messages->shown[0].icon, Icon::Question);
+        QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("velmo.mdb")});
+        QCOMPARE(checksum(path), original);
+    }
+
+    // A book that cannot be read is refused at once, without a question.
+    void refusesABadBookWithoutAsking_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<Damage>("damage");
+        QTest::addColumn<QString>("message"); // %1 is the file, as shown
+        const QString jet4 = jet4Fixture();
+        QTest::newRow("no tblMain") << jet4 << Damage([](QByteArray& b) { patchOnPages(b, 1, "tblMain", "tblMaix"); })
+                                    << QStringLiteral("The book %1 has no table named tblMain, so it holds no book.");
+        QTest::newRow("no body column") << jet3Fixture()
+                                        << Damage([](QByteArray& b) { patchOnPages(b, 2, "body", "bodx"); })
+                                        << QStringLiteral("The table tblMain in the book %1 lacks the column body.");
+        QTest::newRow("cut short") << jet4 << Damage([](QByteArray& b) { b.chop(1000); })
+                                   << QStringLiteral("The book %1 is damaged: the file is cut short (523288 bytes, not "
+                                                     "a whole number of pages).");
+        QTest::newRow("ACE") << jet4 << Damage([](QByteArray& b) { b.replace(4, 15, "Standard ACE DB"); })
+                             << QStringLiteral("The book %1 is an Access 2007 or later database (.accdb), which cannot "
+                                               "be read. Open it in Microsoft Access and save it as an Access "
+                                               "2002-2003 database (.mdb).");
+        QTest::newRow("catalog cleared") << jet4
+                                         << Damage([](QByteArray& b) { b.replace(8192, 4096, QByteArray(4096, 0)); })
+                                         << QStringLiteral("The book %1 is damaged: its list of tables cannot be read. "
+                                                           "Microsoft Access may be able to repair it (Compact and "
+                                                           "Repair Database).");
+    }
+
+    void refusesABadBookWithoutAsking() {
+        QFETCH(QString, fixture);
+        QFETCH(Damage, damage);
+        QFETCH(QString, message);
+        if (fixture.isEmpty())
+            QSKIP("The shared Access fixtures are not there.");
+        const QString path = book(fixture, QStringLiteral("velmo.mdb"), damage);
+        const QByteArray original = checksum(path);
+
+        QVERIFY(!app::offerJetConversion(nullptr, path));
+
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        const test::ShownMessage& told = m_services.messages->shown[0];
+        QCOMPARE(told.icon, Icon::Critical);
+        QCOMPARE(told.buttons, Buttons::Ok);
+        QCOMPARE(told.title, QStringLiteral("The Velmoran"));
+        QCOMPARE(told.text, message.arg(shown(path)) + kLeftAsItWas);
+        QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("velmo.mdb")});
+        QCOMPARE(checksum(path), original);
+    }
+
+    // The book reads, but the original cannot be kept: its name, with ".access"
+    // added, is longer than a file name may be.
+    void putsEverythingBackWhenTheOriginalCannotBeKept() {
+        const QString fixture = jet4Fixture();
+        if (fixture.isEmpty())
+            QSKIP("The shared Access fixtures are not there.");
+        const QString name = QString(250, QLatin1Char('v')) + QStringLiteral(".mdb");
+        const QString path = book(fixture, name);
+        QVERIFY(!path.isEmpty());
+        const QByteArray original = checksum(path);
+        m_services.messages->answers = {Answer::Yes};
+
+        QVERIFY(!app::offerJetConversion(nullptr, path));
+
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(2));
+        QCOMPARE(m_services.messages->shown[0].icon, Icon::Question);
+        const test::ShownMessage& told = m_services.messages->shown[1];
+        QCOMPARE(told.icon, Icon::Critical);
+        const QString expected =
+            QStringLiteral("The book %1 could not be converted: the original could not be kept as %2 (")
+                .arg(shown(path), shown(path + QStringLiteral(".access")));
+        QVERIFY2(told.text.startsWith(expected), qPrintable(told.text));
+        QVERIFY(told.text.endsWith(QStringLiteral(").") + kLeftAsItWas));
+        QCOMPARE(filesIn(m_dir->path()), QStringList{name});
+        QCOMPARE(checksum(path), original);
+    }
+
+    void saysSoWhenTheFolderCannotBeWritten() {
+        const QString fixture = jet4Fixture();
+        if (fixture.isEmpty())
+            QSKIP("The shared Access fixtures are not there.");
+        const QString path = book(fixture);
+        const QByteArray original = checksum(path);
+        QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const bool writable = QFile(m_dir->filePath(QStringLiteral("probe"))).open(QIODevice::WriteOnly);
+        if (writable) {
+            QFile::remove(m_dir->filePath(QStringLiteral("probe")));
+            QFile::setPermissions(m_dir->path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QSKIP("This user can write in any folder, so a read-only folder cannot be shown here.");
+        }
+        m_services.messages->answers = {Answer::Yes};
+
+        const bool converted = app::offerJetConversion(nullptr, path);
+        QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        QVERIFY(!converted);
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(2));
+        QVERIFY2(m_services.messages->shown[1].text.startsWith(
+                     QStringLiteral("The book %1 could not be converted: nothing can be written in its folder ")
+                         .arg(shown(path))),
+                 qPrintable(m_services.messages->shown[1].text));
+        QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("velmo.mdb")});
+        QCOMPARE(checksum(path), original);
+    }
+};
+
+// The main window's load step on an Access book: the question, then the
+// converted book on the page, the reader's notes in the note panel.
+class JetMainWindowTest final : public QObject {
+    Q_OBJECT
+
+    test::RecordingServices m_services;
+    std::unique_ptr<test::ReaderHome> m_home;
+
+private slots:
+    void init() {
+        m_services = test::installRecordingServices();
+        m_home = std::make_unique<test::ReaderHome>();
+    }
+    void cleanup() { m_home.reset(); }
+
+    void showsTheConvertedNotes() {
+        const QString fixture = jet4Fixture();
+        if (fixture.isEmpty() || tsvFixture().isEmpty())
+            QSKIP("The shared Access fixtures are not there.");
+        const QString path = m_home->bookPath();
+        QVERIFY(writeAll(path, readAll(fixture)));
+        m_services.messages->answers = {Answer::Yes};
+
+        const std::unique_ptr<reader::frmMain> main = test::loadMainWindow();
+        QVERIFY(main);
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        QCOMPARE(m_services.messages->shown[0].text, question(path, QStringLiteral("velmo.mdb.access")));
+        QCOMPARE(checksum(path + QStringLiteral(".access")), checksum(fixture));
+        QCOMPARE(m_home->ends, 0);
+
+        int checked = 0;
+        for (const data::Section& row : tsvRows(tsvFixture())) {
+            if (!row.note || checked == 3)
+                continue;
+            main->datMain->findFirst(data::Criterion::numberEquals(data::Field::ID, double(*row.id)));
+            QVERIFY(!main->datMain->noMatch());
+            QCOMPARE(platform::textbox::text(main->txtNote), *row.note);
+            ++checked;
+        }
+        QCOMPARE(checked, 3);
+    }
+
+    void endsTheProgramOnNo() {
+        const QString fixture = jet4Fixture();
+        if (fixture.isEmpty())
+            QSKIP("The shared Access fixtures are not there.");
+        const QString path = m_home->bookPath();
+        QVERIFY(writeAll(path, readAll(fixture)));
+        m_services.messages->answers = {Answer::No};
+
+        QVERIFY(!test::loadMainWindow());
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        QCOMPARE(checksum(path), checksum(fixture));
+        QCOMPARE(filesIn(QFileInfo(path).absolutePath()), QStringList{QStringLiteral("velmo.mdb")});
+    }
+};
+
+VELMO_TEST(JetStartupTest)
+VELMO_TEST(JetMainWindowTest)
+#include "tst_startup.moc"
