@@ -235,7 +235,8 @@ void frmMain::createControls() {
     famGoTo = named(new QGroupBox(QStringLiteral("To Section..."), m_client), "famGoTo");
     famGoTo->setFont(small);
     cmbGoto = named(new QComboBox(famGoTo), "cmbGoto");
-    cmbGoto->setGeometry(twipsRect(120, 255, 990, 315));
+    // A little wider than designed, so that "Part One" shows whole in today's faces.
+    cmbGoto->setGeometry(twipsRect(120, 255, 1065, 315));
     connect(cmbGoto, &QComboBox::currentIndexChanged, this, [this] { search::cmbGoto_Click(*this); });
     cmdGoTo = named(new QPushButton(QStringLiteral("&Headers"), famGoTo), "cmdGoTo");
     cmdGoTo->setGeometry(twipsRect(90, 645, 975, 330));
