@@ -491,9 +491,10 @@ bool frmMain::load() {
         return false;
     app::CenterForm(this);
 
+    // Filling the list selects its first entry at once; no locate may follow from that either.
+    app::SuppressLocate = true;
     cmbGoto->addItem(app::PartName[1]);
     cmbGoto->addItem(app::PartName[2]);
-    app::SuppressLocate = true;
     cmbGoto->setCurrentIndex(0);
     app::SuppressLocate = false;
 

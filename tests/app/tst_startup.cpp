@@ -122,6 +122,18 @@ private slots:
         QCOMPARE(main->height(), platform::twipsToPx(1000));
     }
 
+    void fillingTheSectionListMovesNobody() {
+        QVERIFY(m_home->writeBook({section(1, 1, QStringLiteral("Preface"), QStringLiteral("First")),
+                                   section(2, 2, QStringLiteral("Part One"), QStringLiteral("Second"))}));
+        const auto main = app::startProgram();
+        QVERIFY(main);
+        QCOMPARE(main->cmbGoto->currentText(), QStringLiteral("Part One"));
+        QCOMPARE(main->datMain->field(u"ID").toInt(), 1);
+        QVERIFY(platform::textbox::text(main->txtMain).startsWith(QStringLiteral("First")));
+        QVERIFY(m_messages->shown.empty());
+        QVERIFY(!app::SuppressLocate);
+    }
+
     void theNoteHeightStartsAt700() {
         QVERIFY(m_home->writeBook(twoSections()));
         m_home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("NoteHeight=1200")});

@@ -208,6 +208,18 @@ private slots:
         QVERIFY(m_main->txtNote->isVisible());
     }
 
+    void minimisingAndRestoringKeepsTheLayout() {
+        open();
+        const auto before = m_main->layoutTwips();
+        m_main->showMinimized();
+        QTRY_VERIFY(m_main->isMinimized());
+        QCOMPARE(m_main->layoutTwips(), before);
+        m_main->showNormal();
+        QTRY_VERIFY(!m_main->isMinimized());
+        QCOMPARE(m_main->layoutTwips(), before);
+        checkLayout(before, true);
+    }
+
     void findYourNoteShowsThePanelFirst() {
         open();
         m_main->toggleNoteWindow();
