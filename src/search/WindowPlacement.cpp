@@ -4,15 +4,20 @@
 #include "platform/Services.h"
 
 #include <QApplication>
-#include <QPointer>
+#include <QDateTime>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <deque>
+#include <memory>
 
 namespace velmo::search {
 
 namespace {
 constexpr const char* kKeepsInFront = "velmoKeepsInFront";
+constexpr qint64 kTugWindowMs = 1000;
+constexpr int kMostComebacksInTug = 3;
 
 QSize screenSize() {
     return platform::services().screen->sizePixels();
@@ -36,13 +41,6 @@ bool activeWindowKeepsInFront() {
 }
 } // namespace
 
-void centerOnScreen(QWidget* window) {
-    const QSize screen = screenSize();
-    const QSize outer = outerSize(window);
-    window->move(std::max(0, (screen.width() - outer.width()) / 2),
-                 std::max(0, (screen.height() - outer.height()) / 2));
-}
-
 void placeTopRight(QWidget* window) {
     const QSize screen = screenSize();
     window->move(std::max(0, screen.width() - outerSize(window).width()), 0);
@@ -60,14 +58,24 @@ void bringToFront(QWidget* window) {
 
 void keepInFront(QWidget* window, std::function<void()> comeBack) {
     markKeepsInFront(window);
-    platform::onOtherWindowActivated(window, [window, comeBack = std::move(comeBack)] {
+    // When the comebacks follow each other this closely, another window is taking the
+    // front back each time (one that keeps itself in front without saying so): giving
+    // way then ends what would be an endless exchange of beeps.
+    auto recent = std::make_shared<std::deque<qint64>>();
+    platform::onOtherWindowActivated(window, [window, comeBack = std::move(comeBack), recent] {
         if (QApplication::activeModalWidget() || activeWindowKeepsInFront())
             return;
         // Not inside the activation change itself: the window manager finishes it first.
-        QTimer::singleShot(0, window, [window, comeBack] {
+        QTimer::singleShot(0, window, [window, comeBack, recent] {
             if (!window->isVisible() || QApplication::activeModalWidget() || QApplication::activeWindow() == window ||
                 activeWindowKeepsInFront())
                 return;
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            while (!recent->empty() && now - recent->front() > kTugWindowMs)
+                recent->pop_front();
+            if (int(recent->size()) >= kMostComebacksInTug)
+                return;
+            recent->push_back(now);
             comeBack();
         });
     });

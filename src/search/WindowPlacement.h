@@ -8,8 +8,6 @@ class QWidget;
 // themselves in front come back.
 namespace velmo::search {
 
-// Centres window on the screen (the screen service's size).
-void centerOnScreen(QWidget* window);
 // Puts window in the top right corner of the screen.
 void placeTopRight(QWidget* window);
 

@@ -1,5 +1,6 @@
 #include "search/frmHeaders.h"
 
+#include "app/CenterForm.h"
 #include "app/Globals.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
@@ -78,7 +79,7 @@ void frmHeaders::SetupScreen() {
 
     app::ScreenBusy = true;
     const data::BookCursor::Mark saved = cursor->bookmark();
-    centerOnScreen(this);
+    app::CenterForm(this);
     app::SuppressLocate = true;
     if (app::QueryActive)
         cursor->moveFirst();

@@ -1,5 +1,6 @@
 #include "search/frmQuery.h"
 
+#include "app/CenterForm.h"
 #include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "platform/Services.h"
@@ -105,7 +106,7 @@ frmQuery::frmQuery(reader::frmMain& main) : QDialog(&main), m_main(main) {
 frmQuery::~frmQuery() = default;
 
 void frmQuery::loadForm() {
-    centerOnScreen(this);
+    app::CenterForm(this);
     chkHeader->setChecked(false);
     for (QComboBox* connector : cboAndOr)
         connector->setCurrentIndex(kAnd);

@@ -4,6 +4,8 @@
 #include "search/frmQuery.h"
 #include "support/TestRegistry.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -157,10 +159,28 @@ private slots:
         QCOMPARE(test::currentId(*main), 10);
     }
 
+    void aQueryDialogOpenedOverTheIndexKeepsTheFront() {
+        auto main = test::openReader(test::numberedBook(10), 4);
+        QVERIFY(main);
+        frmHeaders* index = openIndex(*main);
+        QVERIFY(index);
+        QVERIFY(test::becomesActive(index));
+        main->cmdQuery[0]->click();
+        auto* dialog = test::openWindow<search::frmQuery>(*main);
+        QVERIFY(dialog);
+        QVERIFY(test::becomesActive(dialog));
+        // Neither takes the front from the other in turn.
+        QVERIFY(test::becomesActive(dialog));
+        QCOMPARE(m_services.screen->beeps, 0);
+        QVERIFY(dialog->cboAndOr[0]->currentText() == QStringLiteral("AND"));
+        dialog->close();
+        index->close();
+    }
+
     void theViewMenuOpensTheIndex() {
         auto main = test::openReader(test::numberedBook(6), 4);
         QVERIFY(main);
-        search::showHeaders(*main);
+        main->mnuView[1]->trigger();
         auto* index = test::openWindow<frmHeaders>(*main);
         QVERIFY(index);
         QCOMPARE(index->lstAll->count(), 6);

@@ -5,6 +5,7 @@
 #include "support/TestRegistry.h"
 
 #include <QLineEdit>
+#include <QAction>
 #include <QPushButton>
 
 using namespace velmo;
@@ -21,8 +22,9 @@ std::vector<data::Section> notedBook() {
             section(6, 5, {}, "six", QStringLiteral("nothing"))};
 }
 
+// Tools, "&Find Your Note...": the note panel first, then the window.
 frmNoteSearch* openNoteSearch(reader::frmMain& main) {
-    search::showNoteSearch(main);
+    main.mnuTools[3]->trigger();
     return test::openWindow<frmNoteSearch>(main);
 }
 
@@ -42,11 +44,7 @@ class NoteSearchTest final : public QObject {
     test::RecordingServices m_services;
 
     std::unique_ptr<reader::frmMain> openWithNotes(std::vector<data::Section> rows = notedBook()) {
-        settings::SettingsRecord.ViewNote = true;
-        auto main = test::openReader(rows, 1);
-        if (main && main->txtNote->isHidden())
-            main->toggleNoteWindow();
-        return main;
+        return test::openReader(rows, 1);
     }
 
 private slots:
@@ -56,8 +54,12 @@ private slots:
     void theWindowStandsInTheTopRightCorner() {
         auto main = openWithNotes();
         QVERIFY(main);
+        if (!main->txtNote->isHidden())
+            main->toggleNoteWindow();
+        QVERIFY(main->txtNote->isHidden());
         frmNoteSearch* window = openNoteSearch(*main);
         QVERIFY(window);
+        QVERIFY(!main->txtNote->isHidden());
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->windowTitle(), QStringLiteral("Search Notes"));
         QCOMPARE(window->frameGeometry().right() + 1, m_services.screen->size.width());

@@ -251,8 +251,10 @@ private slots:
         QVERIFY(!dialog->chkHeader->isChecked());
         QCOMPARE(app::QueryText[1], QStringLiteral("fire"));
         const QSize screen = m_services.screen->size;
-        QCOMPARE(dialog->pos(), QPoint((screen.width() - dialog->frameGeometry().width()) / 2,
-                                       (screen.height() - dialog->frameGeometry().height()) / 2));
+        // Centred, to the pixel that the twips allow.
+        const QPoint centred((screen.width() - dialog->frameGeometry().width()) / 2,
+                             (screen.height() - dialog->frameGeometry().height()) / 2);
+        QVERIFY2((dialog->pos() - centred).manhattanLength() <= 2, qPrintable(QString::number(dialog->x())));
         dialog->close();
     }
 
