@@ -104,6 +104,9 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
 }
 
 frmMain::~frmMain() {
+    // A window that goes without its unload step still writes the reader's note; no
+    // message can be shown from here.
+    disconnect(datMain, nullptr, this, nullptr);
     if (!m_unloaded)
         datMain->close();
 }
@@ -558,18 +561,35 @@ void frmMain::placeControls() {
 }
 
 void frmMain::closeEvent(QCloseEvent *event) {
-    if (!m_unloaded) {
-        m_unloaded = true;
-        // The reader's note is written before anything else goes.
-        datMain->close();
-        if (const Status saved = settings::SaveSettings(); !saved)
-            platform::message(this, platform::Icon::Exclamation,
-                              QStringLiteral("Your settings could not be saved.\r\n\r\n") + saved.error());
+    if (m_unloaded) {
         event->accept();
-        app::endProgram(0);
         return;
     }
+    // The reader's note is written before anything else goes, and one that cannot
+    // be written is not dropped without asking.
+    m_closing = true;
+    applyEmptyNoteRule();
+    const Status written = datMain->flushNote();
+    if (!written && datMain->hasPendingNote()) {
+        const platform::Answer answer = platform::message(
+            this, platform::Icon::Question,
+            written.error() + QStringLiteral("\r\n\r\nEnd the program anyway? What you typed in the note panel "
+                                             "will be lost."),
+            platform::Buttons::YesNo);
+        if (answer != platform::Answer::Yes) {
+            m_closing = false;
+            event->ignore();
+            return;
+        }
+    }
+    m_unloaded = true;
+    datMain->close();
+    m_closing = false;
+    if (const Status saved = settings::SaveSettings(); !saved)
+        platform::message(this, platform::Icon::Exclamation,
+                          QStringLiteral("Your settings could not be saved.\r\n\r\n") + saved.error());
     event->accept();
+    app::endProgram(0);
 }
 
 void frmMain::changeEvent(QEvent *event) {
@@ -776,7 +796,7 @@ void frmMain::applyEmptyNoteRule() {
 
 void frmMain::noteWriteFailed(const QString &reason) {
     // Told once: a book that refuses one note refuses them all, and the reader may read on.
-    if (m_noteFailureTold)
+    if (m_noteFailureTold || m_closing)
         return;
     m_noteFailureTold = true;
     platform::message(this, platform::Icon::Exclamation,

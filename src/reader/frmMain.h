@@ -148,6 +148,7 @@ private:
     bool m_noteFailureTold = false;
     bool m_unloaded = false;
     bool m_built = false;
+    bool m_closing = false;
 };
 
 } // namespace velmo::reader

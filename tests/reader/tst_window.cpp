@@ -443,6 +443,22 @@ private slots:
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(note(), QStringLiteral("kept"));
         QVERIFY(platform::textbox::text(m_main->txtMain).startsWith(QStringLiteral("Alpha")));
+
+        // Closing asks before the note is given up; No keeps the program and the note.
+        m_services.messages->answers.push_back(platform::Answer::No);
+        m_main->close();
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(2));
+        QCOMPARE(m_services.messages->shown[1].icon, platform::Icon::Question);
+        QCOMPARE(m_services.messages->shown[1].buttons, platform::Buttons::YesNo);
+        QVERIFY(m_services.messages->shown[1].text.endsWith(
+            QStringLiteral("End the program anyway? What you typed in the note panel will be lost.")));
+        QCOMPARE(m_home->ends, 0);
+        QVERIFY(m_main->isVisible());
+        QCOMPARE(note(), QStringLiteral("kept"));
+        m_services.messages->answers.push_back(platform::Answer::Yes);
+        m_main->close();
+        QCOMPARE(m_home->ends, 1);
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(3));
     }
 };
 
