@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFont>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -40,6 +41,12 @@ bool activeWindowKeepsInFront() {
     return false;
 }
 } // namespace
+
+void useDesignFace(QWidget* window) {
+    QFont face(QStringLiteral("Arial"));
+    face.setPointSize(8);
+    window->setFont(face);
+}
 
 void placeTopRight(QWidget* window) {
     const QSize screen = screenSize();
