@@ -181,6 +181,14 @@ private slots:
         QVERIFY(!QFile::exists(m_home->settingsPath()));
     }
 
+    void aBookInTheWorkingFolderKeepsItsBareName() {
+        QVERIFY(!test::makeBook(QStringLiteral("velmo.mdb"), twoSections()).isEmpty());
+        const auto main = app::startProgram();
+        QVERIFY(main);
+        QCOMPARE(main->datMain->databasePath(), QStringLiteral("velmo.mdb"));
+        QVERIFY(platform::textbox::text(main->txtMain).startsWith(QStringLiteral("First")));
+    }
+
     void aFileThatIsNoBookIsToldAndLeftAlone() {
         const QByteArray garbage("This is not a database at all.\r\n");
         {

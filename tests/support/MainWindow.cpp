@@ -17,6 +17,9 @@ ReaderHome::ReaderHome() : m_oldData(qgetenv("XDG_DATA_HOME")), m_oldConfig(qget
     QDir(m_dir.path()).mkpath(QStringLiteral("config/velmo"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+    // The working folder is searched too: it is the home's own, empty one.
+    QDir(m_dir.path()).mkpath(QStringLiteral("work"));
+    QDir::setCurrent(m_dir.filePath(QStringLiteral("work")));
     app::setProgramEnd([this](int code) {
         ++ends;
         lastExitCode = code;
@@ -27,6 +30,7 @@ ReaderHome::~ReaderHome() {
     app::setProgramEnd({});
     qputenv("XDG_DATA_HOME", m_oldData);
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    QDir::setCurrent(m_oldWork);
 }
 
 QString ReaderHome::bookPath() const {

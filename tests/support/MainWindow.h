@@ -17,8 +17,8 @@ namespace velmo::test {
 
 // A data folder and a settings folder of the test's own, so the reader finds the
 // test's book where it looks first ($XDG_DATA_HOME/velmo/velmo.mdb) and keeps its
-// settings in a fresh file. The end of the program is recorded instead of ending
-// the test run. Everything is put back when it goes.
+// settings in a fresh file; the working folder is an empty one of its own. The end of the program is recorded instead
+// of ending the test run. Everything is put back when it goes.
 class ReaderHome final {
 public:
     ReaderHome();
@@ -42,6 +42,7 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_oldData;
     QByteArray m_oldConfig;
+    QString m_oldWork;
 };
 
 // Loads the settings and then a main window over the home's book, as the program
