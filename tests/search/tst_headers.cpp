@@ -177,6 +177,28 @@ private slots:
         index->close();
     }
 
+    void aListingThatCannotReadItsSectionShowsTheWholeBookAgain() {
+        auto main = test::openReader(test::numberedBook(12), 4);
+        QVERIFY(main);
+        moveTo(*main, 5);
+        // Stepped before the first row, the cursor has no section to read.
+        main->datMain->moveFirst();
+        main->datMain->movePrevious();
+        QVERIFY(main->datMain->bof());
+
+        frmHeaders* index = openIndex(*main);
+        QVERIFY(index);
+        QCOMPARE(index->lstAll->count(), 0);
+        QCOMPARE(index->windowTitle(), QStringLiteral("All Headers"));
+        QVERIFY(!app::ScreenBusy);
+        QVERIFY(!app::SuppressLocate);
+        QVERIFY(main->datMain->isTable());
+        QCOMPARE(test::currentId(*main), 1);
+        QVERIFY(test::pageText(*main).startsWith(QStringLiteral("verse 1\r\n\r\nverse 2")));
+        QVERIFY(m_services.messages->shown.empty());
+        index->close();
+    }
+
     void theViewMenuOpensTheIndex() {
         auto main = test::openReader(test::numberedBook(6), 4);
         QVERIFY(main);

@@ -4,8 +4,8 @@
 #include "search/frmQuery.h"
 #include "support/TestRegistry.h"
 
-#include <QLineEdit>
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace velmo;
