@@ -1,7 +1,7 @@
 #include "navigation/frmTempWindow.h"
 
+#include "app/CenterForm.h"
 #include "navigation/CopyActions.h"
-#include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "reader/frmMain.h"
@@ -14,14 +14,6 @@ namespace velmo::navigation {
 
 using platform::twipsRect;
 using platform::twipsToPx;
-
-namespace {
-// Until the shared CenterForm is on main.
-void CenterForm(QWidget *window) {
-    const QSize screen = platform::services().screen->sizePixels();
-    window->move((screen.width() - window->width()) / 2, (screen.height() - window->height()) / 2);
-}
-} // namespace
 
 frmTempWindow::frmTempWindow(reader::frmMain &main) : QDialog(&main), m_main(main) {
     setObjectName(QStringLiteral("frmTempWindow"));
@@ -67,7 +59,7 @@ frmTempWindow::frmTempWindow(reader::frmMain &main) : QDialog(&main), m_main(mai
 }
 
 void frmTempWindow::ScreenSetup() {
-    CenterForm(this);
+    app::CenterForm(this);
     const settings::SettingsRecordType &s = settings::SettingsRecord;
     QFont f = txtTempWindow->font();
     f.setBold(s.FontBold != 0);

@@ -1,8 +1,8 @@
 #include "reader/frmAbout.h"
 
+#include "app/CenterForm.h"
 #include "app/Globals.h"
 #include "platform/Activation.h"
-#include "platform/Services.h"
 #include "platform/Twips.h"
 
 #include <QLabel>
@@ -13,14 +13,6 @@ namespace velmo::reader {
 
 using platform::twipsRect;
 using platform::twipsToPx;
-
-namespace {
-// Until the shared CenterForm is on main.
-void CenterForm(QWidget *window) {
-    const QSize screen = platform::services().screen->sizePixels();
-    window->move((screen.width() - window->width()) / 2, (screen.height() - window->height()) / 2);
-}
-} // namespace
 
 frmAbout::frmAbout(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAbout"));
@@ -57,7 +49,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent) {
 }
 
 void frmAbout::Form_Load() {
-    CenterForm(this);
+    app::CenterForm(this);
     lblTitle->setText(app::kTitle + QStringLiteral(": ") + QStringLiteral("Study Tool"));
 }
 

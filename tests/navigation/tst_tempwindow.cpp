@@ -1,11 +1,14 @@
-#include "navigation/CopyActions.h"
 #include "navigation/frmTempWindow.h"
 #include "platform/TextBox.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
+#include "support/MainWindow.h"
 #include "support/RecordingServices.h"
+#include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -16,6 +19,7 @@ namespace textbox = platform::textbox;
 
 namespace {
 const QString kPage = QStringLiteral("In the beginning.\r\n\r\nAnd then.\r\n\r\n");
+const QString kSecondPage = QStringLiteral("And then.\r\n\r\nThe third.\r\n\r\n");
 
 QPushButton *cmdTemp(QWidget *window, int index) {
     for (auto *button : window->findChildren<QPushButton *>(QStringLiteral("cmdTemp"))) {
@@ -24,38 +28,55 @@ QPushButton *cmdTemp(QWidget *window, int index) {
     }
     return nullptr;
 }
+
+QPlainTextEdit *txtTempWindow(QWidget *window) {
+    return window->findChild<QPlainTextEdit *>(QStringLiteral("txtTempWindow"));
+}
 } // namespace
 
-// Edit, Copy and the temporary window over the main window's page text.
+// Edit, Copy and the temporary window, on the real main window over a small book
+// shown two sections a page.
 class TempWindowTest final : public QObject {
     Q_OBJECT
 
     test::RecordingServices m_services;
+    std::unique_ptr<test::ReaderHome> m_home;
     std::unique_ptr<reader::frmMain> m_main;
 
     QPlainTextEdit *txtMain() { return m_main->txtMain; }
 
+    // View, "&This text in new window...".
     navigation::frmTempWindow *openTempWindow() {
-        navigation::showTempWindow(*m_main);
+        m_main->mnuView[0]->trigger();
         const auto open = m_main->findChildren<navigation::frmTempWindow *>();
-        return open.isEmpty() ? nullptr : open.last();
+        if (open.size() != 1)
+            return nullptr;
+        // Activation comes from the window system, after the window is shown.
+        if (!QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == open.front()->windowHandle(); }))
+            qWarning("The temporary window did not become active");
+        return open.front();
     }
 
 private slots:
     void init() {
         m_services = test::installRecordingServices();
-        settings::SettingsRecord = {};
-        settings::SettingsRecord.FontName = QStringLiteral("Arial");
-        settings::SettingsRecord.FontSize = 14;
-        settings::SettingsRecord.ForeColor = 0x0000FF;
-        settings::SettingsRecord.BackColor = 0x00FFFF;
-        m_main = std::make_unique<reader::frmMain>();
-        if (!m_main->txtMain)
-            m_main->txtMain = new QPlainTextEdit(m_main.get());
-        textbox::setText(txtMain(), kPage);
-        m_main->show();
+        m_home = std::make_unique<test::ReaderHome>();
+        QVERIFY(m_home->writeBook({test::section(1, 1, QStringLiteral("I"), QStringLiteral("In the beginning.")),
+                                   test::section(2, 1, QStringLiteral("II"), QStringLiteral("And then.")),
+                                   test::section(3, 2, QStringLiteral("III"), QStringLiteral("The third."))}));
+        // White on blue, as a first run has it.
+        m_home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("ParagraphsPerPage=2"),
+                               QStringLiteral("FontName=Arial"), QStringLiteral("FontSize=14"),
+                               QStringLiteral("FontBold=-1"), QStringLiteral("FontItalic=0"),
+                               QStringLiteral("ForeColor=16777215"), QStringLiteral("BackColor=16711680")});
+        m_main = test::loadMainWindow();
+        QVERIFY(m_main);
+        QCOMPARE(textbox::text(txtMain()), kPage);
     }
-    void cleanup() { m_main.reset(); }
+    void cleanup() {
+        m_main.reset();
+        m_home.reset();
+    }
 
     void copy_data() {
         QTest::addColumn<int>("start");
@@ -74,7 +95,7 @@ private slots:
         QFETCH(QString, copied);
         m_services.clipboard->text = QStringLiteral("held before");
         textbox::select(txtMain(), start, length);
-        navigation::copySelection(*m_main);
+        m_main->mnuEdit[0]->trigger();
         if (copied.isEmpty()) {
             QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
             const test::ShownMessage &m = m_services.messages->shown.front();
@@ -91,26 +112,39 @@ private slots:
         }
     }
 
+    void ctrlCInThePageCopiesItsSelection() {
+        txtMain()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), txtMain());
+        textbox::select(txtMain(), 7, 9);
+        QTest::keyClick(txtMain(), Qt::Key_C, Qt::ControlModifier);
+        QTRY_COMPARE(m_services.clipboard->operations,
+                     (QStringList{QStringLiteral("clear"), QStringLiteral("text:beginning")}));
+    }
+
     void opensThePageInTheReadersFontWithoutItsColours() {
-        settings::SettingsRecord.FontBold = -1;
-        settings::SettingsRecord.FontItalic = -1;
-        navigation::frmTempWindow *w = openTempWindow();
-        QVERIFY(w);
+        QTest::keyClick(txtMain(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_COMPARE(m_main->findChildren<navigation::frmTempWindow *>().size(), 1);
+        navigation::frmTempWindow *w = m_main->findChildren<navigation::frmTempWindow *>().front();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), w->windowHandle());
         QVERIFY(w->isVisible());
+        QVERIFY(!w->isModal());
         QCOMPARE(w->windowTitle(), QStringLiteral("Temporary Window"));
         QCOMPARE(w->size(), QSize(527, 340)); // 7905 x 5100 twips at 96 DPI
         QCOMPARE(w->minimumSize(), w->maximumSize());
-        QCOMPARE(w->pos(), QPoint((1280 - 527) / 2, (1024 - 340) / 2));
+        // Centred in twips: (19200 - 7905) / 2 and (15360 - 5100) / 2.
+        QCOMPARE(w->pos(), QPoint(377, 342));
 
-        auto *box = w->findChild<QPlainTextEdit *>(QStringLiteral("txtTempWindow"));
+        QPlainTextEdit *box = txtTempWindow(w);
         QVERIFY(box);
         QCOMPARE(box->geometry(), QRect(0, 0, 521, 305));
         QCOMPARE(textbox::text(box), kPage);
         QCOMPARE(box->font().family(), QStringLiteral("Arial"));
         QCOMPARE(box->font().pointSize(), 14);
         QVERIFY(box->font().bold());
-        QVERIFY(box->font().italic());
-        QCOMPARE(box->palette().color(QPalette::Text), w->palette().color(QPalette::Text));
+        QVERIFY(!box->font().italic());
+        // The page is white on blue; the copy keeps the desktop's own colours.
+        QCOMPARE(txtMain()->palette().color(QPalette::Base), QColor(0, 0, 255));
+        QCOMPARE(box->palette().color(QPalette::Text), QApplication::palette(box).color(QPalette::Text));
         QCOMPARE(box->palette().color(QPalette::Base), QApplication::palette(box).color(QPalette::Base));
 
         const std::array<std::pair<QString, QRect>, 3> buttons{
@@ -136,52 +170,59 @@ private slots:
     void aSecondOpeningLeavesOneWindowWithTheFreshPage() {
         QPointer<navigation::frmTempWindow> first = openTempWindow();
         QVERIFY(first);
-        auto *firstBox = first->findChild<QPlainTextEdit *>(QStringLiteral("txtTempWindow"));
-        firstBox->moveCursor(QTextCursor::End);
-        QTest::keyClicks(firstBox, QStringLiteral("typed here"));
+        txtTempWindow(first)->moveCursor(QTextCursor::End);
+        QTest::keyClicks(txtTempWindow(first), QStringLiteral("typed here"));
 
-        const QString second = QStringLiteral("The second page.\r\n\r\n");
-        textbox::setText(txtMain(), second);
+        m_main->datMain->moveNext();
+        QCOMPARE(textbox::text(txtMain()), kSecondPage);
         settings::SettingsRecord.FontSize = 24;
         QPointer<navigation::frmTempWindow> w = openTempWindow();
+        QVERIFY(w);
         QVERIFY(first.isNull());
         QCOMPARE(m_main->findChildren<navigation::frmTempWindow *>().size(), 1);
-        auto *box = w->findChild<QPlainTextEdit *>(QStringLiteral("txtTempWindow"));
-        QCOMPARE(textbox::text(box), second);
-        QCOMPARE(box->font().pointSize(), 24);
+        QCOMPARE(textbox::text(txtTempWindow(w)), kSecondPage);
+        QCOMPARE(txtTempWindow(w)->font().pointSize(), 24);
     }
 
     void itsTextIsItsOwnCopy() {
         navigation::frmTempWindow *w = openTempWindow();
-        auto *box = w->findChild<QPlainTextEdit *>(QStringLiteral("txtTempWindow"));
+        QVERIFY(w);
+        QPlainTextEdit *box = txtTempWindow(w);
         box->moveCursor(QTextCursor::End);
         QTest::keyClicks(box, QStringLiteral("mine"));
         QCOMPARE(textbox::text(txtMain()), kPage);
 
-        textbox::setText(txtMain(), QStringLiteral("Another page."));
-        settings::SettingsRecord.FontSize = 30;
+        // Neither the next page nor a new font reaches the open window.
+        m_main->mnuFont[4]->trigger();
+        m_main->datMain->moveNext();
+        QCOMPARE(textbox::text(txtMain()), kSecondPage);
         QCOMPARE(textbox::text(box), kPage + QStringLiteral("mine"));
         QCOMPARE(box->font().pointSize(), 14);
     }
 
     void copyInTheWindow_data() {
+        QTest::addColumn<int>("start");
         QTest::addColumn<int>("length");
-        QTest::addColumn<QString>("copied");
-        QTest::newRow("one character") << 1 << QString();
-        QTest::newRow("a word") << 2 << QStringLiteral("In");
+        QTest::addColumn<QString>("copied"); // empty: refused
+        QTest::newRow("nothing") << 0 << 0 << QString();
+        QTest::newRow("one character") << 0 << 1 << QString();
+        QTest::newRow("a word") << 0 << 2 << QStringLiteral("In");
+        QTest::newRow("a line end counts twice") << 17 << 2 << QStringLiteral("\r\n");
     }
 
     void copyInTheWindow() {
+        QFETCH(int, start);
         QFETCH(int, length);
         QFETCH(QString, copied);
         navigation::frmTempWindow *w = openTempWindow();
-        auto *box = w->findChild<QPlainTextEdit *>(QStringLiteral("txtTempWindow"));
-        textbox::select(box, 0, length);
+        QVERIFY(w);
+        textbox::select(txtTempWindow(w), start, length);
         QTest::mouseClick(cmdTemp(w, 1), Qt::LeftButton);
         if (copied.isEmpty()) {
             QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
             const test::ShownMessage &m = m_services.messages->shown.front();
             QCOMPARE(m.icon, platform::Icon::Information);
+            QCOMPARE(m.buttons, platform::Buttons::Ok);
             QCOMPARE(m.title, QStringLiteral("The Velmoran"));
             QCOMPARE(m.text, QStringLiteral("Please highlight some test first"));
             QVERIFY(m_services.clipboard->operations.isEmpty());
@@ -189,38 +230,42 @@ private slots:
             QVERIFY(m_services.messages->shown.empty());
             QCOMPARE(m_services.clipboard->operations, (QStringList{QStringLiteral("clear"), "text:" + copied}));
         }
+        QVERIFY(w->isVisible());
     }
 
     void selectAllThenCopyTakesTheWholeTextWithItsLineEnds() {
         navigation::frmTempWindow *w = openTempWindow();
-        auto *box = w->findChild<QPlainTextEdit *>(QStringLiteral("txtTempWindow"));
-        QTest::mouseClick(cmdTemp(w, 2), Qt::LeftButton);
+        QVERIFY(w);
+        QPlainTextEdit *box = txtTempWindow(w);
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClicks(box, QStringLiteral("typed"));
+        QTest::keyClick(box, Qt::Key_A, Qt::AltModifier); // Select &All
         QTRY_COMPARE(QApplication::focusWidget(), box);
+        const QString whole = kPage + QStringLiteral("\r\ntyped");
+        QTRY_COMPARE(textbox::selLength(box), int(whole.size()));
         QCOMPARE(textbox::selStart(box), 0);
-        QCOMPARE(textbox::selLength(box), int(kPage.size()));
-        QTest::keyClick(box, Qt::Key_Tab);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // the default button, Copy
-        QCOMPARE(m_services.clipboard->text, kPage);
+        QTest::keyClick(box, Qt::Key_C, Qt::AltModifier); // &Copy
+        QTRY_COMPARE(m_services.clipboard->operations, (QStringList{QStringLiteral("clear"), "text:" + whole}));
     }
 
     void closeAndEscUnloadIt_data() {
-        QTest::addColumn<bool>("escape");
-        QTest::newRow("Close") << false;
-        QTest::newRow("Esc") << true;
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Alt+O") << int(Qt::Key_O) << int(Qt::AltModifier);
     }
 
     void closeAndEscUnloadIt() {
-        QFETCH(bool, escape);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
         QPointer<navigation::frmTempWindow> w = openTempWindow();
         QVERIFY(w);
-        auto *box = w->findChild<QPlainTextEdit *>(QStringLiteral("txtTempWindow"));
-        QTRY_COMPARE(QApplication::focusWidget(), box);
-        if (escape)
-            QTest::keyClick(box, Qt::Key_Escape);
-        else
-            QTest::keyClick(w, Qt::Key_O, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), txtTempWindow(w));
+        QTest::keyClick(txtTempWindow(w), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTRY_VERIFY(w.isNull());
         QVERIFY(m_main->isVisible());
+        QCOMPARE(textbox::text(txtMain()), kPage);
         QVERIFY(openTempWindow()); // and a fresh one opens again
     }
 };

@@ -1,9 +1,12 @@
-#include "reader/AboutActions.h"
 #include "reader/frmAbout.h"
 #include "reader/frmMain.h"
+#include "support/MainWindow.h"
 #include "support/RecordingServices.h"
+#include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -11,35 +14,43 @@
 
 using namespace velmo;
 
-// The About window, opened from the real main window's Help menu.
+// The About window, opened from the Help menu of the real main window.
 class AboutTest final : public QObject {
     Q_OBJECT
 
     test::RecordingServices m_services;
+    std::unique_ptr<test::ReaderHome> m_home;
     std::unique_ptr<reader::frmMain> m_main;
 
-    reader::frmAbout *openAbout() {
-        reader::showAbout(*m_main);
-        return m_main->findChild<reader::frmAbout *>(QStringLiteral("frmAbout"));
+    reader::frmAbout *chooseAbout() {
+        m_main->mnuHelp[4]->trigger();
+        const auto open = m_main->findChildren<reader::frmAbout *>();
+        return open.size() == 1 ? open.front() : nullptr;
     }
 
 private slots:
     void init() {
         m_services = test::installRecordingServices();
-        m_main = std::make_unique<reader::frmMain>();
-        m_main->show();
-        m_main->activateWindow();
-        QTRY_VERIFY(m_main->isActiveWindow());
+        m_home = std::make_unique<test::ReaderHome>();
+        QVERIFY(m_home->writeBook({test::section(1, 1, QStringLiteral("I"), QStringLiteral("In the beginning."))}));
+        m_main = test::loadMainWindow();
+        QVERIFY(m_main);
     }
-    void cleanup() { m_main.reset(); }
+    void cleanup() {
+        m_main.reset();
+        m_home.reset();
+    }
 
     void showsTheTitleInItsDesignedFace() {
-        auto *about = openAbout();
+        reader::frmAbout *about = chooseAbout();
         QVERIFY(about);
+        QVERIFY(about->isVisible());
+        QVERIFY(!about->isModal());
         QCOMPARE(about->windowTitle(), QStringLiteral("About..."));
         QCOMPARE(about->size(), QSize(322, 257)); // 4830 x 3855 twips at 96 DPI
         QCOMPARE(about->minimumSize(), about->maximumSize());
-        QCOMPARE(about->pos(), QPoint((1280 - 322) / 2, (1024 - 257) / 2));
+        // Centred in twips: (19200 - 4830) / 2 and (15360 - 3855) / 2.
+        QCOMPARE(about->pos(), QPoint(479, 384));
 
         auto *lblTitle = about->findChild<QLabel *>(QStringLiteral("lblTitle"));
         QVERIFY(lblTitle);
@@ -59,45 +70,46 @@ private slots:
     }
 
     void closeAndEscUnloadIt_data() {
-        QTest::addColumn<bool>("escape");
-        QTest::newRow("Close") << false;
-        QTest::newRow("Esc") << true;
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Alt+C") << int(Qt::Key_C) << int(Qt::AltModifier);
+        QTest::newRow("Space on Close") << int(Qt::Key_Space) << int(Qt::NoModifier);
     }
 
     void closeAndEscUnloadIt() {
-        QFETCH(bool, escape);
-        QPointer<reader::frmAbout> about = openAbout();
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QPointer<reader::frmAbout> about = chooseAbout();
         QVERIFY(about);
-        QTRY_VERIFY(about->isActiveWindow());
-        if (escape)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        else
-            QTest::keyClick(about->findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::Key_Space);
-        QTRY_VERIFY(about.isNull());
-    }
-
-    void activatingTheMainWindowUnloadsIt() {
-        QPointer<reader::frmAbout> about = openAbout();
-        QVERIFY(about);
-        QTRY_VERIFY(about->isActiveWindow());
-        m_main->activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), about->windowHandle());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTRY_VERIFY(about.isNull());
         QVERIFY(m_main->isVisible());
     }
 
+    void activatingTheMainWindowUnloadsIt() {
+        QPointer<reader::frmAbout> about = chooseAbout();
+        QVERIFY(about);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), about->windowHandle());
+        m_main->activateWindow();
+        QTRY_VERIFY(about.isNull());
+        QVERIFY(m_main->isVisible());
+        QVERIFY(m_services.messages->shown.empty());
+    }
+
     void choosingAboutAgainOpensAFreshOne() {
-        QPointer<reader::frmAbout> first = openAbout();
+        QPointer<reader::frmAbout> first = chooseAbout();
         QVERIFY(first);
-        QTRY_VERIFY(first->isActiveWindow());
+        QTRY_COMPARE(QGuiApplication::focusWindow(), first->windowHandle());
         m_main->activateWindow();
         QTRY_VERIFY(first.isNull());
 
-        QPointer<reader::frmAbout> second = openAbout();
+        QPointer<reader::frmAbout> second = chooseAbout();
         QVERIFY(second);
         QVERIFY(second->isVisible());
         QCOMPARE(second->findChild<QLabel *>(QStringLiteral("lblTitle"))->text(),
                  QStringLiteral("The Velmoran: Study Tool"));
-        QCOMPARE(m_main->findChildren<reader::frmAbout *>().size(), 1);
     }
 };
 
