@@ -1,5 +1,6 @@
 #include "navigation/frmAddBookMark.h"
 
+#include "app/CenterForm.h"
 #include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "navigation/Bookmarks.h"
@@ -43,7 +44,7 @@ frmAddBookMark::frmAddBookMark(reader::frmMain &main) : QDialog(&main), m_main(m
     cmdAddBookMark[0]->setAutoDefault(true);
     cmdAddBookMark[1]->setAutoDefault(false);
 
-    centerOnScreen(this);
+    app::CenterForm(this);
     QString roman;
     QString page;
     if (m_main.datMain) {
@@ -56,7 +57,7 @@ frmAddBookMark::frmAddBookMark(reader::frmMain &main) : QDialog(&main), m_main(m
 
 void frmAddBookMark::cmdAddBookMark_Click(int index) {
     if (index != 0) {
-        close();
+        QDialog::reject();
         return;
     }
     if (txtAddBookMark->text().isEmpty()) {
@@ -77,9 +78,10 @@ void frmAddBookMark::cmdAddBookMark_Click(int index) {
         fillSlot(*free, txtAddBookMark->text(), *section);
         CreateMenu(m_main);
     }
-    close();
+    accept();
 }
 
+// Esc and the close box are Cancel.
 void frmAddBookMark::reject() {
     cmdAddBookMark_Click(1);
 }

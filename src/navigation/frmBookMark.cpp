@@ -1,5 +1,6 @@
 #include "navigation/frmBookMark.h"
 
+#include "app/CenterForm.h"
 #include "navigation/NavigationActions.h"
 #include "navigation/Placement.h"
 #include "platform/Services.h"
@@ -82,7 +83,7 @@ frmBookMark::frmBookMark(reader::frmMain &main) : QDialog(&main), m_main(main), 
     cmdBookmark[0]->setAutoDefault(false);
     setTabOrder(cmdBookmark[1], cmdBookmark[0]);
 
-    centerOnScreen(this);
+    app::CenterForm(this);
     for (int i = 0; i < kBookmarkSlots; ++i) {
         setRowVisible(i, true);
         if (!isListed(i)) {
@@ -125,10 +126,13 @@ void frmBookMark::cmdBookmark_Click(int index) {
         // Bookmarks added while this window was open are kept after its own rows.
         packRows(rows, addedSince(m_copyAtOpen));
         CreateMenu(m_main);
+        accept();
+        return;
     }
-    close();
+    QDialog::reject();
 }
 
+// Esc and the close box are Cancel.
 void frmBookMark::reject() {
     cmdBookmark_Click(0);
 }

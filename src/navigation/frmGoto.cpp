@@ -1,5 +1,6 @@
 #include "navigation/frmGoto.h"
 
+#include "app/CenterForm.h"
 #include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "navigation/NumericText.h"
@@ -59,7 +60,7 @@ frmGoto::frmGoto(reader::frmMain &main) : QDialog(&main), m_main(main) {
     setTabOrder(cmdGoto[0], cmdGoto[1]);
     setTabOrder(cmdGoto[1], cmbPage);
 
-    centerOnScreen(this);
+    app::CenterForm(this);
     for (int page = kFirstPage; page <= kLastPage; ++page)
         cmbPage->addItem(QString::number(page));
     cmbPage->setCurrentIndex(0);
@@ -79,16 +80,12 @@ void frmGoto::cmdGoto_Click(int index) {
         return;
     }
     app::PageSeekActive = false;
-    close();
+    QDialog::reject();
 }
 
+// Esc and the close box are Cancel.
 void frmGoto::reject() {
     cmdGoto_Click(1);
-}
-
-void frmGoto::closeEvent(QCloseEvent *event) {
-    app::PageSeekActive = false;
-    QDialog::closeEvent(event);
 }
 
 void frmGoto::pageJump() {
@@ -113,7 +110,7 @@ void frmGoto::pageJump() {
             cursor->findFirst(Criterion::numberEquals(Field::Page, page + i));
     }
     app::PageSeekActive = false;
-    close();
+    accept();
 }
 
 } // namespace velmo::navigation

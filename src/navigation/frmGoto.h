@@ -33,7 +33,6 @@ public:
 
 protected:
     void reject() override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void pageJump();
