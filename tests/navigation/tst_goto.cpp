@@ -1,0 +1,217 @@
+#include "app/Globals.h"
+#include "data/BookCursor.h"
+#include "navigation/NavigationActions.h"
+#include "navigation/frmGoto.h"
+#include "reader/frmMain.h"
+#include "support/MainWindow.h"
+#include "support/RecordingServices.h"
+#include "support/TestBook.h"
+#include "support/TestRegistry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace velmo;
+
+namespace {
+// Pages 3 to 257 with gaps: nothing on 1, 2, 4, 6 to 11, 13, 15 to 39, 41 to 51.
+std::vector<data::Section> gotoBook() {
+    return {
+        test::section(1, 3, QStringLiteral("I"), QStringLiteral("Page three, first.")),
+        test::section(2, 3, QStringLiteral("II"), QStringLiteral("Page three, second.")),
+        test::section(3, 5, QStringLiteral("III"), QStringLiteral("Page five.")),
+        test::section(4, 12, QStringLiteral("IV"), QStringLiteral("Page twelve, first.")),
+        test::section(5, 12, QStringLiteral("V"), QStringLiteral("Page twelve, second.")),
+        test::section(6, 14, QStringLiteral("VI"), QStringLiteral("Page fourteen.")),
+        test::section(7, 40, QStringLiteral("VII"), QStringLiteral("Page forty.")),
+        test::section(8, 52, QStringLiteral("VIII"), QStringLiteral("Page fifty-two.")),
+        test::section(9, 257, QStringLiteral("IX"), QStringLiteral("Page two hundred fifty-seven.")),
+    };
+}
+
+qint64 currentId(const reader::frmMain &main) {
+    const data::Section *row = main.datMain->current();
+    return row && row->id ? *row->id : -1;
+}
+} // namespace
+
+class GotoPageTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        m_services = test::installRecordingServices();
+        m_home = std::make_unique<test::ReaderHome>();
+        QVERIFY(m_home->writeBook(gotoBook()));
+        m_main = test::loadMainWindow();
+        QVERIFY(m_main);
+    }
+
+    void cleanup() {
+        m_main.reset();
+        m_home.reset();
+    }
+
+    void opensFromTheToolsMenuWithThePageList() {
+        m_main->mnuTools[4]->trigger();
+        auto *dialog = m_main->findChild<navigation::frmGoto *>();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Go to page..."));
+        // Centred on the 1280 x 1024 screen of the test.
+        QCOMPARE(dialog->pos(), QPoint((1280 - dialog->width()) / 2, (1024 - dialog->height()) / 2));
+        QCOMPARE(dialog->cmbPage->count(), 255);
+        QCOMPARE(dialog->cmbPage->itemText(0), QStringLiteral("3"));
+        QCOMPARE(dialog->cmbPage->itemText(254), QStringLiteral("257"));
+        QCOMPARE(dialog->cmbPage->currentText(), QStringLiteral("3"));
+        QCOMPARE(dialog->cmdGoto[0]->text(), QStringLiteral("&Go!"));
+        QVERIFY(dialog->cmdGoto[0]->isDefault());
+        QCOMPARE(dialog->cmdGoto[1]->text(), QStringLiteral("&Cancel"));
+        // Shown again while it is open, the same window comes to the front.
+        navigation::showGotoPage(*m_main);
+        QCOMPARE(m_main->findChildren<navigation::frmGoto *>().size(), qsizetype(1));
+    }
+
+    void goesToTheFirstSectionOfThePageOrTheNextWithinTen_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<qint64>("landsOn");
+        QTest::newRow("listed page") << "257" << qint64(9);
+        QTest::newRow("page 1 carried on to 3") << "1" << qint64(1);
+        QTest::newRow("page 2 carried on to 3") << "2" << qint64(1);
+        QTest::newRow("first of the page") << "12" << qint64(4);
+        QTest::newRow("blanks around") << " 40 " << qint64(7);
+        QTest::newRow("letters after") << "12abc" << qint64(4);
+        QTest::newRow("next page, never back") << "13" << qint64(6);
+        QTest::newRow("ten further") << "42" << qint64(8);
+        QTest::newRow("fraction: nothing") << "12.5" << qint64(3);
+        QTest::newRow("eleven further: nothing") << "41" << qint64(3);
+    }
+    void goesToTheFirstSectionOfThePageOrTheNextWithinTen() {
+        QFETCH(QString, entry);
+        QFETCH(qint64, landsOn);
+        // Start on page five, so that a jump that finds nothing is seen to stay there.
+        m_main->datMain->moveNext();
+        m_main->datMain->moveNext();
+        QCOMPARE(currentId(*m_main), qint64(3));
+        const QString pageBefore = m_main->txtMain->toPlainText();
+        const QString captionBefore = m_main->windowTitle();
+
+        QPointer<navigation::frmGoto> dialog = openGoto();
+        QVERIFY(dialog);
+        dialog->cmbPage->setEditText(entry);
+        QTest::mouseClick(dialog->cmdGoto[0], Qt::LeftButton);
+
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(currentId(*m_main), landsOn);
+        QVERIFY(m_services.messages->shown.empty());
+        QVERIFY(!app::PageSeekActive);
+        if (landsOn == 3) {
+            QCOMPARE(m_main->txtMain->toPlainText(), pageBefore);
+            QCOMPARE(m_main->windowTitle(), captionBefore);
+        } else {
+            const QString body = m_main->datMain->field(u"body").toString();
+            QVERIFY(m_main->txtMain->toPlainText().startsWith(body));
+        }
+    }
+
+    void refusesEntriesOutsideOneTo257_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("empty") << "";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("above") << "258";
+        QTest::newRow("text") << "page";
+    }
+    void refusesEntriesOutsideOneTo257() {
+        QFETCH(QString, entry);
+        QPointer<navigation::frmGoto> dialog = openGoto();
+        QVERIFY(dialog);
+        dialog->cmdGoto[0]->setFocus();
+        dialog->cmbPage->setEditText(entry);
+        QTest::mouseClick(dialog->cmdGoto[0], Qt::LeftButton);
+
+        QCOMPARE(m_services.messages->shown.size(), size_t(1));
+        const test::ShownMessage &shown = m_services.messages->shown.front();
+        QCOMPARE(shown.icon, platform::Icon::Information);
+        QCOMPARE(shown.buttons, platform::Buttons::Ok);
+        QCOMPARE(shown.title, QStringLiteral("The Velmoran"));
+        QCOMPARE(shown.text, QStringLiteral("Please enter or choose a number between 3 and 257"));
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QTRY_VERIFY(dialog->cmbPage->hasFocus());
+        QVERIFY(!app::PageSeekActive);
+        QCOMPARE(currentId(*m_main), qint64(1));
+    }
+
+    void enterGoesAndEscapeCancels() {
+        QPointer<navigation::frmGoto> dialog = openGoto();
+        QVERIFY(dialog);
+        dialog->cmbPage->lineEdit()->selectAll();
+        QTest::keyClicks(dialog->cmbPage->lineEdit(), QStringLiteral("14"));
+        QTest::keyClick(dialog->cmbPage->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(currentId(*m_main), qint64(6));
+
+        dialog = openGoto();
+        QVERIFY(dialog);
+        dialog->cmbPage->setEditText(QStringLiteral("257"));
+        QTest::keyClick(dialog->cmbPage->lineEdit(), Qt::Key_Escape);
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(currentId(*m_main), qint64(6));
+
+        dialog = openGoto();
+        QVERIFY(dialog);
+        dialog->cmbPage->setEditText(QStringLiteral("257"));
+        QTest::mouseClick(dialog->cmdGoto[1], Qt::LeftButton);
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(currentId(*m_main), qint64(6));
+        QVERIFY(!app::PageSeekActive);
+    }
+
+    void withAQueryPagesWithoutItsRowsAreSkipped() {
+        // The query holds the sections on pages 3, 14 and 257 only.
+        using data::Criterion;
+        using data::Field;
+        m_main->datMain->setRecordSource(Criterion::chain(
+            Criterion::numberEquals(Field::ID, 1), {{data::Connector::Or, Criterion::numberEquals(Field::ID, 6)},
+                                                    {data::Connector::Or, Criterion::numberEquals(Field::ID, 9)}}));
+        m_main->datMain->refresh();
+        app::QueryActive = true;
+        QPointer<navigation::frmGoto> dialog = openGoto();
+        QVERIFY(dialog);
+        dialog->cmbPage->setEditText(QStringLiteral("12"));
+        QTest::mouseClick(dialog->cmdGoto[0], Qt::LeftButton);
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(currentId(*m_main), qint64(6));
+    }
+
+    void comesBackToTheFrontWhenTheMainWindowIsActivated() {
+        QPointer<navigation::frmGoto> dialog = openGoto();
+        QVERIFY(dialog);
+        QCOMPARE(m_services.screen->beeps, 0);
+        m_main->activateWindow();
+        QTRY_COMPARE(m_services.screen->beeps, 1);
+        QTRY_VERIFY(dialog->isActiveWindow());
+        QVERIFY(dialog->isVisible());
+    }
+
+private:
+    QPointer<navigation::frmGoto> openGoto() {
+        navigation::showGotoPage(*m_main);
+        auto *dialog = m_main->findChild<navigation::frmGoto *>();
+        if (dialog && !QTest::qWaitForWindowActive(dialog))
+            qWarning("The go-to window did not become active");
+        return dialog;
+    }
+
+    test::RecordingServices m_services;
+    std::unique_ptr<test::ReaderHome> m_home;
+    std::unique_ptr<reader::frmMain> m_main;
+};
+
+VELMO_TEST(GotoPageTest)
+#include "tst_goto.moc"
