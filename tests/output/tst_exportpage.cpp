@@ -1,0 +1,149 @@
+#include "data/BookCursor.h"
+#include "output/OutputActions.h"
+#include "reader/frmMain.h"
+#include "support/MainWindow.h"
+#include "support/RecordingServices.h"
+#include "support/TestBook.h"
+#include "support/TestRegistry.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmo;
+
+namespace {
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+// File, "&Export to Text File" on the real main window.
+class ExportTextTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        m_services = test::installRecordingServices();
+        m_home = std::make_unique<test::ReaderHome>();
+        QVERIFY(m_home->writeBook(
+            {test::section(1, 3, QStringLiteral("I"), QStringLiteral("Alpha."), QStringLiteral("My own\r\nnote ")),
+             test::section(2, 5, QStringLiteral("II"), QStringLiteral("Beta.")),
+             test::section(3, 5, QStringLiteral("III"), QStringLiteral("Gamma."), QStringLiteral("x"))}));
+        m_main = test::loadMainWindow();
+        QVERIFY(m_main);
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        output::LastSaveName.clear();
+    }
+
+    void cleanup() {
+        m_main.reset();
+        m_home.reset();
+    }
+
+    void writesThePageCaptionAndNote_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("with a note") << 0
+                                     << QByteArray("The Velmoran - Section: I  pp.3-5\r\n\r\n"
+                                                   "Alpha.\r\n\r\nBeta.\r\n\r\nGamma.\r\n\r\n\r\n"
+                                                   "Your Note:\r\nMy own\r\nnote \r\n");
+        QTest::newRow("without a note") << 1
+                                        << QByteArray("The Velmoran - Section: II  p.5\r\n\r\n"
+                                                      "Beta.\r\n\r\nGamma.\r\n\r\n\r\n\r\n");
+        QTest::newRow("one-character note") << 2
+                                            << QByteArray("The Velmoran - Section: III  p.5\r\n\r\n"
+                                                          "Gamma.\r\n\r\n\r\n\r\n");
+    }
+    void writesThePageCaptionAndNote() {
+        QFETCH(int, row);
+        QFETCH(QByteArray, file);
+        for (int i = 0; i < row; ++i)
+            m_main->datMain->moveNext();
+        const QString path = m_dir->filePath(QStringLiteral("page.txt"));
+        m_services.dialogs->saveAnswers.push_back(path);
+        m_main->mnuFile[2]->trigger();
+
+        QCOMPARE(m_services.dialogs->saveRequests.size(), size_t(1));
+        const platform::SaveRequest &request = m_services.dialogs->saveRequests[0];
+        QCOMPARE(request.title, QStringLiteral("Save current page as text"));
+        QCOMPARE(request.filter, QStringLiteral("Text File (*.txt)"));
+        QCOMPARE(request.initialFolder, QDir::homePath());
+        QCOMPARE(request.suggestedName, QString());
+        QVERIFY(m_services.messages->shown.empty());
+        QCOMPARE(readAll(path), file);
+    }
+
+    void offersTheNameChosenLastAndAsksBeforeReplacing() {
+        const QString path = m_dir->filePath(QStringLiteral("mine.txt"));
+        m_services.dialogs->saveAnswers.push_back(path);
+        output::ExportText(*m_main);
+        const QByteArray first = readAll(path);
+        QVERIFY(first.startsWith("The Velmoran - Section: I"));
+
+        // No keeps the old file as it was.
+        m_main->datMain->moveNext();
+        m_services.dialogs->saveAnswers.push_back(path);
+        m_services.messages->answers.push_back(platform::Answer::No);
+        output::ExportText(*m_main);
+        QCOMPARE(m_services.dialogs->saveRequests.at(1).suggestedName, QStringLiteral("mine.txt"));
+        QCOMPARE(m_services.messages->shown.size(), size_t(1));
+        QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Question);
+        QCOMPARE(m_services.messages->shown[0].buttons, platform::Buttons::YesNo);
+        QCOMPARE(m_services.messages->shown[0].title, QStringLiteral("The Velmoran"));
+        QCOMPARE(m_services.messages->shown[0].text, QStringLiteral("File Exists. Overwrite it?"));
+        QCOMPARE(readAll(path), first);
+
+        // Yes replaces it whole: the shorter page leaves nothing of the longer one behind.
+        m_services.dialogs->saveAnswers.push_back(path);
+        m_services.messages->answers.push_back(platform::Answer::Yes);
+        output::ExportText(*m_main);
+        QCOMPARE(readAll(path),
+                 QByteArray("The Velmoran - Section: II  p.5\r\n\r\nBeta.\r\n\r\nGamma.\r\n\r\n\r\n\r\n"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("mine.txt")});
+    }
+
+    void aCancelledDialogWritesNothing() {
+        output::ExportText(*m_main);
+        QCOMPARE(m_services.dialogs->saveRequests.size(), size_t(1));
+        QVERIFY(m_services.messages->shown.empty());
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void aFileThatCannotBeWrittenIsReportedAndLeavesNoFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing folder") << "missing/page.txt";
+        QTest::newRow("a folder") << "folder.txt";
+    }
+    void aFileThatCannotBeWrittenIsReportedAndLeavesNoFile() {
+        QFETCH(QString, name);
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.txt")));
+        const QString path = m_dir->filePath(name);
+        m_services.dialogs->saveAnswers.push_back(path);
+        output::ExportText(*m_main);
+        QCOMPARE(m_services.messages->shown.size(), size_t(1));
+        const test::ShownMessage &shown = m_services.messages->shown[0];
+        QCOMPARE(shown.icon, platform::Icon::Exclamation);
+        QCOMPARE(shown.title, QStringLiteral("The Velmoran"));
+        QVERIFY2(shown.text.startsWith(QStringLiteral("The page could not be saved to ") +
+                                       QDir::toNativeSeparators(path) + QStringLiteral(".\n")),
+                 qPrintable(shown.text));
+        QVERIFY(shown.text.size() > QStringLiteral("The page could not be saved to .\n").size() + path.size());
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("folder.txt")});
+        QVERIFY(QDir(m_dir->filePath(QStringLiteral("folder.txt"))).isEmpty());
+    }
+
+private:
+    test::RecordingServices m_services;
+    std::unique_ptr<test::ReaderHome> m_home;
+    std::unique_ptr<reader::frmMain> m_main;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+VELMO_TEST(ExportTextTest)
+#include "tst_exportpage.moc"
