@@ -2,6 +2,7 @@
 
 #include "data/FindIndex.h"
 #include "data/JetBook.h"
+#include "data/JetLike.h"
 #include "data/Sqlite.h"
 
 #include <QDir>
@@ -45,10 +46,20 @@ std::optional<qint64> readNumber(const sqlite::Statement& row, int column) {
     }
 }
 
-std::optional<QString> readText(const sqlite::Statement& row, int column) {
-    if (row.isNull(column))
-        return std::nullopt;
-    return row.text(column);
+// A text column as stored, and its folded copy for the finds, made from the
+// same bytes while they are at hand.
+std::optional<QString> readText(const sqlite::Statement& row, int column, FindIndex::Column& folded) {
+    folded.starts.push_back(folded.text.size());
+    const bool isNull = row.isNull(column);
+    folded.isNull.push_back(isNull ? 1 : 0);
+    std::optional<QString> text;
+    if (!isNull) {
+        const std::string_view bytes = row.utf8(column);
+        text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        foldForLike(bytes, *text, folded.text);
+    }
+    folded.text.push_back('\0');
+    return text;
 }
 
 std::filesystem::path fsPath(const QString& path) {
@@ -65,6 +76,7 @@ struct Book::Impl {
     std::vector<qint64> rowids; // empty when the table has none
     sqlite::Database db;        // open for writing notes, unless read-only
     std::unique_ptr<FindIndex> index;
+    std::array<std::unique_ptr<FindIndex::Column>, 3> folded; // until the index takes them
 };
 
 Book::Book(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -104,8 +116,10 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path) {
     impl->path = path;
     {
         sqlite::Database db;
-        if (!db.open(path, SQLITE_OPEN_READONLY))
+        if (!db.open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX))
             return R::failure(QStringLiteral("The book %1 cannot be opened: %2.").arg(shown(path), db.lastError()));
+        // Reading the book through a memory map spares a system call per page.
+        db.exec("PRAGMA mmap_size=1073741824");
 
         sqlite::Statement columns(db, "PRAGMA table_info(tblMain)");
         if (!columns.isValid())
@@ -146,18 +160,30 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path) {
         if (!select->isValid())
             return R::failure(
                 QStringLiteral("The book %1 cannot be read as a book database: %2.").arg(shown(path), db.lastError()));
+        if (sqlite::Statement count(db, "SELECT count(*) FROM tblMain"); count.step() == SQLITE_ROW)
+            impl->rows.reserve(std::size_t(count.integer(0)));
+        impl->rowids.reserve(impl->rows.capacity());
         std::array<int, 5> at{-1, -1, -1, -1, -1};
         for (int c = 1; c < select->columnCount(); ++c) {
             if (const auto field = fieldNamed(select->columnName(c)); field && at[std::size_t(*field)] < 0)
                 at[std::size_t(*field)] = c;
         }
+        std::array<std::unique_ptr<FindIndex::Column>, 3> folded; // roman, body, note
+        for (auto& column : folded) {
+            column = std::make_unique<FindIndex::Column>();
+            column->starts.reserve(impl->rows.capacity() + 1);
+            column->isNull.reserve(impl->rows.capacity());
+        }
+        // The bodies take up most of the file and fold to about their own size:
+        // room for that spares copying the copy as it grows.
+        folded[1]->text.reserve(std::size_t(info.size()));
         while ((rc = select->step()) == SQLITE_ROW) {
             Section row;
             row.id = readNumber(*select, at[0]);
             row.page = readNumber(*select, at[1]);
-            row.roman = readText(*select, at[2]);
-            row.body = readText(*select, at[3]);
-            row.note = readText(*select, at[4]);
+            row.roman = readText(*select, at[2], *folded[0]);
+            row.body = readText(*select, at[3], *folded[1]);
+            row.note = readText(*select, at[4], *folded[2]);
             impl->rows.push_back(std::move(row));
             if (hasRowid)
                 impl->rowids.push_back(select->integer(0));
@@ -166,6 +192,9 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path) {
             return R::failure(QStringLiteral("The book %1 cannot be read: %2.").arg(shown(path), db.lastError()));
         if (!hasRowid)
             impl->readOnlyReason = QStringLiteral("its table tblMain cannot be updated");
+        for (auto& column : folded)
+            column->starts.push_back(column->text.size());
+        impl->folded = std::move(folded);
     }
 
     // The rows are read; now the file is opened again for the notes, if it may be written.
@@ -185,7 +214,11 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path) {
         impl->db.close();
 
     auto book = std::shared_ptr<Book>(new Book(std::move(impl)));
-    book->m_impl->index = std::make_unique<FindIndex>(*book);
+    auto& index = book->m_impl->index;
+    index = std::make_unique<FindIndex>(*book);
+    index->adopt(Field::Roman, std::move(book->m_impl->folded[0]));
+    index->adopt(Field::Body, std::move(book->m_impl->folded[1]));
+    index->adopt(Field::Note, std::move(book->m_impl->folded[2]));
     return book;
 }
 

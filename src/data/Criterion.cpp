@@ -6,6 +6,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -189,21 +190,65 @@ void markContaining(const FindIndex::Column& column, std::string_view text, Matc
     }
 }
 
+// The rows where a pattern "*run*" matches, found by searching the column laid
+// end to end for the run. A match that runs over the end of its row (a "?" can
+// take the NUL between rows) does not count, and the search goes on after its start.
+void markRuns(const FindIndex::Column& column, const LikePattern& pattern, MatchSet& out) {
+    const std::string_view all(column.text);
+    const auto& starts = column.starts;
+    std::size_t row = 0;
+    std::size_t at = 0;
+    while (at < all.size()) {
+        const auto [begin, end] = pattern.findRun(all, at);
+        if (begin == std::string_view::npos)
+            break;
+        while (starts[row + 1] <= begin)
+            ++row;
+        if (end < starts[row + 1]) {
+            out[row] = 1;
+            at = starts[row + 1];
+        } else {
+            at = begin + 1;
+            while (at < all.size() && (static_cast<unsigned char>(all[at]) & 0xC0) == 0x80)
+                ++at;
+        }
+    }
+}
+
 MatchSet evaluate(const Criterion::Node& n, const Book& book, FindIndex& index);
+
+// One row against a criterion, through the folded copy where there is one.
+bool rowMatches(const Criterion& criterion, const Book& book, FindIndex& index, std::size_t r) {
+    const Criterion::Node& n = criterion.node();
+    if (n.kind == Criterion::Node::Kind::Like && isTextField(n.field)) {
+        return !index.column(n.field).isNull[r] && n.pattern->matchesFolded(index.folded(n.field, int(r)));
+    }
+    return criterion.matches(book.row(int(r)));
+}
 
 MatchSet evaluateChain(const Criterion::Node& n, const Book& book, FindIndex& index) {
     // An OR of runs joined by AND: done collects the runs already closed by an OR.
     MatchSet run = evaluate(n.terms[0].node(), book, index);
     MatchSet done(run.size(), 0);
     for (std::size_t i = 1; i < n.terms.size(); ++i) {
-        MatchSet term = evaluate(n.terms[i].node(), book, index);
+        const Criterion& term = n.terms[i];
         if (n.connectors[i - 1] == Connector::Or) {
             for (std::size_t r = 0; r < done.size(); ++r)
                 done[r] |= run[r];
-            run = std::move(term);
+            run = evaluate(term.node(), book, index);
+            continue;
+        }
+        // AND: when few rows are left in the run, asking them alone beats a scan of the book.
+        const std::size_t left = std::size_t(std::count(run.begin(), run.end(), 1));
+        if (left * 16 < run.size()) {
+            for (std::size_t r = 0; r < run.size(); ++r) {
+                if (run[r])
+                    run[r] = rowMatches(term, book, index, r);
+            }
         } else {
+            const MatchSet matches = evaluate(term.node(), book, index);
             for (std::size_t r = 0; r < run.size(); ++r)
-                run[r] &= term[r];
+                run[r] &= matches[r];
         }
     }
     for (std::size_t r = 0; r < done.size(); ++r)
@@ -237,6 +282,17 @@ MatchSet evaluate(const Criterion::Node& n, const Book& book, FindIndex& index) 
         } else if (const std::string* text = pattern.containedText();
                    text && !text->empty() && text->find('\0') == std::string::npos) {
             markContaining(column, *text, out);
+        } else if (pattern.isSingleRun()) {
+            markRuns(column, pattern, out);
+        } else if (const std::string* required = pattern.requiredText();
+                   required && required->find('\0') == std::string::npos) {
+            // Only a row that holds the pattern's longest plain run can match: one
+            // scan finds those, and the pattern is tried on them alone.
+            markContaining(column, *required, out);
+            for (std::size_t r = 0; r < size; ++r) {
+                if (out[r])
+                    out[r] = pattern.matchesFolded(index.folded(n.field, int(r)));
+            }
         } else {
             for (std::size_t r = 0; r < size; ++r)
                 out[r] = !column.isNull[r] && pattern.matchesFolded(index.folded(n.field, int(r)));

@@ -3,6 +3,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -130,8 +131,10 @@ struct LikePattern::Compiled {
     bool trailingStar = false;
     bool isContained = false; // "*literal*"
     std::string contained;
+    const std::string* required = nullptr; // the longest literal run, in segments
 
     void compile();
+    void findRequired(); // again after each copy: it points into segments
     std::size_t matchAt(const Segment& seg, std::string_view text, std::size_t pos) const;
     bool search(const Segment& seg, std::string_view text, std::size_t& pos) const;
     bool matchSegmentAtEnd(const Segment& seg, std::string_view text, std::size_t from) const;
@@ -220,6 +223,16 @@ void LikePattern::Compiled::compile() {
                   segments[0].items[0].kind == Item::Kind::Literal;
     if (isContained)
         contained = segments[0].items[0].bytes;
+}
+
+void LikePattern::Compiled::findRequired() {
+    required = nullptr;
+    for (const Segment& seg : segments) {
+        for (const Item& item : seg.items) {
+            if (item.kind == Item::Kind::Literal && (!required || item.bytes.size() > required->size()))
+                required = &item.bytes;
+        }
+    }
 }
 
 // Where a match of seg starting at pos ends, or npos.
@@ -321,13 +334,18 @@ bool LikePattern::Compiled::matches(std::string_view text) const {
 LikePattern::LikePattern(QStringView pattern) : m_compiled(std::make_unique<Compiled>()) {
     m_compiled->pattern = pattern.toString();
     m_compiled->compile();
+    m_compiled->findRequired();
 }
 
 LikePattern::~LikePattern() = default;
-LikePattern::LikePattern(const LikePattern& other) : m_compiled(std::make_unique<Compiled>(*other.m_compiled)) {}
+LikePattern::LikePattern(const LikePattern& other) : m_compiled(std::make_unique<Compiled>(*other.m_compiled)) {
+    m_compiled->findRequired();
+}
 LikePattern& LikePattern::operator=(const LikePattern& other) {
-    if (this != &other)
+    if (this != &other) {
         m_compiled = std::make_unique<Compiled>(*other.m_compiled);
+        m_compiled->findRequired();
+    }
     return *this;
 }
 LikePattern::LikePattern(LikePattern&&) noexcept = default;
@@ -345,6 +363,35 @@ const QString& LikePattern::pattern() const {
 
 const std::string* LikePattern::containedText() const {
     return m_compiled->isContained ? &m_compiled->contained : nullptr;
+}
+
+bool LikePattern::isSingleRun() const {
+    const Compiled& c = *m_compiled;
+    return c.leadingStar && c.trailingStar && c.segments.size() == 1;
+}
+
+std::pair<std::size_t, std::size_t> LikePattern::findRun(std::string_view folded, std::size_t from) const {
+    const Segment& seg = m_compiled->segments.front();
+    const Item& first = seg.items.front();
+    if (first.kind == Item::Kind::Literal) {
+        for (std::size_t at = from; (at = findBytes(folded, first.bytes, at)) != npos; ++at) {
+            const std::size_t end = m_compiled->matchAt(seg, folded, at);
+            if (end != npos)
+                return {at, end};
+        }
+        return {npos, npos};
+    }
+    for (std::size_t at = from; at < folded.size();) {
+        const std::size_t end = m_compiled->matchAt(seg, folded, at);
+        if (end != npos)
+            return {at, end};
+        decodeUtf8(folded, at);
+    }
+    return {npos, npos};
+}
+
+const std::string* LikePattern::requiredText() const {
+    return m_compiled->required;
 }
 
 bool LikePattern::matchesEverything() const {
@@ -367,16 +414,86 @@ QString likeLiteral(QStringView text) {
 }
 
 void foldForLike(QStringView text, std::string& out) {
-    out.reserve(out.size() + std::size_t(text.size()));
-    for (qsizetype i = 0; i < text.size();) {
-        const char16_t u = text[i].unicode();
+    // Room for the worst case (four bytes a UTF-16 unit), written through a
+    // pointer: this runs over every text of the book when the finds get ready.
+    const std::size_t start = out.size();
+    out.resize(start + std::size_t(text.size()) * 4);
+    char* p = out.data() + start;
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        const char16_t u = units[i];
         if (u < 0x80) {
-            out.push_back(char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u));
+            *p++ = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
             ++i;
             continue;
         }
-        appendUtf8(fold(decodeUtf16(text, i)), out);
+        const char32_t c = fold(decodeUtf16(text, i));
+        if (c < 0x80) { // the Kelvin sign folds to "k"
+            *p++ = char(c);
+        } else if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else {
+            *p++ = char(0xF0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3F));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+        }
     }
+    out.resize(std::size_t(p - out.data()));
+}
+
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+bool isAscii(std::string_view bytes) {
+    std::uint64_t seen = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        seen |= word;
+    }
+    for (; i < bytes.size(); ++i)
+        seen |= static_cast<unsigned char>(bytes[i]);
+    return (seen & (0x80 * kOnes)) == 0;
+}
+
+// Lower-cases ASCII eight bytes at a time: a byte's top bit, after adding a
+// constant, tells whether it lies in 'A'..'Z' (no byte can carry into the next,
+// all being below 0x80).
+void lowerAscii(std::string_view bytes, char* out) {
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        const std::uint64_t atLeastA = word + (0x80 - 'A') * kOnes;
+        const std::uint64_t pastZ = word + (0x7F - 'Z') * kOnes;
+        word |= (atLeastA & ~pastZ & (0x80 * kOnes)) >> 2;
+        std::memcpy(out + i, &word, 8);
+    }
+    for (; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        out[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+}
+
+} // namespace
+
+void foldForLike(std::string_view utf8, QStringView text, std::string& out) {
+    if (!isAscii(utf8)) {
+        foldForLike(text, out);
+        return;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + utf8.size());
+    lowerAscii(utf8, out.data() + start);
 }
 
 std::string foldedForLike(QStringView text) {

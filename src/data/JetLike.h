@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velmo::data {
 
@@ -36,6 +37,14 @@ public:
     bool matchesFolded(std::string_view folded) const;
     // For a pattern "*text*" with no other wildcard: the folded text, else nullptr.
     const std::string* containedText() const;
+    // The longest run of plain characters (folded) that every matching text
+    // holds somewhere, or nullptr when the pattern has none.
+    const std::string* requiredText() const;
+    // For a pattern "*run*" with no star inside the run ("*l?ve*"): the leftmost
+    // match of the run in folded at or after from, as [begin, end); begin is npos
+    // when there is none. A text matches such a pattern when the run is found in it.
+    bool isSingleRun() const;
+    std::pair<std::size_t, std::size_t> findRun(std::string_view folded, std::size_t from) const;
     // True for a pattern of stars only, which every text matches.
     bool matchesEverything() const;
 
@@ -50,5 +59,8 @@ QString likeLiteral(QStringView text);
 // Appends the case-folded UTF-8 form of text, the form patterns match against.
 void foldForLike(QStringView text, std::string& out);
 std::string foldedForLike(QStringView text);
+// The same for a text at hand in both forms (utf8 and text hold the same
+// characters): plain ASCII is folded straight from its bytes.
+void foldForLike(std::string_view utf8, QStringView text, std::string& out);
 
 } // namespace velmo::data

@@ -120,4 +120,10 @@ QString Statement::text(int column) const {
     return bytes ? QString::fromUtf8(bytes, size) : QString();
 }
 
+std::string_view Statement::utf8(int column) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    return bytes ? std::string_view(bytes, std::size_t(size)) : std::string_view();
+}
+
 } // namespace velmo::data::sqlite

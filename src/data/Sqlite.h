@@ -59,6 +59,8 @@ public:
     qint64 integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    // The column's text as SQLite holds it, UTF-8, valid until the next step.
+    std::string_view utf8(int column) const;
 
 private:
     sqlite3_stmt* m_stmt = nullptr;

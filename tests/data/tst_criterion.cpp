@@ -2,6 +2,7 @@
 #include "data/BookCursor.h"
 #include "support/TestRegistry.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -93,6 +94,13 @@ private slots:
             << Criterion::like(Field::Body, QStringLiteral("* fire *")) << Ids{4};
         QTest::newRow("wildcards") << Criterion::like(Field::Body, QStringLiteral("*l?ve*")) << Ids{2, 3, 4, 8};
         QTest::newRow("quote in the text") << Criterion::like(Field::Body, QStringLiteral("*it's*")) << Ids{7};
+        QTest::newRow("a run with a wildcard") << Criterion::like(Field::Body, QStringLiteral("*f?re*")) << Ids{4, 5};
+        QTest::newRow("a run whose \"?\" would take the end of the row")
+            << Criterion::like(Field::Body, QStringLiteral("*.?*")) << Ids{};
+        QTest::newRow("two runs") << Criterion::like(Field::Body, QStringLiteral("*lo*ind*")) << Ids{3};
+        QTest::newRow("anchored both ends") << Criterion::like(Field::Body, QStringLiteral("fire*.")) << Ids{5};
+        QTest::newRow("no plain run at all")
+            << Criterion::like(Field::Body, QStringLiteral("?*[!a-z]")) << Ids{2, 3, 4, 5, 7, 8};
         QTest::newRow("page as text") << Criterion::like(Field::Page, QStringLiteral("1#")) << Ids{8};
     }
 
@@ -100,6 +108,38 @@ private slots:
         QFETCH(Criterion, criterion);
         QFETCH(Ids, expected);
         QCOMPARE(queried(criterion), expected);
+    }
+
+    void agreesRowByRowOnALargerBook() {
+        // Many rows, so that the finds take their shortcuts (an AND asked of the
+        // few rows left, runs found across the whole column).
+        const QStringList words{"love", "fire", "Water", "light", "mercy", "TRUTH", "firmament", "lo", "ve", "é"};
+        std::vector<Section> rows;
+        QRandomGenerator random(7);
+        for (int i = 1; i <= 600; ++i) {
+            QStringList text;
+            for (int w = random.bounded(1, 9); w > 0; --w)
+                text << words[random.bounded(words.size())];
+            rows.push_back(velmo::test::section(i, 3 + i / 4, QString(), text.join(u' ')));
+        }
+        const QString path = velmo::test::makeBook(m_dir.filePath(QStringLiteral("large.mdb")), rows);
+        const auto saved = m_book;
+        m_book = *Book::open(path);
+        const std::vector<Criterion> criteria{
+            chainOf({"firmament", "AND", "mercy", "AND", "truth"}),
+            chainOf({"love", "OR", "fire", "AND", "water", "OR", "firmament", "AND", "light", "OR", "mercy", "AND",
+                     "truth"}),
+            chainOf({"é", "AND", "lo ve", "OR", "ve lo"}),
+            Criterion::like(Field::Body, QStringLiteral("*l?ve*")),
+            Criterion::like(Field::Body, QStringLiteral("*? é*")),
+            Criterion::like(Field::Body, QStringLiteral("*lo*ve*lo*")),
+            Criterion::like(Field::Body, QStringLiteral("[l-m]*[!e]")),
+        };
+        for (const Criterion& c : criteria) {
+            const Ids ids = queried(c);
+            QVERIFY2(ids != Ids{-1}, qPrintable(c.toString()));
+        }
+        m_book = saved;
     }
 
     void readsAsJet() {

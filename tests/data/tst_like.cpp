@@ -190,6 +190,7 @@ private slots:
         row("accents are not ignored", "e", "é", false);
         row("accented list", "[é]", "É", true);
         row("accented range", "[à-ÿ]", "Ü", true);
+        row("Kelvin sign folds to k", "*k*", QStringLiteral("5 \u212A"), true);
         row("Greek final sigma", "λόγος", "ΛΌΓΟΣ", true);
         row("suffix after accented letters", "*??é", "cé", false);
         row("suffix of an accented letter", "*?é", "cé", true);
