@@ -85,4 +85,12 @@ void select(QPlainTextEdit* box, int start, int length) {
     box->setTextCursor(c);
 }
 
+QString singleLine(const QString& text) {
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
 } // namespace velmo::platform::textbox

@@ -29,4 +29,8 @@ void select(QPlainTextEdit* box, int start, int length);
 int toWidgetOffset(const QString& text, int offset);
 int fromWidgetOffset(const QString& text, int widgetOffset);
 
+// A list box shows each entry on one line: a line end inside a section's text
+// (CR LF, or a lone CR or LF) is shown as one blank.
+QString singleLine(const QString& text);
+
 } // namespace velmo::platform::textbox

@@ -2,6 +2,7 @@
 
 #include "app/CenterForm.h"
 #include "app/Globals.h"
+#include "platform/TextBox.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
 #include "reader/frmMain.h"
@@ -100,7 +101,7 @@ void frmHeaders::SetupScreen() {
             recoverFromFailure();
             return;
         }
-        lines.append(headerLine(*section));
+        lines.append(platform::textbox::singleLine(headerLine(*section)));
         HeaderID.push_back(section->id);
         m_marks.push_back(cursor->bookmark());
         cursor->moveNext();

@@ -30,6 +30,19 @@ private slots:
         QCOMPARE(box.textCursor().selectedText(), QStringLiteral("cd"));
     }
 
+    void listLinesShowLineEndsAsBlanks_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("crlf") << QStringLiteral("a.\r\nB") << QStringLiteral("a. B");
+        QTest::newRow("lone ends") << QStringLiteral("a\rb\nc") << QStringLiteral("a b c");
+        QTest::newRow("none") << QStringLiteral("plain") << QStringLiteral("plain");
+    }
+    void listLinesShowLineEndsAsBlanks() {
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        QCOMPARE(textbox::singleLine(text), line);
+    }
+
     void textTypedByTheReaderComesBackWithCrLf() {
         QPlainTextEdit box;
         textbox::setText(&box, QStringLiteral("one"));
