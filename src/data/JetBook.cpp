@@ -70,6 +70,13 @@ struct TableFreer {
     void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
 };
 
+// mdbtools finds a table's pages through its usage map and trusts the map's
+// length: one shorter than the map's own five-byte head sends it reading far past
+// the end of the map.
+bool usageMapSound(const MdbTableDef& table) {
+    return table.usage_map && table.map_sz >= 5;
+}
+
 // Reads one open Access file; every failure is a sentence naming the file.
 class JetReader final {
 public:
@@ -106,12 +113,25 @@ QString JetReader::where(const Rows& rows, const Section& row, Column column) co
 }
 
 RowsResult JetReader::read() {
-    if (!mdb_read_catalog(m_mdb, MDB_ANY))
+    // The list of tables is itself a table, MSysObjects, on page 2; look at its
+    // page map before mdbtools walks it.
+    {
+        MdbCatalogEntry objects{};
+        objects.mdb = m_mdb;
+        objects.object_type = MDB_TABLE;
+        objects.table_pg = 2;
+        std::strcpy(objects.object_name, "MSysObjects");
+        const std::unique_ptr<MdbTableDef, TableFreer> table(mdb_read_table(&objects));
+        if (!table || !usageMapSound(*table))
+            return damaged(QStringLiteral("its list of tables cannot be read"));
+    }
+    GPtrArray* catalog = mdb_read_catalog(m_mdb, MDB_ANY);
+    if (!catalog)
         return damaged(QStringLiteral("its list of tables cannot be read"));
 
     MdbCatalogEntry* entry = nullptr;
-    for (unsigned i = 0; i < m_mdb->num_catalog; ++i) {
-        auto* candidate = static_cast<MdbCatalogEntry*>(g_ptr_array_index(m_mdb->catalog, i));
+    for (guint i = 0; i < catalog->len; ++i) {
+        auto* candidate = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
         if (!candidate ||
             QString::fromUtf8(candidate->object_name).compare(QLatin1String("tblMain"), Qt::CaseInsensitive) != 0)
             continue;
@@ -130,7 +150,7 @@ RowsResult JetReader::read() {
             QStringLiteral("The book %1 has no table named tblMain, so it holds no book.").arg(shown(m_path)));
 
     const std::unique_ptr<MdbTableDef, TableFreer> table(mdb_read_table(entry));
-    if (!table)
+    if (!table || !usageMapSound(*table))
         return damaged(QStringLiteral("the description of its table tblMain cannot be read"));
     if (!mdb_read_columns(table.get()) || table->num_cols == 0 || table->columns->len != table->num_cols)
         return damaged(QStringLiteral("the columns of its table tblMain cannot be read"));

@@ -237,10 +237,16 @@ private slots:
         const int pageSize = pageSizeOf(original);
         QRandomGenerator random(20260321);
         const QString path = m_dir->filePath(QStringLiteral("velmo.mdb"));
-        for (int round = 0; round < 60; ++round) {
+        for (int round = 0; round < 84; ++round) {
             QByteArray bytes = original;
-            // Some rounds spoil one page thoroughly, others sprinkle bytes over the file.
-            if (round % 2 == 0) {
+            // Some rounds fill one of the first pages (where the system tables and
+            // their page maps are) with one byte value, some spoil one page
+            // thoroughly, others sprinkle bytes over the file.
+            if (round < 24) {
+                const int page = 1 + round / 4;
+                const char fill = "\x00\x01\x05\xff"[round % 4];
+                bytes.replace(page * pageSize, pageSize, QByteArray(pageSize, fill));
+            } else if (round % 2 == 0) {
                 const int page = 1 + int(random.bounded(quint32(bytes.size() / pageSize - 1)));
                 for (int i = 0; i < 200; ++i)
                     bytes[page * pageSize + int(random.bounded(quint32(pageSize)))] = char(random.generate());
