@@ -1,8 +1,16 @@
 #include "navigation/Placement.h"
 
+#include "platform/Twips.h"
+
 #include <QWidget>
 
 namespace velmo::navigation {
+
+void makeFixedDialog(QWidget *window, int widthTwips, int heightTwips) {
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint);
+    window->setFixedSize(platform::twipsToPx(widthTwips), platform::twipsToPx(heightTwips));
+}
 
 void showInFront(QWidget *window) {
     window->show();

@@ -23,7 +23,7 @@ frmAddBookMark::frmAddBookMark(reader::frmMain &main) : QDialog(&main), m_main(m
     setWindowTitle(QStringLiteral("Add Bookmark"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setFixedSize(platform::twipsToPx(5970), platform::twipsToPx(1545));
+    makeFixedDialog(this, 5970, 1545);
 
     famAddBookMark = new QGroupBox(QStringLiteral("Describe your bookmark"), this);
     famAddBookMark->setObjectName(QStringLiteral("famAddBookMark"));

@@ -27,7 +27,7 @@ frmBookMark::frmBookMark(reader::frmMain &main) : QDialog(&main), m_main(main), 
     setWindowTitle(QStringLiteral("Bookmarks"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setFixedSize(platform::twipsToPx(7740), platform::twipsToPx(5130));
+    makeFixedDialog(this, 7740, 5130);
 
     famBookMark = new QGroupBox(QStringLiteral("Edit/Remove your bookmark"), this);
     famBookMark->setObjectName(QStringLiteral("famBookMark"));

@@ -35,7 +35,7 @@ frmGoto::frmGoto(reader::frmMain &main) : QDialog(&main), m_main(main) {
     setWindowTitle(QStringLiteral("Go to page..."));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setFixedSize(platform::twipsToPx(2580), platform::twipsToPx(1230));
+    makeFixedDialog(this, 2580, 1230);
 
     cmbPage = new QComboBox(this);
     cmbPage->setObjectName(QStringLiteral("cmbPage"));
