@@ -188,6 +188,17 @@ private slots:
         QTRY_VERIFY(edit.isNull());
         QCOMPARE(navigation::usableSlots(), before);
         QCOMPARE(visibleItems(*m_main), QStringList{QStringLiteral("XII kept")});
+
+        // Esc in the Edit window and the Add window's close box change nothing either.
+        edit = openEdit();
+        QTest::mouseClick(edit->cmdClear[0], Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QTRY_VERIFY(edit.isNull());
+        QPointer<navigation::frmAddBookMark> add = openAdd();
+        QTest::keyClicks(add->txtAddBookMark, QStringLiteral("not stored"));
+        QVERIFY(add->close());
+        QTRY_VERIFY(add.isNull());
+        QCOMPARE(navigation::usableSlots(), before);
     }
 
     void editedDescriptionsReplaceAndEmptiedOnesRemove() {
@@ -219,6 +230,8 @@ private slots:
             QVERIFY(!edit->txtBookmark[i]->isVisible());
             QVERIFY(!edit->cmdClear[i]->isVisible());
         }
+        QVERIFY(edit->close());
+        QTRY_VERIFY(edit.isNull());
     }
 
     void aBookmarkAddedWhileTheEditWindowIsOpenIsKept() {

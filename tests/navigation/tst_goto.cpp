@@ -169,6 +169,14 @@ private slots:
         QTest::mouseClick(dialog->cmdGoto[1], Qt::LeftButton);
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(currentId(*m_main), qint64(6));
+
+        // The close box is Cancel too.
+        dialog = openGoto();
+        QVERIFY(dialog);
+        dialog->cmbPage->setEditText(QStringLiteral("257"));
+        QVERIFY(dialog->close());
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(currentId(*m_main), qint64(6));
         QVERIFY(!app::PageSeekActive);
     }
 
