@@ -5,6 +5,7 @@
 #include "platform/Activation.h"
 #include "platform/Twips.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -18,7 +19,9 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About..."));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A fixed window: a title and a close box, nothing to minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
     setSizeGripEnabled(false);
     setFixedSize(twipsToPx(4830), twipsToPx(3855));
@@ -43,7 +46,12 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent) {
     // The label takes no focus, so the button is the first and only stop of the tab order.
     cmdClose->setFocus();
 
-    platform::onOtherWindowActivated(this, [this] { close(); });
+    // A menu that closes as the window opens hands the focus back to the main window
+    // before this window is first activated; only leaving it afterwards unloads it.
+    platform::onOtherWindowActivated(this, [this] {
+        if (m_hasBeenActive)
+            close();
+    });
 
     Form_Load();
 }
@@ -55,6 +63,12 @@ void frmAbout::Form_Load() {
 
 void frmAbout::cmdClose_Click() {
     close();
+}
+
+void frmAbout::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_hasBeenActive = true;
+    QDialog::changeEvent(event);
 }
 
 } // namespace velmo::reader

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -86,6 +88,19 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTRY_VERIFY(about.isNull());
         QVERIFY(m_main->isVisible());
+    }
+
+    void chosenFromTheMenuByKeyboardItStays() {
+        // The Help menu closes and gives the focus back to the main window as About opens.
+        m_main->txtMain->setFocus();
+        QTest::keyClick(m_main->txtMain, Qt::Key_H, Qt::AltModifier);
+        QTRY_VERIFY(m_main->mnuMain[5]->isVisible());
+        QTest::keyClick(m_main->mnuMain[5], Qt::Key_A);
+        QTRY_COMPARE(m_main->findChildren<reader::frmAbout *>().size(), 1);
+        QPointer<reader::frmAbout> about = m_main->findChildren<reader::frmAbout *>().front();
+        QVERIFY(!QTest::qWaitFor([&] { return about.isNull(); }, 300));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), about->windowHandle());
+        QVERIFY(about->isVisible());
     }
 
     void activatingTheMainWindowUnloadsIt() {
