@@ -19,7 +19,9 @@ frmTempWindow::frmTempWindow(reader::frmMain &main) : QDialog(&main), m_main(mai
     setObjectName(QStringLiteral("frmTempWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Temporary Window"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A fixed window: a title and a close box, nothing to minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
     setFixedSize(twipsToPx(7905), twipsToPx(5100));
 
@@ -51,9 +53,7 @@ frmTempWindow::frmTempWindow(reader::frmMain &main) : QDialog(&main), m_main(mai
         previous = button;
         cmdTemp[std::size_t(b.index)] = button;
     }
-    // Enter presses Copy wherever the focus is not on a button of its own or in the text.
-    for (QPushButton *button : cmdTemp)
-        button->setAutoDefault(false);
+    // Enter presses the button that has the focus, and Copy otherwise; in the text it starts a new line.
     cmdTemp[1]->setDefault(true);
     txtTempWindow->setFocus();
 }

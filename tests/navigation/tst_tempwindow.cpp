@@ -249,6 +249,21 @@ private slots:
         QTRY_COMPARE(m_services.clipboard->operations, (QStringList{QStringLiteral("clear"), "text:" + whole}));
     }
 
+    void enterPressesTheButtonThatHasTheFocus() {
+        navigation::frmTempWindow *w = openTempWindow();
+        QVERIFY(w);
+        QPlainTextEdit *box = txtTempWindow(w);
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), cmdTemp(w, 2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(textbox::selLength(box), int(kPage.size()));
+        QCOMPARE(QApplication::focusWidget(), box);
+        QVERIFY(m_services.messages->shown.empty());
+        QVERIFY(m_services.clipboard->operations.isEmpty());
+    }
+
     void closeAndEscUnloadIt_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
