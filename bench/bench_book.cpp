@@ -115,17 +115,11 @@ int main(int argc, char* argv[]) {
                            page += cursor.field(u"body").toString();
                    },
                    11));
-    report("fold the bodies for finds (done once, at the first find)", measure([] {},
-                                                                               [&] {
-                                                                                   auto fresh = *Book::open(path);
-                                                                                   fresh->findIndex().prepare();
-                                                                               },
-                                                                               11));
-    report("  of which opening the book alone", measure([] {}, [&] { auto fresh = *Book::open(path); }, 11));
+    report("  of which reading the rows (and folding their texts for finds)",
+           measure([] {}, [&] { auto fresh = *Book::open(path); }, 11));
 
     BookCursor cursor;
     cursor.open(book);
-    book->findIndex().prepare();
     auto cold = [&] { book->findIndex().forgetMatchSets(); };
 
     std::puts("\nFinds in the reader (a text not searched before; the cursor moved before each)");

@@ -111,10 +111,6 @@ std::shared_ptr<const MatchSet> FindIndex::matchSet(const Criterion& criterion) 
     return set;
 }
 
-void FindIndex::prepare() {
-    column(Field::Body);
-}
-
 void FindIndex::noteChanged() {
     m_columns[std::size_t(Field::Note)].reset();
     m_recent.clear();

@@ -44,8 +44,6 @@ public:
     void adopt(Field field, std::unique_ptr<Column> column);
 
     std::shared_ptr<const MatchSet> matchSet(const Criterion& criterion);
-    // Builds the folded copy of body at once, so that the first find costs no more than the others.
-    void prepare();
     // A note changed: its folded copy and every kept match set are stale.
     void noteChanged();
     // Drops the kept match sets (the benchmark times finds of texts not seen before).
