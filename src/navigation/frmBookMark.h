@@ -24,19 +24,16 @@ class frmBookMark final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmBookMark)
 
 public:
-    explicit frmBookMark(reader::frmMain &main);
+    explicit frmBookMark(reader::frmMain& main);
 
-    QGroupBox *famBookMark = nullptr;
-    std::array<QLabel *, 3> lblTitleSection{}; // "Section", "Page", "Description:"
-    std::array<QLabel *, kBookmarkSlots> lblSection{};
-    std::array<QLabel *, kBookmarkSlots> Label1{};
-    std::array<QLineEdit *, kBookmarkSlots> txtBookmark{};
-    std::array<QPushButton *, kBookmarkSlots> cmdClear{};
-    std::array<QLabel *, 12> txtID{};           // invisible; element i holds row i's ID
-    std::array<QPushButton *, 2> cmdBookmark{}; // 0 "&Cancel", 1 "&Ok"
-
-    // True when the window opened with at least one bookmark listed.
-    bool hasRows() const { return m_rowsFilled > 0; }
+    QGroupBox* famBookMark = nullptr;
+    std::array<QLabel*, 3> lblTitleSection{}; // "Section", "Page", "Description:"
+    std::array<QLabel*, kBookmarkSlots> lblSection{};
+    std::array<QLabel*, kBookmarkSlots> Label1{};
+    std::array<QLineEdit*, kBookmarkSlots> txtBookmark{};
+    std::array<QPushButton*, kBookmarkSlots> cmdClear{};
+    std::array<QLabel*, 12> txtID{};           // invisible; element i holds row i's ID
+    std::array<QPushButton*, 2> cmdBookmark{}; // 0 "&Cancel", 1 "&Ok"
 
     void cmdClear_Click(int row);
     void cmdBookmark_Click(int index);
@@ -47,7 +44,7 @@ protected:
 private:
     void setRowVisible(int row, bool visible);
 
-    reader::frmMain &m_main;
+    reader::frmMain& m_main;
     BookmarkRows m_copyAtOpen;
     int m_rowsFilled = 0;
 };

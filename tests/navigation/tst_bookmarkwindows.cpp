@@ -39,12 +39,12 @@ std::vector<data::Section> bookmarkBook() {
     return rows;
 }
 
-qint64 currentId(const reader::frmMain &main) {
-    const data::Section *row = main.datMain->current();
+qint64 currentId(const reader::frmMain& main) {
+    const data::Section* row = main.datMain->current();
     return row && row->id ? *row->id : -1;
 }
 
-QStringList visibleItems(const reader::frmMain &main) {
+QStringList visibleItems(const reader::frmMain& main) {
     QStringList items;
     for (int i = 3; i <= 11; ++i) {
         if (main.mnuBookMark[i]->isVisible())
@@ -250,7 +250,7 @@ private slots:
     }
 
     void bookmarksSurviveARestart() {
-        addBookmark(QStringLiteral("first"));
+        addBookmark(QStringLiteral("first & best"));
         goToSection(103);
         addBookmark(QStringLiteral("no roman"));
         m_main->close();
@@ -260,7 +260,10 @@ private slots:
 
         m_main = test::loadMainWindow();
         QVERIFY(m_main);
-        QCOMPARE(visibleItems(*m_main), (QStringList{QStringLiteral("XII first"), QStringLiteral("  no roman")}));
+        QCOMPARE(visibleItems(*m_main),
+                 (QStringList{QStringLiteral("XII first && best"), QStringLiteral("  no roman")}));
+        // The "&" is shown as typed, not taken as a shortcut mark.
+        QCOMPARE(settings::BookMarkText[0], QStringLiteral("first & best"));
         m_main->mnuBookMark[4]->trigger();
         QCOMPARE(currentId(*m_main), qint64(103));
     }
@@ -293,7 +296,7 @@ private:
 
     QPointer<navigation::frmAddBookMark> openAdd() {
         m_main->mnuBookMark[0]->trigger();
-        auto *add = m_main->findChild<navigation::frmAddBookMark *>();
+        auto* add = m_main->findChild<navigation::frmAddBookMark*>();
         if (add && !QTest::qWaitForWindowExposed(add))
             qWarning("The add window was not shown");
         return add;
@@ -301,13 +304,13 @@ private:
 
     QPointer<navigation::frmBookMark> openEdit() {
         m_main->mnuBookMark[1]->trigger();
-        auto *edit = m_main->findChild<navigation::frmBookMark *>();
+        auto* edit = m_main->findChild<navigation::frmBookMark*>();
         if (edit && !QTest::qWaitForWindowExposed(edit))
             qWarning("The edit window was not shown");
         return edit;
     }
 
-    void addBookmark(const QString &description) {
+    void addBookmark(const QString& description) {
         QPointer<navigation::frmAddBookMark> add = openAdd();
         QVERIFY(add);
         QTest::keyClicks(add->txtAddBookMark, description);
