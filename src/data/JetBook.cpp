@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -195,8 +196,11 @@ RowsResult JetReader::read() {
                                            .arg(QString::fromUtf8(column(c)->name), shown(m_path)));
     }
 
+    // Every row takes some bytes of the file, so a count beyond its length is damage.
+    if (qint64(table->num_rows) > m_fileSize)
+        return damaged(QStringLiteral("its table tblMain claims more sections than the file can hold"));
     Rows rows;
-    rows.reserve(table->num_rows);
+    rows.reserve(std::min(table->num_rows, 1u << 16));
     std::vector<MdbField> fields(table->num_cols);
     mdb_rewind_table(table.get());
     while (mdb_fetch_row(table.get())) {

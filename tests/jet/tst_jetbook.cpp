@@ -200,6 +200,24 @@ private slots:
                 b.replace(at / size * size, size, QByteArray(size, '\0'));
             }) << QStringLiteral("The book %1 is damaged: ");
         }
+        // The row count kept in tblMain's description, against the rows found.
+        const auto setRowCount = [](QByteArray& b, quint32 count) {
+            const int size = pageSizeOf(b);
+            const qsizetype at = qMax(b.indexOf("roman"), b.indexOf(QByteArray("r\0o\0m\0a\0n\0", 10)));
+            const qsizetype countAt = at / size * size + (size == 4096 ? 16 : 12);
+            for (int i = 0; i < 4; ++i)
+                b[countAt + i] = char((count >> (8 * i)) & 0xff);
+        };
+        for (const auto& [version, fixture] : {std::pair{"Jet 4", jet4Fixture()}, std::pair{"Jet 3", jet3Fixture()}}) {
+            QTest::addRow("%s, a section lost", version)
+                << fixture << Damage([=](QByteArray& b) { setRowCount(b, 2500); })
+                << QStringLiteral("The book %1 is damaged: its table tblMain should hold 2500 sections, but 2499 could "
+                                  "be read.");
+            QTest::addRow("%s, an impossible row count", version)
+                << fixture << Damage([=](QByteArray& b) { setRowCount(b, 0xfffffff0u); })
+                << QStringLiteral("The book %1 is damaged: its table tblMain claims more sections than the file can "
+                                  "hold.");
+        }
         QTest::newRow("empty file") << jet4Fixture() << Damage([](QByteArray& b) { b.clear(); })
                                     << QStringLiteral("The book %1 is not a Microsoft Access database.");
     }
