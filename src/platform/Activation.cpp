@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
+
 namespace velmo::platform {
 
 namespace {
@@ -17,14 +19,23 @@ bool openedBy(const QWindow* candidate, const QWindow* owner) {
 } // namespace
 
 void onOtherWindowActivated(QWidget* window, std::function<void()> handler) {
+    // A menu that closes as the window opens hands the focus back to the main window
+    // before the new window is first activated; only leaving it after it has been
+    // active counts.
+    auto hasBeenActive = std::make_shared<bool>(false);
     QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, window,
-                     [window, handler = std::move(handler)](QWindow* focused) {
+                     [window, hasBeenActive, handler = std::move(handler)](QWindow* focused) {
                          if (!focused || !window->isVisible())
                              return;
                          const QWindow* own = window->windowHandle();
-                         if (!own || openedBy(focused, own))
+                         if (!own)
                              return;
-                         handler();
+                         if (openedBy(focused, own)) {
+                             *hasBeenActive = true;
+                             return;
+                         }
+                         if (*hasBeenActive)
+                             handler();
                      });
 }
 

@@ -46,12 +46,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent) {
     // The label takes no focus, so the button is the first and only stop of the tab order.
     cmdClose->setFocus();
 
-    // A menu that closes as the window opens hands the focus back to the main window
-    // before this window is first activated; only leaving it afterwards unloads it.
-    platform::onOtherWindowActivated(this, [this] {
-        if (m_hasBeenActive)
-            close();
-    });
+    platform::onOtherWindowActivated(this, [this] { close(); });
 
     Form_Load();
 }
@@ -63,12 +58,6 @@ void frmAbout::Form_Load() {
 
 void frmAbout::cmdClose_Click() {
     close();
-}
-
-void frmAbout::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        m_hasBeenActive = true;
-    QDialog::changeEvent(event);
 }
 
 } // namespace velmo::reader

@@ -20,14 +20,9 @@ public:
     QLabel *lblTitle = nullptr;
     QPushButton *cmdClose = nullptr;
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void Form_Load();
     void cmdClose_Click();
-
-    bool m_hasBeenActive = false;
 };
 
 } // namespace velmo::reader
