@@ -62,6 +62,23 @@ std::optional<QString> readText(const sqlite::Statement& row, int column, FindIn
     return text;
 }
 
+// Why a write failed, in the reader's words where SQLite's would puzzle.
+QString writeFailure(const sqlite::Database& db) {
+    switch (db.lastErrorCode()) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("another program is using the book");
+    case SQLITE_READONLY:
+        return QStringLiteral("the file is read-only");
+    case SQLITE_FULL:
+        return QStringLiteral("the disk is full");
+    case SQLITE_IOERR:
+        return QStringLiteral("the disk could not be written (%1)").arg(db.lastError());
+    default:
+        return db.lastError();
+    }
+}
+
 std::filesystem::path fsPath(const QString& path) {
     return std::filesystem::path(path.toStdU16String());
 }
@@ -299,7 +316,7 @@ Status Book::writeNote(int index, const std::optional<QString>& note) {
     sqlite::Statement update(m_impl->db, "UPDATE tblMain SET note = ?1 WHERE rowid = ?2");
     if (!update.isValid() || !update.bind(1, note) || !update.bind(2, m_impl->rowids[std::size_t(index)]) ||
         update.step() != SQLITE_DONE)
-        return fail(m_impl->db.lastError());
+        return fail(writeFailure(m_impl->db));
     if (m_impl->db.changes() != 1)
         return fail(QStringLiteral("the section is no longer in the file"));
     m_impl->rows[std::size_t(index)].note = note;

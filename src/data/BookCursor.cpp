@@ -26,6 +26,9 @@ BookCursor::BookCursor(QObject* parent) : QObject(parent), m_state(std::make_uni
 
 BookCursor::~BookCursor() {
     // A note still pending when the program ends is written rather than lost.
+    // Whoever listened may be gone by now, so a failure is no longer told: close()
+    // first to hear of it.
+    blockSignals(true);
     if (m_state->book)
         flushNote();
 }
@@ -202,15 +205,15 @@ void BookCursor::findLast(const Criterion& criterion) {
 
 void BookCursor::find(const Criterion& criterion, int direction) {
     State& s = *m_state;
+    // The reader's note goes to the book first, so that a note search sees it.
+    flushNote();
     int found = -1;
     if (s.book && !s.rows.empty()) {
         const auto matches = s.book->findIndex().matchSet(criterion);
         found = findRow(s.rows, *matches, s.pos, Direction(direction));
     }
-    if (found >= 0) {
-        flushNote();
+    if (found >= 0)
         s.pos = found;
-    }
     s.noMatch = found < 0;
     emit repositioned();
 }

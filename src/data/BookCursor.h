@@ -76,10 +76,12 @@ public:
     bool setBookmark(Mark mark);
 
     // The note panel is bound to the current row's note: an edit is written when
-    // the cursor leaves the row (before repositioned() is raised), or when
-    // flushNote() or close() is called. A write that fails raises
-    // noteWriteFailed(); the reader's text is kept, read back as the row's note,
-    // and written at the next flush.
+    // the cursor leaves the row (before repositioned() is raised), before any
+    // find (so that a note search sees it), or when flushNote() or close() is
+    // called. A write that fails raises noteWriteFailed(); the reader's text is
+    // kept, read back as the row's note, and written at the next flush. Call
+    // close() before the cursor goes: its destructor still writes a pending note
+    // but can no longer tell of a failure.
     void editNote(const QString& text);
     bool hasPendingNote() const;
     Status flushNote();

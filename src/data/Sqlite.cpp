@@ -47,6 +47,10 @@ bool Database::exec(std::string_view sql) {
     return rc == SQLITE_DONE;
 }
 
+int Database::lastErrorCode() const {
+    return m_db ? (sqlite3_extended_errcode(m_db) & 0xFF) : SQLITE_CANTOPEN;
+}
+
 int Database::changes() const {
     return m_db ? sqlite3_changes(m_db) : 0;
 }

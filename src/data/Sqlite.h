@@ -24,8 +24,9 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
     sqlite3* handle() const { return m_db; }
-    // SQLite's own words for the last failure.
+    // SQLite's own words for the last failure, and its primary result code.
     QString lastError() const;
+    int lastErrorCode() const;
     // Runs a statement that takes no values (schema, transactions); false on failure.
     bool exec(std::string_view sql);
     int changes() const;

@@ -294,11 +294,16 @@ private slots:
         QVERIFY(!book->row(0).note);
     }
 
-    void notesFoundAfterTheyAreWritten() {
-        m_cursor->editNote(QStringLiteral("a zebra"));
+    void aNoteSearchSeesTheNoteJustTyped() {
         m_cursor->moveLast();
+        m_cursor->editNote(QStringLiteral("a zebra"));
         m_cursor->findFirst(Criterion::like(Field::Note, QStringLiteral("*ZEBRA*")));
-        QCOMPARE(currentId(*m_cursor), 1);
+        QVERIFY(!m_cursor->noMatch());
+        QCOMPARE(currentId(*m_cursor), 8);
+        m_cursor->editNote(QStringLiteral("a zebra, and an ox"));
+        m_cursor->findNext(Criterion::like(Field::Note, QStringLiteral("*ox*")));
+        QVERIFY(m_cursor->noMatch());
+        QCOMPARE(*reread(m_path)->row(7).note, QStringLiteral("a zebra, and an ox"));
     }
 
     void aNoteThatCannotBeWrittenIsKeptAndTriedAgain() {
@@ -312,7 +317,7 @@ private slots:
         QCOMPARE(failed.count(), 1);
         const QString message = failed.at(0).at(0).toString();
         QVERIFY2(message.contains(QDir::toNativeSeparators(m_path)), qPrintable(message));
-        QVERIFY2(message.contains(QStringLiteral("locked")), qPrintable(message));
+        QVERIFY2(message.endsWith(QStringLiteral(": another program is using the book.")), qPrintable(message));
         QCOMPARE(currentId(*m_cursor), 2);
         QVERIFY(m_cursor->hasPendingNote());
         QVERIFY(other.exec("ROLLBACK"));
