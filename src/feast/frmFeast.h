@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <array>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace velmo::data {
+class BookCursor;
+}
+namespace velmo::reader {
+class frmMain;
+}
+
+namespace velmo::feast {
+
+class frmFeastSelect;
+
+// The "19-Day Feast Preparation Wizard": five panels stacked in one place, one
+// of them in sight at a time. Its controls are open to the selection window,
+// which reads the community name, the feast and the search result from them.
+class frmFeast final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmFeast)
+
+public:
+    // Loads the window: its own data source over the main window's book, the
+    // community name, the feasts with the one due next chosen, "5" writings, step 1.
+    explicit frmFeast(reader::frmMain &main);
+    ~frmFeast() override;
+
+    QLabel *lblStep = nullptr;
+    QLabel *lblStepNumber = nullptr;
+    data::BookCursor *datFeast = nullptr;
+
+    std::array<QGroupBox *, 5> famFeast{};
+    QPlainTextEdit *txtCommunityName = nullptr;
+    QComboBox *cmbFeastname = nullptr;
+    QComboBox *cmbNumber = nullptr;
+    QLineEdit *txtConcept = nullptr;
+    std::array<QPushButton *, 4> cmdNext{};     // panels 0 to 3
+    std::array<QPushButton *, 4> cmdPrevious{}; // panels 1 to 4
+    std::array<QPushButton *, 2> cmdOutput{};   // 0 "&Print", 1 "&Save to Disk"
+    QPushButton *cmdcancel = nullptr;
+
+    qint16 CurrentStep = 1;
+
+    // Shows step CurrentStep: its panel in sight, every other one out of sight.
+    void SetStep();
+    // Searches the book for the topic; true when writings were found and the reader goes on.
+    bool FindFeastWrittings();
+    // Writes the gathered writings to a text file the reader chooses.
+    void savetofile();
+
+    // The selection window's Ok: the Output panel comes in front, the step stays.
+    void showOutputPanel();
+    // The selection window while it is open, else nullptr.
+    frmFeastSelect *selectionWindow() const;
+
+private:
+    void next(int panel);
+    void previous(int panel);
+    void printWritings();
+    void showPanel(int panel);
+
+    QPointer<frmFeastSelect> m_select;
+};
+
+} // namespace velmo::feast

@@ -1,0 +1,226 @@
+#include "WizardFixture.h"
+#include "feast/FeastLayout.h"
+#include "output/Print.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+using namespace velmo;
+using platform::Icon;
+
+namespace {
+
+const QByteArray kMarker = "---------INSERT PAGE BEARK HERE (HIGHLIGHT THIS LINE AND PRESS CTRL+ENTER)---------";
+
+std::vector<data::Section> stoneBook() {
+    return {test::section(1, 40, "XII", "The stone of the hearth."), test::section(2, 41, "XIII", "Nothing."),
+            test::section(3, 42, "XIV", "A stone set in gold."), test::section(4, 43, "XV", "Stone upon stone.")};
+}
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+QString doneMessage(const QString &path) {
+    return QStringLiteral("Done. Now exit this program and go to your copy of Microsoft Word, or Lotus Word Pro, or "
+                          "WordPerfect etc. and load the file: \r\n\r\n") +
+           QDir::toNativeSeparators(path) + QStringLiteral(" to edit it.");
+}
+
+} // namespace
+
+class FeastOutputTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { settings::CommunityName = QStringLiteral("Assembly of Velmo"); }
+
+    void savesTwoWritingsByteForByte() {
+        test::WizardFixture f(stoneBook());
+        auto *w = f.open();
+        w->cmbNumber->setCurrentIndex(0);
+        w->cmbFeastname->setCurrentIndex(1);
+        f.searchFor(QStringLiteral("stone"));
+        f.tickAndOk({2, 0});
+        const QString path = f.dir.filePath(QStringLiteral("feast.txt"));
+        f.services.dialogs->saveAnswers.push_back(path);
+        f.key(Qt::Key_S);
+        QTRY_VERIFY(!f.wizard());
+
+        QCOMPARE(f.services.dialogs->saveRequests.size(), size_t(1));
+        const auto &request = f.services.dialogs->saveRequests[0];
+        QCOMPARE(request.title, QStringLiteral("Save Feast Writings"));
+        QCOMPARE(request.filter, QStringLiteral("Text File (*.txt)"));
+        QCOMPARE(request.initialFolder, QDir::homePath());
+
+        const QByteArray head = "Assembly of Velmo  -  The Feast of Glory (April 9)\r\n\r\n";
+        QCOMPARE(readFile(path), head + "XII  The stone of the hearth.\r\n\r\nThe Velmoran p.40\r\n\r\n" + kMarker +
+                                     "\r\n\r\n" + head + "XV  Stone upon stone.\r\n\r\nThe Velmoran p.43\r\n\r\n" +
+                                     kMarker + "\r\n\r\n");
+        QCOMPARE(f.services.messages->shown.size(), size_t(1));
+        QCOMPARE(f.services.messages->shown[0].icon, Icon::Information);
+        QCOMPARE(f.services.messages->shown[0].text, doneMessage(path));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".tmp")));
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // the book and the file
+    }
+
+    void afterCancelInTheSelectionWindowTheFileIsEmpty() {
+        test::WizardFixture f(stoneBook());
+        f.open()->cmbNumber->setCurrentIndex(0);
+        app::FeastText = QStringList{QString(), QStringLiteral("gathered before")};
+        f.searchFor(QStringLiteral("stone"));
+        QCOMPARE(f.counter(), QStringLiteral("5 of 5"));
+        QTest::mouseClick(f.selection()->cmdFeastSelect[0], Qt::LeftButton);
+        QTRY_VERIFY(!f.selection());
+        const QString path = f.dir.filePath(QStringLiteral("empty.txt"));
+        f.services.dialogs->saveAnswers.push_back(path);
+        f.key(Qt::Key_S);
+        QTRY_VERIFY(!f.wizard());
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(readFile(path), QByteArray());
+        QCOMPARE(f.services.messages->shown.back().text, doneMessage(path));
+        QVERIFY(f.services.messages->shown.back().text.startsWith(QStringLiteral("Done. Now exit this program")));
+    }
+
+    void theOverwriteQuestion_data() {
+        QTest::addColumn<platform::Answer>("answer");
+        QTest::newRow("No leaves the old file") << platform::Answer::No;
+        QTest::newRow("Yes replaces the whole file") << platform::Answer::Yes;
+    }
+
+    void theOverwriteQuestion() {
+        QFETCH(platform::Answer, answer);
+        test::WizardFixture f(stoneBook());
+        f.open()->cmbNumber->setCurrentIndex(0);
+        f.searchFor(QStringLiteral("stone"));
+        f.tickAndOk({0});
+        const QString path = f.dir.filePath(QStringLiteral("old.txt"));
+        const QByteArray old(5000, 'x');
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        f.services.dialogs->saveAnswers.push_back(path);
+        f.services.messages->answers.push_back(answer);
+        f.wizard()->cmdOutput[1]->click();
+        QTRY_VERIFY(!f.wizard());
+        const auto &question = f.services.messages->shown.at(0);
+        QCOMPARE(question.icon, Icon::Question);
+        QCOMPARE(question.buttons, platform::Buttons::YesNo);
+        QCOMPARE(question.text, QStringLiteral("File Exists. Overwrite it?"));
+        if (answer == platform::Answer::No) {
+            QCOMPARE(f.services.messages->shown.size(), size_t(1));
+            QCOMPARE(readFile(path), old);
+        } else {
+            QCOMPARE(readFile(path), feast::feastFile(app::FeastText));
+            QCOMPARE(f.services.messages->shown.size(), size_t(2));
+        }
+    }
+
+    void aCancelledSaveDialogWritesNothingAndCloses() {
+        test::WizardFixture f(stoneBook());
+        f.open()->cmbNumber->setCurrentIndex(0);
+        f.searchFor(QStringLiteral("stone"));
+        f.tickAndOk({0});
+        f.key(Qt::Key_S); // no answer scripted: the dialog is cancelled
+        QTRY_VERIFY(!f.wizard());
+        QCOMPARE(f.services.dialogs->saveRequests.size(), size_t(1));
+        QVERIFY(f.services.messages->shown.empty());
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 1);
+    }
+
+    void aFileThatCannotBeWrittenIsReported() {
+        test::WizardFixture f(stoneBook());
+        f.open()->cmbNumber->setCurrentIndex(0);
+        f.searchFor(QStringLiteral("stone"));
+        f.tickAndOk({0});
+        const QString path = f.dir.filePath(QStringLiteral("no such folder/feast.txt"));
+        f.services.dialogs->saveAnswers.push_back(path);
+        f.key(Qt::Key_S);
+        QTRY_VERIFY(!f.wizard());
+        QCOMPARE(f.services.messages->shown.size(), size_t(1));
+        const auto &shown = f.services.messages->shown[0];
+        QCOMPARE(shown.icon, Icon::Exclamation);
+        QVERIFY2(shown.text.startsWith(QStringLiteral("The file ") + QDir::toNativeSeparators(path) +
+                                       QStringLiteral(" could not be written.\r\n\r\n")),
+                 qPrintable(shown.text));
+        QVERIFY(shown.text.size() > QDir::toNativeSeparators(path).size() + 40); // and why
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void aFailedWriteLeavesTheOldFileWhole() {
+        test::WizardFixture f(stoneBook());
+        f.open()->cmbNumber->setCurrentIndex(0);
+        f.searchFor(QStringLiteral("stone"));
+        f.tickAndOk({0});
+        QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("locked")));
+        const QString path = f.dir.filePath(QStringLiteral("locked/feast.txt"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old");
+        }
+        const QString locked = f.dir.filePath(QStringLiteral("locked"));
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const auto unlock = qScopeGuard([&] {
+            QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        if (QFile probe(locked + QStringLiteral("/probe")); probe.open(QIODevice::WriteOnly))
+            QSKIP("a read-only folder does not stop this user (the superuser?)");
+        f.services.dialogs->saveAnswers.push_back(path);
+        f.key(Qt::Key_S);
+        QTRY_VERIFY(!f.wizard());
+        QCOMPARE(readFile(path), QByteArray("old"));
+        QCOMPARE(f.services.messages->shown.back().icon, Icon::Exclamation);
+    }
+
+    void printsOneJobPerWritingWithTheCopies() {
+        test::WizardFixture f(stoneBook());
+        f.open()->cmbNumber->setCurrentIndex(0);
+        f.searchFor(QStringLiteral("stone"));
+        f.tickAndOk({2, 1, 0});
+        QCOMPARE(app::FeastText.size(), 4);
+        f.services.printer->pdfFolder = f.dir.path();
+        f.services.dialogs->printAnswers.push_back(2);
+        f.key(Qt::Key_P);
+        QCOMPARE(f.services.dialogs->printRequests, 1);
+        QCOMPARE(f.services.printer->jobs.size(), size_t(3));
+        QCOMPARE(output::PrintCopies, 2);
+        for (const auto &job : f.services.printer->jobs)
+            QCOMPARE(job.setup.copies, 2);
+        QVERIFY(f.wizard()); // Print leaves the wizard open
+        QCOMPARE(f.panelInSight(), 4);
+
+        // The jobs hold the writings in list order.
+        const QStringList expected{"The stone of the hearth.", "A stone set in gold.", "Stone upon stone."};
+        for (int i = 0; i < 3; ++i) {
+            QProcess pdftotext;
+            pdftotext.start(QStringLiteral("pdftotext"), {f.services.printer->jobs[i].pdfPath, QStringLiteral("-")});
+            if (!pdftotext.waitForFinished())
+                QSKIP("pdftotext is not there");
+            const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+            QVERIFY2(text.contains(expected[i]), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("The Velmoran p.%1").arg(40 + 2 * i)), qPrintable(text));
+        }
+    }
+
+    void aCancelledPrintDialogPrintsNothing() {
+        test::WizardFixture f(stoneBook());
+        f.open()->cmbNumber->setCurrentIndex(0);
+        f.searchFor(QStringLiteral("stone"));
+        f.tickAndOk({0, 1, 2});
+        f.key(Qt::Key_P); // no answer scripted: the dialog is cancelled
+        QCOMPARE(f.services.dialogs->printRequests, 1);
+        QVERIFY(f.services.printer->jobs.empty());
+        QVERIFY(f.services.messages->shown.empty());
+        QVERIFY(f.wizard());
+        QCOMPARE(f.panelInSight(), 4);
+    }
+};
+
+VELMO_TEST(FeastOutputTest)
+#include "tst_output.moc"

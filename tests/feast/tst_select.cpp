@@ -1,0 +1,169 @@
+#include "WizardFixture.h"
+#include "platform/TextBox.h"
+#include "support/TestRegistry.h"
+
+using namespace velmo;
+using platform::Icon;
+
+namespace {
+
+const QString kAssembly = QStringLiteral("Assembly of Velmo");
+
+std::vector<data::Section> lightBook() {
+    data::Section noRoman = test::section(3, 7, "", "Light without a number.");
+    noRoman.roman.reset();
+    return {test::section(1, 3, "I", "The light of the morning."), test::section(2, 5, " II ", "No match here."),
+            noRoman,
+            test::section(4, 9, "IV",
+                          "  A light that shines for every soul that turns to it, and more "
+                          "words to pass seventy characters.  ")};
+}
+
+} // namespace
+
+class FeastSelectTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { settings::CommunityName = kAssembly; }
+
+    void listsOneLinePerSection() {
+        test::WizardFixture f(lightBook());
+        f.open();
+        f.searchFor(QStringLiteral("light"));
+        auto *s = f.selection();
+        QVERIFY(s);
+        QCOMPARE(s->windowTitle(), QStringLiteral("Select those Writtings for your Feast"));
+        QCOMPARE(s->famFeast->title(), QStringLiteral("Click on those Writings you would like."));
+        QCOMPARE(s->lstFeast->selectionMode(), QAbstractItemView::MultiSelection);
+        QCOMPARE(s->cmdFeastSelect[1]->text(), QStringLiteral("&Ok"));
+        QCOMPARE(s->cmdFeastSelect[0]->text(), QStringLiteral("&Cancel"));
+        QStringList lines;
+        for (int k = 0; k < s->lstFeast->count(); ++k)
+            lines << s->lstFeast->item(k)->text();
+        QCOMPARE(lines, (QStringList{
+                            "Page: 3    The light of the morning....",
+                            "Page: 7    Light without a number....",
+                            "Page: 9    A light that shines for every soul that turns to it, and more words t...",
+                        }));
+        QCOMPARE(s->ListIDs, (std::vector<std::optional<qint64>>{1, 3, 4}));
+    }
+
+    void fiveHundredLinesAtMost_data() {
+        QTest::addColumn<int>("matches");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("499") << 499 << 499 << "Select those Writtings for your Feast";
+        QTest::newRow("500, nothing left out, yet the caption says so")
+            << 500 << 500 << "Only 500 headers can be shown";
+        QTest::newRow("501") << 501 << 500 << "Only 500 headers can be shown";
+    }
+
+    void fiveHundredLinesAtMost() {
+        QFETCH(int, matches);
+        QFETCH(int, lines);
+        QFETCH(QString, caption);
+        test::WizardFixture f(test::numberedBook(matches, QStringLiteral("Section %1 of unity.")));
+        f.open();
+        f.searchFor(QStringLiteral("unity"));
+        auto *s = f.selection();
+        QVERIFY(s);
+        QCOMPARE(s->lstFeast->count(), lines);
+        QCOMPARE(s->windowTitle(), caption);
+        QCOMPARE(s->lstFeast->item(lines - 1)->text(),
+                 QStringLiteral("Page: %1    Section %2 of unity....").arg(lines + 2).arg(lines));
+    }
+
+    void blocksInListOrder() {
+        test::WizardFixture f(lightBook());
+        auto *w = f.open();
+        f.searchFor(QStringLiteral("light"));
+        w->cmbFeastname->setCurrentIndex(1); // changed while the selection window is open
+        f.tickAndOk({2, 0, 1});
+        QTRY_VERIFY(!f.selection());
+        const QString head = kAssembly + QStringLiteral("  -  The Feast of Glory (April 9)\r\n\r\n");
+        QCOMPARE(app::FeastText,
+                 (QStringList{QString(), head + "I  The light of the morning.\r\n\r\nThe Velmoran p.3",
+                              head + "  Light without a number.\r\n\r\nThe Velmoran p.7",
+                              head + "IV    A light that shines for every soul that turns to it, and more words to "
+                                     "pass seventy characters.  \r\n\r\nThe Velmoran p.9"}));
+    }
+
+    void aLineTickedTwiceIsUnticked() {
+        test::WizardFixture f(lightBook());
+        f.open();
+        f.searchFor(QStringLiteral("light"));
+        f.tickAndOk({0, 1, 0});
+        QCOMPARE(app::FeastText.size(), 2);
+        QVERIFY(app::FeastText[1].contains(QStringLiteral("without a number")));
+    }
+
+    void theKeyboardTicksAndPressesOk() {
+        test::WizardFixture f(lightBook());
+        f.open();
+        f.searchFor(QStringLiteral("light"));
+        auto *s = f.selection();
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QCOMPARE(QApplication::focusWidget(), s->lstFeast);
+        QTest::keyClick(s->lstFeast, Qt::Key_Down);
+        QTest::keyClick(s->lstFeast, Qt::Key_Space);
+        QTest::keyClick(s->lstFeast, Qt::Key_Return);
+        QTRY_VERIFY(!f.selection());
+        QCOMPARE(app::FeastText.size(), 2);
+        QVERIFY(app::FeastText[1].contains(QStringLiteral("without a number")));
+    }
+
+    void okWithNothingTickedRefusesAndEmptiesTheWritings() {
+        test::WizardFixture f(lightBook());
+        f.open()->cmbNumber->setCurrentIndex(0);
+        app::FeastText = QStringList{QString(), QStringLiteral("gathered before")};
+        f.searchFor(QStringLiteral("light"));
+        f.tickAndOk({});
+        QCOMPARE(f.services.messages->shown.size(), size_t(1));
+        QCOMPARE(f.services.messages->shown[0].icon, Icon::Information);
+        QCOMPARE(f.services.messages->shown[0].text, QStringLiteral("Please select at least one item please."));
+        QVERIFY(f.selection());
+        QCOMPARE(app::FeastText, QStringList{QString()});
+        // Print then prints nothing.
+        f.services.dialogs->printAnswers.push_back(1);
+        f.wizard()->showOutputPanel();
+        f.wizard()->cmdOutput[0]->click();
+        QVERIFY(f.services.printer->jobs.empty());
+    }
+
+    void cancelEmptiesTheWritings() {
+        test::WizardFixture f(lightBook());
+        f.open();
+        app::FeastText = QStringList{QString(), QStringLiteral("gathered before")};
+        f.searchFor(QStringLiteral("light"));
+        QCOMPARE(f.counter(), QStringLiteral("5 of 5"));
+        auto *s = f.selection();
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QTest::keyClick(s->lstFeast, Qt::Key_Escape);
+        QTRY_VERIFY(!f.selection());
+        QCOMPARE(app::FeastText, QStringList{QString()});
+        QVERIFY(f.wizard());
+    }
+
+    // The selection window was built from an earlier search; a section the new
+    // search no longer holds is left out of the writings.
+    void aTickedSectionGoneFromTheSearchIsSkipped() {
+        test::WizardFixture f(lightBook());
+        auto *w = f.open();
+        f.searchFor(QStringLiteral("light"));
+        auto *s = f.selection();
+        QVERIFY(s);
+        w->txtConcept->setText(QStringLiteral("morning"));
+        f.key(Qt::Key_N);
+        QCOMPARE(f.selection(), s);
+        QCOMPARE(s->lstFeast->count(), 3); // the list is built only when the window loads
+        f.services.messages->shown.clear();
+        f.tickAndOk({0, 1, 2});
+        QVERIFY(f.services.messages->shown.empty());
+        QCOMPARE(app::FeastText.size(), 2);
+        QVERIFY(app::FeastText[1].contains(QStringLiteral("The light of the morning.")));
+    }
+};
+
+VELMO_TEST(FeastSelectTest)
+#include "tst_select.moc"
