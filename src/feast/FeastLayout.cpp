@@ -25,11 +25,11 @@ QString feastBlock(const QString &communityName, const QString &feastLabel, cons
            QStringLiteral("The Velmoran p.") + number(section.page);
 }
 
-QByteArray feastFile(const QStringList &feastText) {
+QString feastFileText(const QStringList &feastText) {
     QString text;
     for (qsizetype i = 1; i < feastText.size(); ++i)
         text += feastText[i] + kCrLf + kCrLf + kPageBreakMarker + kCrLf + kCrLf;
-    return text.toUtf8();
+    return text;
 }
 
 QString shortResultQuestion(int found, int requested) {

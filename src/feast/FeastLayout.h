@@ -2,7 +2,6 @@
 
 #include "data/Section.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -21,8 +20,8 @@ QString selectionLine(const data::Section &section);
 QString feastBlock(const QString &communityName, const QString &feastLabel, const data::Section &section);
 
 // The saved file: every writing of FeastText (element 0 is never written) followed
-// by an empty line, the page break marker and one more empty line; UTF-8, CR LF.
-QByteArray feastFile(const QStringList &feastText);
+// by an empty line, the page break marker and one more empty line, with CR LF.
+QString feastFileText(const QStringList &feastText);
 
 // "Only 3 Writtings were found, while you requested  5" + CR LF CR LF + "Continue on?".
 QString shortResultQuestion(int found, int requested);

@@ -8,6 +8,7 @@
 #include "feast/FeastCalendar.h"
 #include "feast/FeastLayout.h"
 #include "feast/frmFeastSelect.h"
+#include "output/ExportFile.h"
 #include "output/Print.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace velmo::feast {
@@ -369,17 +369,11 @@ void frmFeast::savetofile() {
     const QString fullName = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     // Written beside the target and renamed into place: a failed write leaves the
     // old file as it was, and the reader is told rather than sent to an empty file.
-    QSaveFile file(path);
-    const QByteArray contents = feastFile(app::FeastText);
-    bool written = file.open(QIODevice::WriteOnly);
-    written = written && file.write(contents) == contents.size();
-    written = written && file.commit();
+    const Status written = output::writeTextFile(path, feastFileText(app::FeastText));
     if (!written) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
         platform::message(this, Icon::Exclamation,
                           QStringLiteral("The file ") + fullName + QStringLiteral(" could not be written.") + kCrLf +
-                              kCrLf + reason);
+                              kCrLf + written.error());
         return;
     }
     platform::message(this, Icon::Information, savedMessage(fullName));

@@ -9,6 +9,7 @@
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QListWidget>
@@ -95,6 +96,10 @@ void frmFeastSelect::cancel() {
 
 void frmFeastSelect::reject() {
     cancel();
+}
+
+void frmFeastSelect::closeEvent(QCloseEvent *event) {
+    event->accept();
 }
 
 } // namespace velmo::feast

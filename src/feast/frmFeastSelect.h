@@ -38,6 +38,10 @@ public:
 
     void reject() override; // Esc is Cancel
 
+protected:
+    // The close box only closes: the writings stay as they were.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void ok();
     void cancel();

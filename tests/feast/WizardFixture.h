@@ -11,17 +11,21 @@
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -43,7 +47,8 @@ struct WizardFixture {
     explicit WizardFixture(const std::vector<data::Section> &rows) {
         services = installRecordingServices();
         feast::InitLookupTables();
-        settings::LoadSettings();
+        // Every case starts without a settings file; the community name is the test's own.
+        QFile::remove(settings::settingsFilePath());
         const QString book = makeBook(dir.filePath(QStringLiteral("velmo.mdb")), rows);
         QVERIFY(!book.isEmpty());
         main = std::make_unique<reader::frmMain>();
@@ -75,14 +80,21 @@ struct WizardFixture {
         return w;
     }
 
-    // A key press on the wizard, made active first as the reader would have it.
+    // A key press on the wizard, made active first as the reader would have it. A
+    // button pressed by its access key clicks a moment later (it is drawn down
+    // first), so this waits until no button of the wizard is down.
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::AltModifier) {
         auto *w = wizard();
         QVERIFY(w);
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        // Not qWaitForWindowActive: it counts the wizard active while its selection window is.
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(w));
+        QList<QPointer<QAbstractButton>> buttons;
+        for (auto *b : w->findChildren<QAbstractButton *>())
+            buttons << b;
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(w), key,
                         modifiers);
+        QTRY_VERIFY(std::none_of(buttons.begin(), buttons.end(), [](const auto &b) { return b && b->isDown(); }));
     }
 
     QString counter() const { return wizard()->lblStepNumber->text(); }
@@ -101,8 +113,9 @@ struct WizardFixture {
     // Steps 1 to 3 with the values as loaded, then the topic and Next on step 4.
     void searchFor(const QString &topic) {
         auto *w = wizard();
-        while (w->CurrentStep < 4)
+        for (int step = w->CurrentStep; step < 4; ++step)
             key(Qt::Key_N);
+        QCOMPARE(w->CurrentStep, 4);
         w->txtConcept->setText(topic);
         key(Qt::Key_N);
     }

@@ -59,11 +59,9 @@ private slots:
 
     void fileOfTwoWritings() {
         const QByteArray marker = "---------INSERT PAGE BEARK HERE (HIGHLIGHT THIS LINE AND PRESS CTRL+ENTER)---------";
-        QCOMPARE(feast::feastFile({QString(), "one\r\n\r\nA", "two"}),
+        QCOMPARE(feast::feastFileText({QString(), "one\r\n\r\nA", "two"}).toUtf8(),
                  "one\r\n\r\nA\r\n\r\n" + marker + "\r\n\r\ntwo\r\n\r\n" + marker + "\r\n\r\n");
-        QCOMPARE(feast::feastFile({QString()}), QByteArray());
-        QCOMPARE(feast::feastFile({QString(), QStringLiteral("Grüße")}).left(7), QByteArray("Gr\xc3\xbc\xc3\x9f"
-                                                                                            "e"));
+        QCOMPARE(feast::feastFileText({QString()}).toUtf8(), QByteArray());
     }
 
     void shortResultQuestion() {

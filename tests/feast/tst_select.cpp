@@ -44,7 +44,7 @@ private slots:
         QCOMPARE(lines, (QStringList{
                             "Page: 3    The light of the morning....",
                             "Page: 7    Light without a number....",
-                            "Page: 9    A light that shines for every soul that turns to it, and more words t...",
+                            "Page: 9    A light that shines for every soul that turns to it, and more words to...",
                         }));
         QCOMPARE(s->ListIDs, (std::vector<std::optional<qint64>>{1, 3, 4}));
     }

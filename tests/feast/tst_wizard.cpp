@@ -132,6 +132,7 @@ private slots:
     void accessKeysOfHiddenPanelsDoNothing() {
         test::WizardFixture f(fireBook());
         auto *w = f.open();
+        w->cmbNumber->setCurrentIndex(0);
         f.key(Qt::Key_P);
         f.key(Qt::Key_S);
         f.key(Qt::Key_C);
@@ -169,6 +170,8 @@ private slots:
         QVERIFY(f.services.dialogs->saveRequests.empty());
         QVERIFY(f.wizard());
 
+        // An Alt+letter that no button answers is typed into the topic box, as in any line edit.
+        w->txtConcept->setText(QStringLiteral("fire"));
         f.key(Qt::Key_N); // second pass: straight to step 5
         QCOMPARE(f.counter(), QStringLiteral("5 of 5"));
         f.key(Qt::Key_S);
