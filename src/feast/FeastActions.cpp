@@ -7,7 +7,7 @@
 
 namespace velmo::feast {
 
-void showFeastWizard(reader::frmMain &main) {
+void showFeastWizard(reader::frmMain& main) {
     // One wizard at a time: shown again while open, it only comes forward.
     static QPointer<frmFeast> wizard;
     if (!wizard)

@@ -9,6 +9,6 @@ class frmMain;
 // The feast preparation wizard (Tools, "&Feast Preparation Wizard...").
 namespace velmo::feast {
 
-void showFeastWizard(reader::frmMain &main);
+void showFeastWizard(reader::frmMain& main);
 
 } // namespace velmo::feast

@@ -9,7 +9,7 @@ namespace velmo::feast {
 namespace {
 
 struct Feast {
-    const char *name;
+    const char* name;
     int month;
     int day;
 };
@@ -23,14 +23,14 @@ constexpr std::array<Feast, kFeastCount> kFeasts{{
 }};
 
 // English whatever the reader's locale: the dates are part of the gathered writings.
-constexpr std::array<const char *, 12> kMonths{"January", "February", "March",     "April",   "May",      "June",
-                                               "July",    "August",   "September", "October", "November", "December"};
+constexpr std::array<const char*, 12> kMonths{"January", "February", "March",     "April",   "May",      "June",
+                                              "July",    "August",   "September", "October", "November", "December"};
 
 } // namespace
 
 void InitLookupTables() {
     for (int i = 1; i <= kFeastCount; ++i) {
-        const Feast &f = kFeasts[i - 1];
+        const Feast& f = kFeasts[i - 1];
         app::FeastName[i] = QString::fromLatin1(f.name);
         app::FeastDate[i] = QString::fromLatin1(kMonths[f.month - 1]) + QLatin1Char(' ') + QString::number(f.day);
     }
@@ -41,13 +41,13 @@ void InitLookupTables() {
 }
 
 QString feastLabel(int i) {
-    const Feast &f = kFeasts[i - 1];
+    const Feast& f = kFeasts[i - 1];
     return QString::fromLatin1(f.name) + QStringLiteral(" (") + QString::fromLatin1(kMonths[f.month - 1]) +
            QLatin1Char(' ') + QString::number(f.day) + QLatin1Char(')');
 }
 
 QDate feastDay(int i, int year) {
-    const Feast &f = kFeasts[i - 1];
+    const Feast& f = kFeasts[i - 1];
     return QDate(year, f.month, f.day);
 }
 

@@ -1,5 +1,6 @@
 #include "feast/frmFeast.h"
 
+#include "app/CenterForm.h"
 #include "app/FileExists.h"
 #include "app/Globals.h"
 #include "data/BookCursor.h"
@@ -29,6 +30,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmo::feast {
 
 using platform::Buttons;
@@ -47,22 +50,22 @@ constexpr double kPanelHeight = 2900;
 constexpr double kClientWidth = kPanelLeft + kPanelWidth + 95;
 constexpr double kClientHeight = kPanelTop + kPanelHeight + 90;
 
-QLabel *wrappedLabel(const QString &text, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
+QLabel* wrappedLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
-QPushButton *button(const QString &objectName, const QString &caption, QWidget *parent) {
-    auto *b = new QPushButton(caption, parent);
+QPushButton* button(const QString& objectName, const QString& caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
     b->setObjectName(objectName);
     return b;
 }
 
 // Previous at the left of the bottom row, Next at its right.
-QHBoxLayout *bottomRow(QPushButton *left, QPushButton *right) {
-    auto *row = new QHBoxLayout;
+QHBoxLayout* bottomRow(QPushButton* left, QPushButton* right) {
+    auto* row = new QHBoxLayout;
     if (left)
         row->addWidget(left);
     row->addStretch(1);
@@ -70,17 +73,15 @@ QHBoxLayout *bottomRow(QPushButton *left, QPushButton *right) {
     return row;
 }
 
-void centre(QWidget *window) {
-    const QSize screen = platform::services().screen->sizePixels();
-    window->move((screen.width() - window->width()) / 2, (screen.height() - window->height()) / 2);
-}
-
 } // namespace
 
-frmFeast::frmFeast(reader::frmMain &main) : QDialog(&main) {
+frmFeast::frmFeast(reader::frmMain& main) : QDialog(&main) {
     setObjectName(QStringLiteral("frmFeast"));
     setWindowTitle(QStringLiteral("19-Day Feast Preparation Wizard"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // A fixed dialog: a title and a close box, no minimise or maximise box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(twipsRect(0, 0, kClientWidth, kClientHeight).size());
 
     lblStep = new QLabel(QStringLiteral("Step"), this);
@@ -89,7 +90,7 @@ frmFeast::frmFeast(reader::frmMain &main) : QDialog(&main) {
     lblStepNumber = new QLabel(QStringLiteral("1 of 5"), this);
     lblStepNumber->setObjectName(QStringLiteral("lblStepNumber"));
     lblStepNumber->setGeometry(twipsRect(105, 630, 855, 435));
-    for (QLabel *label : {lblStep, lblStepNumber}) {
+    for (QLabel* label : {lblStep, lblStepNumber}) {
         QFont font(QStringLiteral("MS Sans Serif"));
         font.setStyleHint(QFont::SansSerif);
         font.setPointSizeF(13.5);
@@ -105,8 +106,8 @@ frmFeast::frmFeast(reader::frmMain &main) : QDialog(&main) {
     datFeast = new data::BookCursor(this);
     datFeast->setObjectName(QStringLiteral("datFeast"));
 
-    static const std::array<const char *, 5> captions{"Community Name", "Feast Name", "How Many Writings to Use",
-                                                      "Topic for this Feast", "Output"};
+    static const std::array<const char*, 5> captions{"Community Name", "Feast Name", "How Many Writings to Use",
+                                                     "Topic for this Feast", "Output"};
     for (int k = 0; k < 5; ++k) {
         famFeast[k] = new QGroupBox(QString::fromLatin1(captions[k]), this);
         famFeast[k]->setObjectName(QStringLiteral("famFeast%1").arg(k));
@@ -120,7 +121,7 @@ frmFeast::frmFeast(reader::frmMain &main) : QDialog(&main) {
     }
 
     {
-        auto *layout = new QVBoxLayout(famFeast[0]);
+        auto* layout = new QVBoxLayout(famFeast[0]);
         layout->addWidget(wrappedLabel(QStringLiteral("Please enter the name of the Assembly administering this "
                                                       "Feast. eg 'Local Spiritual Assembly of the Tessarins of "
                                                       "London'"),
@@ -134,7 +135,7 @@ frmFeast::frmFeast(reader::frmMain &main) : QDialog(&main) {
         layout->addLayout(bottomRow(nullptr, cmdNext[0]));
     }
     {
-        auto *layout = new QVBoxLayout(famFeast[1]);
+        auto* layout = new QVBoxLayout(famFeast[1]);
         layout->addWidget(wrappedLabel(QStringLiteral("Please choose the name of the Feast."), famFeast[1]));
         cmbFeastname = new QComboBox(famFeast[1]);
         cmbFeastname->setObjectName(QStringLiteral("cmbFeastname"));
@@ -143,7 +144,7 @@ frmFeast::frmFeast(reader::frmMain &main) : QDialog(&main) {
         layout->addLayout(bottomRow(cmdPrevious[0], cmdNext[1]));
     }
     {
-        auto *layout = new QVBoxLayout(famFeast[2]);
+        auto* layout = new QVBoxLayout(famFeast[2]);
         layout->addWidget(wrappedLabel(QStringLiteral("How many Writings would you like to use? You will be able "
                                                       "to change this later if you wish."),
                                        famFeast[2]));
@@ -156,7 +157,7 @@ frmFeast::frmFeast(reader::frmMain &main) : QDialog(&main) {
         layout->addLayout(bottomRow(cmdPrevious[1], cmdNext[2]));
     }
     {
-        auto *layout = new QVBoxLayout(famFeast[3]);
+        auto* layout = new QVBoxLayout(famFeast[3]);
         layout->addWidget(wrappedLabel(QStringLiteral("Enter ONE word describing a theme for the Writings to be "
                                                       "selected. eg 'unity'"),
                                        famFeast[3]));
@@ -167,7 +168,7 @@ frmFeast::frmFeast(reader::frmMain &main) : QDialog(&main) {
         layout->addLayout(bottomRow(cmdPrevious[2], cmdNext[3]));
     }
     {
-        auto *layout = new QVBoxLayout(famFeast[4]);
+        auto* layout = new QVBoxLayout(famFeast[4]);
         layout->addWidget(wrappedLabel(QStringLiteral("How would you like to output the Writings you chose? SAVE "
                                                       "TO DISK is strongly recommended as it gives you more "
                                                       "control."),
@@ -176,7 +177,7 @@ frmFeast::frmFeast(reader::frmMain &main) : QDialog(&main) {
         cmdOutput[0] = button(QStringLiteral("cmdOutput0"), QStringLiteral("&Print"), famFeast[4]);
         cmdOutput[1] = button(QStringLiteral("cmdOutput1"), QStringLiteral("&Save to Disk"), famFeast[4]);
         cmdcancel = button(QStringLiteral("cmdcancel"), QStringLiteral("&Cancel"), famFeast[4]);
-        auto *grid = new QGridLayout;
+        auto* grid = new QGridLayout;
         grid->addWidget(cmdOutput[0], 0, 0);
         grid->addWidget(cmdOutput[1], 0, 2);
         grid->addWidget(cmdPrevious[3], 1, 0);
@@ -195,7 +196,7 @@ frmFeast::frmFeast(reader::frmMain &main) : QDialog(&main) {
         famFeast[k]->raise();
 
     // Loading the window.
-    centre(this);
+    app::CenterForm(this);
     if (main.datMain && main.datMain->book())
         datFeast->open(main.datMain->book());
     CurrentStep = 1;
@@ -254,7 +255,7 @@ void frmFeast::showOutputPanel() {
     showPanel(4);
 }
 
-frmFeastSelect *frmFeast::selectionWindow() const {
+frmFeastSelect* frmFeast::selectionWindow() const {
     return m_select.data();
 }
 
@@ -344,7 +345,7 @@ void frmFeast::printWritings() {
     const std::optional<int> copies = platform::services().dialogs->print(this, output::PrintCopies);
     if (!copies)
         return;
-    output::PrintCopies = *copies;
+    output::PrintCopies = std::max(1, *copies);
     // FeastText is copied: a print window may let events run that rebuild it.
     const QStringList writings = app::FeastText;
     for (qsizetype i = 1; i < writings.size(); ++i) {
@@ -371,9 +372,9 @@ void frmFeast::savetofile() {
     // old file as it was, and the reader is told rather than sent to an empty file.
     const Status written = output::writeTextFile(path, feastFileText(app::FeastText));
     if (!written) {
-        platform::message(this, Icon::Exclamation,
-                          QStringLiteral("The file ") + fullName + QStringLiteral(" could not be written.") + kCrLf +
-                              kCrLf + written.error());
+        platform::message(
+            this, Icon::Exclamation,
+            QStringLiteral("The feast writings could not be saved to %1.\n%2").arg(fullName, written.error()));
         return;
     }
     platform::message(this, Icon::Information, savedMessage(fullName));

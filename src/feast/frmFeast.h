@@ -33,22 +33,22 @@ class frmFeast final : public QDialog {
 public:
     // Loads the window: its own data source over the main window's book, the
     // community name, the feasts with the one due next chosen, "5" writings, step 1.
-    explicit frmFeast(reader::frmMain &main);
+    explicit frmFeast(reader::frmMain& main);
     ~frmFeast() override;
 
-    QLabel *lblStep = nullptr;
-    QLabel *lblStepNumber = nullptr;
-    data::BookCursor *datFeast = nullptr;
+    QLabel* lblStep = nullptr;
+    QLabel* lblStepNumber = nullptr;
+    data::BookCursor* datFeast = nullptr;
 
-    std::array<QGroupBox *, 5> famFeast{};
-    QPlainTextEdit *txtCommunityName = nullptr;
-    QComboBox *cmbFeastname = nullptr;
-    QComboBox *cmbNumber = nullptr;
-    QLineEdit *txtConcept = nullptr;
-    std::array<QPushButton *, 4> cmdNext{};     // panels 0 to 3
-    std::array<QPushButton *, 4> cmdPrevious{}; // panels 1 to 4
-    std::array<QPushButton *, 2> cmdOutput{};   // 0 "&Print", 1 "&Save to Disk"
-    QPushButton *cmdcancel = nullptr;
+    std::array<QGroupBox*, 5> famFeast{};
+    QPlainTextEdit* txtCommunityName = nullptr;
+    QComboBox* cmbFeastname = nullptr;
+    QComboBox* cmbNumber = nullptr;
+    QLineEdit* txtConcept = nullptr;
+    std::array<QPushButton*, 4> cmdNext{};     // panels 0 to 3
+    std::array<QPushButton*, 4> cmdPrevious{}; // panels 1 to 4
+    std::array<QPushButton*, 2> cmdOutput{};   // 0 "&Print", 1 "&Save to Disk"
+    QPushButton* cmdcancel = nullptr;
 
     qint16 CurrentStep = 1;
 
@@ -62,7 +62,7 @@ public:
     // The selection window's Ok: the Output panel comes in front, the step stays.
     void showOutputPanel();
     // The selection window while it is open, else nullptr.
-    frmFeastSelect *selectionWindow() const;
+    frmFeastSelect* selectionWindow() const;
 
 private:
     void next(int panel);

@@ -1,5 +1,6 @@
 #include "feast/frmFeastSelect.h"
 
+#include "app/CenterForm.h"
 #include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "data/Criterion.h"
@@ -19,10 +20,12 @@ namespace velmo::feast {
 
 using platform::twipsRect;
 
-frmFeastSelect::frmFeastSelect(frmFeast &wizard) : QDialog(&wizard), m_wizard(wizard) {
+frmFeastSelect::frmFeastSelect(frmFeast& wizard) : QDialog(&wizard), m_wizard(wizard) {
     setObjectName(QStringLiteral("frmFeastSelect"));
     setWindowTitle(QStringLiteral("Select those Writtings for your Feast"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(twipsRect(0, 0, 7800, 5010).size());
 
     famFeast = new QGroupBox(QStringLiteral("Click on those Writings you would like."), this);
@@ -43,8 +46,7 @@ frmFeastSelect::frmFeastSelect(frmFeast &wizard) : QDialog(&wizard), m_wizard(wi
     }
     cmdFeastSelect[1]->setDefault(true);
 
-    const QSize screen = platform::services().screen->sizePixels();
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    app::CenterForm(this);
     SetupFeastSelect();
     lstFeast->setFocus();
 }
@@ -52,11 +54,11 @@ frmFeastSelect::frmFeastSelect(frmFeast &wizard) : QDialog(&wizard), m_wizard(wi
 frmFeastSelect::~frmFeastSelect() = default;
 
 void frmFeastSelect::SetupFeastSelect() {
-    data::BookCursor &rows = *m_wizard.datFeast;
+    data::BookCursor& rows = *m_wizard.datFeast;
     rows.moveFirst();
     int k = 0;
     while (!rows.eof() && rows.current()) {
-        const data::Section &row = *rows.current();
+        const data::Section& row = *rows.current();
         lstFeast->addItem(selectionLine(row));
         ListIDs.push_back(row.id);
         rows.moveNext();
@@ -74,7 +76,7 @@ void frmFeastSelect::ok() {
         platform::message(this, platform::Icon::Information, QStringLiteral("Please select at least one item please."));
         return;
     }
-    data::BookCursor &rows = *m_wizard.datFeast;
+    data::BookCursor& rows = *m_wizard.datFeast;
     for (int k = 0; k < lstFeast->count(); ++k) {
         if (!lstFeast->item(k)->isSelected() || !ListIDs[k])
             continue;
@@ -98,7 +100,7 @@ void frmFeastSelect::reject() {
     cancel();
 }
 
-void frmFeastSelect::closeEvent(QCloseEvent *event) {
+void frmFeastSelect::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 

@@ -23,12 +23,12 @@ class frmFeastSelect final : public QDialog {
 public:
     static constexpr int kMaxLines = 500;
 
-    explicit frmFeastSelect(frmFeast &wizard);
+    explicit frmFeastSelect(frmFeast& wizard);
     ~frmFeastSelect() override;
 
-    QGroupBox *famFeast = nullptr;
-    QListWidget *lstFeast = nullptr;
-    std::array<QPushButton *, 2> cmdFeastSelect{}; // 0 "&Cancel", 1 "&Ok"
+    QGroupBox* famFeast = nullptr;
+    QListWidget* lstFeast = nullptr;
+    std::array<QPushButton*, 2> cmdFeastSelect{}; // 0 "&Cancel", 1 "&Ok"
 
     // The ID of the section on each line of lstFeast (a section without an ID has none).
     std::vector<std::optional<qint64>> ListIDs;
@@ -40,13 +40,13 @@ public:
 
 protected:
     // The close box only closes: the writings stay as they were.
-    void closeEvent(QCloseEvent *event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void ok();
     void cancel();
 
-    frmFeast &m_wizard;
+    frmFeast& m_wizard;
 };
 
 } // namespace velmo::feast

@@ -18,12 +18,12 @@ std::vector<data::Section> stoneBook() {
             test::section(3, 42, "XIV", "A stone set in gold."), test::section(4, 43, "XV", "Stone upon stone.")};
 }
 
-QByteArray readFile(const QString &path) {
+QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
-QString doneMessage(const QString &path) {
+QString doneMessage(const QString& path) {
     return QStringLiteral("Done. Now exit this program and go to your copy of Microsoft Word, or Lotus Word Pro, or "
                           "WordPerfect etc. and load the file: \r\n\r\n") +
            QDir::toNativeSeparators(path) + QStringLiteral(" to edit it.");
@@ -39,7 +39,7 @@ private slots:
 
     void savesTwoWritingsByteForByte() {
         test::WizardFixture f(stoneBook());
-        auto *w = f.open();
+        auto* w = f.open();
         w->cmbNumber->setCurrentIndex(0);
         w->cmbFeastname->setCurrentIndex(1);
         f.searchFor(QStringLiteral("stone"));
@@ -50,7 +50,7 @@ private slots:
         QTRY_VERIFY(!f.wizard());
 
         QCOMPARE(f.services.dialogs->saveRequests.size(), size_t(1));
-        const auto &request = f.services.dialogs->saveRequests[0];
+        const auto& request = f.services.dialogs->saveRequests[0];
         QCOMPARE(request.title, QStringLiteral("Save Feast Writings"));
         QCOMPARE(request.filter, QStringLiteral("Text File (*.txt)"));
         QCOMPARE(request.initialFolder, QDir::homePath());
@@ -107,7 +107,7 @@ private slots:
         f.services.messages->answers.push_back(answer);
         f.wizard()->cmdOutput[1]->click();
         QTRY_VERIFY(!f.wizard());
-        const auto &question = f.services.messages->shown.at(0);
+        const auto& question = f.services.messages->shown.at(0);
         QCOMPARE(question.icon, Icon::Question);
         QCOMPARE(question.buttons, platform::Buttons::YesNo);
         QCOMPARE(question.text, QStringLiteral("File Exists. Overwrite it?"));
@@ -142,12 +142,12 @@ private slots:
         f.key(Qt::Key_S);
         QTRY_VERIFY(!f.wizard());
         QCOMPARE(f.services.messages->shown.size(), size_t(1));
-        const auto &shown = f.services.messages->shown[0];
+        const auto& shown = f.services.messages->shown[0];
         QCOMPARE(shown.icon, Icon::Exclamation);
-        QVERIFY2(shown.text.startsWith(QStringLiteral("The file ") + QDir::toNativeSeparators(path) +
-                                       QStringLiteral(" could not be written.\r\n\r\n")),
-                 qPrintable(shown.text));
-        QVERIFY(shown.text.size() > QDir::toNativeSeparators(path).size() + 40); // and why
+        const QString start =
+            QStringLiteral("The feast writings could not be saved to %1.\n").arg(QDir::toNativeSeparators(path));
+        QVERIFY2(shown.text.startsWith(start), qPrintable(shown.text));
+        QVERIFY(shown.text.size() > start.size()); // and why
         QVERIFY(!QFileInfo::exists(path));
     }
 
@@ -189,13 +189,13 @@ private slots:
         QCOMPARE(f.services.dialogs->printRequests, 1);
         QCOMPARE(f.services.printer->jobs.size(), size_t(3));
         QCOMPARE(output::PrintCopies, 2);
-        for (const auto &job : f.services.printer->jobs)
+        for (const auto& job : f.services.printer->jobs)
             QCOMPARE(job.setup.copies, 2);
         QVERIFY(f.wizard()); // Print leaves the wizard open
         QCOMPARE(f.panelInSight(), 4);
 
         // The jobs hold the writings in list order: each is the image PrintText makes of its writing.
-        auto &jobs = f.services.printer->jobs;
+        auto& jobs = f.services.printer->jobs;
         QVERIFY(jobs[0].image != jobs[1].image);
         QVERIFY(QFileInfo(jobs[0].pdfPath).size() > 0);
         for (int i = 0; i < 3; ++i) {

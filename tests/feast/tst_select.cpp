@@ -31,7 +31,7 @@ private slots:
         test::WizardFixture f(lightBook());
         f.open();
         f.searchFor(QStringLiteral("light"));
-        auto *s = f.selection();
+        auto* s = f.selection();
         QVERIFY(s);
         QCOMPARE(s->windowTitle(), QStringLiteral("Select those Writtings for your Feast"));
         QCOMPARE(s->famFeast->title(), QStringLiteral("Click on those Writings you would like."));
@@ -66,7 +66,7 @@ private slots:
         test::WizardFixture f(test::numberedBook(matches, QStringLiteral("Section %1 of unity.")));
         f.open();
         f.searchFor(QStringLiteral("unity"));
-        auto *s = f.selection();
+        auto* s = f.selection();
         QVERIFY(s);
         QCOMPARE(s->lstFeast->count(), lines);
         QCOMPARE(s->windowTitle(), caption);
@@ -76,7 +76,7 @@ private slots:
 
     void blocksInListOrder() {
         test::WizardFixture f(lightBook());
-        auto *w = f.open();
+        auto* w = f.open();
         f.searchFor(QStringLiteral("light"));
         w->cmbFeastname->setCurrentIndex(1); // changed while the selection window is open
         f.tickAndOk({2, 0, 1});
@@ -102,7 +102,7 @@ private slots:
         test::WizardFixture f(lightBook());
         f.open();
         f.searchFor(QStringLiteral("light"));
-        auto *s = f.selection();
+        auto* s = f.selection();
         QVERIFY(QTest::qWaitForWindowActive(s));
         QCOMPARE(QApplication::focusWidget(), s->lstFeast);
         QTest::keyClick(s->lstFeast, Qt::Key_Down);
@@ -137,7 +137,7 @@ private slots:
         app::FeastText = QStringList{QString(), QStringLiteral("gathered before")};
         f.searchFor(QStringLiteral("light"));
         QCOMPARE(f.counter(), QStringLiteral("5 of 5"));
-        auto *s = f.selection();
+        auto* s = f.selection();
         QVERIFY(QTest::qWaitForWindowActive(s));
         QTest::keyClick(s->lstFeast, Qt::Key_Escape);
         QTRY_VERIFY(!f.selection());
@@ -149,9 +149,9 @@ private slots:
     // search no longer holds is left out of the writings.
     void aTickedSectionGoneFromTheSearchIsSkipped() {
         test::WizardFixture f(lightBook());
-        auto *w = f.open();
+        auto* w = f.open();
         f.searchFor(QStringLiteral("light"));
-        auto *s = f.selection();
+        auto* s = f.selection();
         QVERIFY(s);
         w->txtConcept->setText(QStringLiteral("morning"));
         f.key(Qt::Key_N);

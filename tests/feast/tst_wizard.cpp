@@ -27,7 +27,7 @@ private slots:
         test::WizardFixture f(fireBook());
         f.services.clock->date = QDate(2027, 5, 1);
         settings::CommunityName = QStringLiteral("The Local Spiritual Assembly of the Tessarins of ");
-        auto *w = f.open();
+        auto* w = f.open();
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("19-Day Feast Preparation Wizard"));
         QCOMPARE(w->lblStep->text(), QStringLiteral("Step"));
@@ -39,7 +39,7 @@ private slots:
             QCOMPARE(w->famFeast[k]->x(), platform::twipsToPx(-20000));
         }
         QStringList captions;
-        for (auto *panel : w->famFeast)
+        for (auto* panel : w->famFeast)
             captions << panel->title();
         QCOMPARE(captions, (QStringList{"Community Name", "Feast Name", "How Many Writings to Use",
                                         "Topic for this Feast", "Output"}));
@@ -71,7 +71,7 @@ private slots:
 
     void communityNameIsWrittenAtStepOneAndKeptAfterCancel() {
         test::WizardFixture f(fireBook());
-        auto *w = f.open();
+        auto* w = f.open();
         w->txtCommunityName->clear();
         QTest::keyClicks(w->txtCommunityName, QStringLiteral("Assembly of Velmo"));
         f.key(Qt::Key_N);
@@ -95,7 +95,7 @@ private slots:
         test::WizardFixture f(fireBook());
         settings::CommunityName = QStringLiteral("Old name");
         QVERIFY(settings::SaveCommunityName());
-        auto *w = f.open();
+        auto* w = f.open();
         w->txtCommunityName->clear();
         f.key(Qt::Key_N);
         QCOMPARE(f.counter(), QStringLiteral("2 of 5"));
@@ -106,7 +106,7 @@ private slots:
 
     void nextAndPreviousKeepWhatWasEntered() {
         test::WizardFixture f(fireBook());
-        auto *w = f.open();
+        auto* w = f.open();
         f.key(Qt::Key_N);
         w->cmbFeastname->setCurrentIndex(1);
         f.key(Qt::Key_N);
@@ -115,9 +115,9 @@ private slots:
         QCOMPARE(f.counter(), QStringLiteral("4 of 5"));
         QCOMPARE(QApplication::focusWidget(), w->txtConcept);
         QTest::keyClicks(w->txtConcept, QStringLiteral("unity"));
-        for (const char *expected : {"3 of 5", "2 of 5", "1 of 5"}) {
+        for (const char* expected : {"3 of 5", "2 of 5", "1 of 5"}) {
             // "<< Previous" carries no access key: reached with Tab and pressed with Space.
-            QPushButton *previous = w->cmdPrevious[w->CurrentStep - 2];
+            QPushButton* previous = w->cmdPrevious[w->CurrentStep - 2];
             previous->setFocus();
             f.key(Qt::Key_Space, Qt::NoModifier);
             QCOMPARE(f.counter(), QString::fromLatin1(expected));
@@ -131,7 +131,7 @@ private slots:
     // Only the buttons of the panel in sight answer their access keys.
     void accessKeysOfHiddenPanelsDoNothing() {
         test::WizardFixture f(fireBook());
-        auto *w = f.open();
+        auto* w = f.open();
         w->cmbNumber->setCurrentIndex(0);
         f.key(Qt::Key_P);
         f.key(Qt::Key_S);
@@ -181,7 +181,7 @@ private slots:
 
     void stepCounterThroughTwoPasses() {
         test::WizardFixture f(fireBook());
-        auto *w = f.open();
+        auto* w = f.open();
         f.searchFor(QStringLiteral("fire"));
         // First pass: the selection window opens, the wizard waits at step 4.
         QVERIFY(f.selection());
@@ -219,12 +219,12 @@ private slots:
 
     void theCloseBoxActsLikeCancel() {
         test::WizardFixture f(fireBook());
-        auto *w = f.open();
+        auto* w = f.open();
         f.searchFor(QStringLiteral("fire"));
         QVERIFY(f.selection());
         w->close();
         QTRY_VERIFY(!f.wizard());
-        QVERIFY(f.main->findChildren<feast::frmFeastSelect *>().isEmpty());
+        QVERIFY(f.main->findChildren<feast::frmFeastSelect*>().isEmpty());
     }
 
     void topicRefusals_data() {
@@ -244,7 +244,7 @@ private slots:
         QFETCH(QString, topic);
         QFETCH(QString, message);
         test::WizardFixture f(fireBook());
-        auto *w = f.open();
+        auto* w = f.open();
         f.searchFor(topic);
         QCOMPARE(f.services.messages->shown.size(), size_t(1));
         QCOMPARE(f.services.messages->shown[0].icon, Icon::Information);
@@ -280,7 +280,7 @@ private slots:
         f.open()->cmbNumber->setCurrentIndex(0);
         f.searchFor(topic);
         QVERIFY(f.services.messages->shown.empty());
-        auto *s = f.selection();
+        auto* s = f.selection();
         QVERIFY(s);
         QStringList pages;
         for (int k = 0; k < s->lstFeast->count(); ++k)
@@ -309,7 +309,7 @@ private slots:
             return;
         }
         QCOMPARE(f.services.messages->shown.size(), size_t(1));
-        const auto &question = f.services.messages->shown[0];
+        const auto& question = f.services.messages->shown[0];
         QCOMPARE(question.icon, Icon::Question);
         QCOMPARE(question.buttons, platform::Buttons::YesNo);
         QCOMPARE(question.text,
