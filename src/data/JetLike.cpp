@@ -74,6 +74,13 @@ bool isContinuation(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
+int characterCount(std::string_view utf8) {
+    int count = 0;
+    for (const char byte : utf8)
+        count += isContinuation(byte) ? 0 : 1;
+    return count;
+}
+
 std::size_t findBytes(std::string_view haystack, std::string_view needle, std::size_t from) {
     if (from > haystack.size())
         return npos;
@@ -118,6 +125,9 @@ struct Item {
 struct Segment {
     std::vector<Item> items;
     int characters = 0; // how many characters a match spans
+    // The longest literal run, searched for first, and how many characters come before it.
+    int anchor = -1;
+    int charactersBeforeAnchor = 0;
 };
 
 } // namespace
@@ -137,6 +147,7 @@ struct LikePattern::Compiled {
     void findRequired(); // again after each copy: it points into segments
     std::size_t matchAt(const Segment& seg, std::string_view text, std::size_t pos) const;
     bool search(const Segment& seg, std::string_view text, std::size_t& pos) const;
+    std::pair<std::size_t, std::size_t> find(const Segment& seg, std::string_view text, std::size_t from) const;
     bool matchSegmentAtEnd(const Segment& seg, std::string_view text, std::size_t from) const;
     bool matches(std::string_view text) const;
 };
@@ -219,6 +230,20 @@ void LikePattern::Compiled::compile() {
     trailingStar = hasStar && current.items.empty();
     endSegment();
 
+    for (Segment& seg : segments) {
+        int before = 0;
+        for (std::size_t i = 0, chars = 0; i < seg.items.size(); ++i) {
+            const Item& item = seg.items[i];
+            if (item.kind == Item::Kind::Literal &&
+                (seg.anchor < 0 || item.bytes.size() > seg.items[std::size_t(seg.anchor)].bytes.size())) {
+                seg.anchor = int(i);
+                before = int(chars);
+            }
+            chars += item.kind == Item::Kind::Literal ? std::size_t(characterCount(item.bytes)) : 1;
+        }
+        seg.charactersBeforeAnchor = before;
+    }
+
     isContained = leadingStar && trailingStar && segments.size() == 1 && segments[0].items.size() == 1 &&
                   segments[0].items[0].kind == Item::Kind::Literal;
     if (isContained)
@@ -270,26 +295,44 @@ std::size_t LikePattern::Compiled::matchAt(const Segment& seg, std::string_view 
 // earlier also ends earlier, leaving the most text for the rest), which is why
 // no star ever needs to be retried.
 bool LikePattern::Compiled::search(const Segment& seg, std::string_view text, std::size_t& pos) const {
-    const Item& first = seg.items.front();
-    if (first.kind == Item::Kind::Literal) {
-        for (std::size_t at = pos; (at = findBytes(text, first.bytes, at)) != npos; ++at) {
-            const std::size_t end = matchAt(seg, text, at);
-            if (end != npos) {
-                pos = end;
-                return true;
-            }
-        }
+    const auto [begin, end] = find(seg, text, pos);
+    if (begin == npos)
         return false;
-    }
-    for (std::size_t at = pos; at < text.size();) {
-        const std::size_t end = matchAt(seg, text, at);
-        if (end != npos) {
-            pos = end;
-            return true;
+    pos = end;
+    return true;
+}
+
+// The leftmost match of seg at or after from, as [begin, end). With a literal run
+// in seg, only the places where that run occurs are tried: a match starts a fixed
+// number of characters before its run, so the first place that matches is the
+// leftmost match.
+std::pair<std::size_t, std::size_t> LikePattern::Compiled::find(const Segment& seg, std::string_view text,
+                                                                std::size_t from) const {
+    if (seg.anchor < 0) {
+        for (std::size_t at = from; at < text.size();) {
+            const std::size_t end = matchAt(seg, text, at);
+            if (end != npos)
+                return {at, end};
+            decodeUtf8(text, at);
         }
-        decodeUtf8(text, at);
+        return {npos, npos};
     }
-    return false;
+    const std::string& run = seg.items[std::size_t(seg.anchor)].bytes;
+    for (std::size_t hit = from; (hit = findBytes(text, run, hit)) != npos; ++hit) {
+        std::size_t at = hit;
+        int back = 0;
+        for (; back < seg.charactersBeforeAnchor && at > from; ++back) {
+            --at;
+            while (at > from && isContinuation(text[at]))
+                --at;
+        }
+        if (back < seg.charactersBeforeAnchor)
+            continue;
+        const std::size_t end = matchAt(seg, text, at);
+        if (end != npos)
+            return {at, end};
+    }
+    return {npos, npos};
 }
 
 // Whether seg matches the last characters of text, starting no earlier than from.
@@ -371,23 +414,7 @@ bool LikePattern::isSingleRun() const {
 }
 
 std::pair<std::size_t, std::size_t> LikePattern::findRun(std::string_view folded, std::size_t from) const {
-    const Segment& seg = m_compiled->segments.front();
-    const Item& first = seg.items.front();
-    if (first.kind == Item::Kind::Literal) {
-        for (std::size_t at = from; (at = findBytes(folded, first.bytes, at)) != npos; ++at) {
-            const std::size_t end = m_compiled->matchAt(seg, folded, at);
-            if (end != npos)
-                return {at, end};
-        }
-        return {npos, npos};
-    }
-    for (std::size_t at = from; at < folded.size();) {
-        const std::size_t end = m_compiled->matchAt(seg, folded, at);
-        if (end != npos)
-            return {at, end};
-        decodeUtf8(folded, at);
-    }
-    return {npos, npos};
+    return m_compiled->find(m_compiled->segments.front(), folded, from);
 }
 
 const std::string* LikePattern::requiredText() const {
