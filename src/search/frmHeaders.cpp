@@ -2,8 +2,8 @@
 
 #include "app/CenterForm.h"
 #include "app/Globals.h"
-#include "platform/TextBox.h"
 #include "platform/Services.h"
+#include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "reader/frmMain.h"
 #include "search/SearchText.h"
@@ -47,7 +47,9 @@ frmHeaders::frmHeaders(reader::frmMain& main) : QDialog(&main), m_main(main) {
     cmdAll = new QPushButton(QStringLiteral("&Close"), this);
     cmdAll->setObjectName(QStringLiteral("cmdAll"));
     cmdAll->setGeometry(twipsRect(6615, 4515, 1215, 375));
-    cmdAll->setAutoDefault(false);
+    // A button with the focus takes Enter for itself, as buttons do; elsewhere Enter is Go.
+    cmdOk->setAutoDefault(true);
+    cmdAll->setAutoDefault(true);
     connect(cmdAll, &QPushButton::clicked, this, &QWidget::close);
 
     setTabOrder(lstAll, cmdOk);

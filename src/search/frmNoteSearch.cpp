@@ -45,7 +45,8 @@ frmNoteSearch::frmNoteSearch(reader::frmMain& main) : QDialog(&main), m_main(mai
         auto* button = new QPushButton(QString::fromLatin1(buttons[i].caption), this);
         button->setObjectName(QStringLiteral("cmdNoteSearch%1").arg(i));
         button->setGeometry(buttons[i].place);
-        button->setAutoDefault(false);
+        // A button with the focus takes Enter for itself; from the text box Enter is Find First.
+        button->setAutoDefault(true);
         connect(button, &QPushButton::clicked, this, [this, i] { cmdNoteSearch_Click(i); });
         cmdNoteSearch[i] = button;
     }

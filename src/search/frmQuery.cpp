@@ -73,7 +73,8 @@ frmQuery::frmQuery(reader::frmMain& main) : QDialog(&main), m_main(main) {
         auto* button = new QPushButton(captions[i], famQuery);
         button->setObjectName(QStringLiteral("cmdQuery%1").arg(i));
         button->setGeometry(twipsRect(2415 + 1155 * i, 3570, 1095, 375));
-        button->setAutoDefault(false);
+        // A button with the focus takes Enter for itself; from a row Enter is OK.
+        button->setAutoDefault(true);
         connect(button, &QPushButton::clicked, this, [this, i] { cmdQuery_Click(i); });
         cmdQuery[i] = button;
     }

@@ -139,6 +139,19 @@ private slots:
         QVERIFY(m_services.messages->shown.empty());
     }
 
+    void enterOnTheFocusedCloseButtonCloses() {
+        auto main = test::openReader(test::numberedBook(20), 4);
+        QVERIFY(main);
+        frmHeaders* index = openIndex(*main);
+        QVERIFY(index);
+        QVERIFY(test::becomesActive(index));
+        index->lstAll->setCurrentRow(3);
+        index->cmdAll->setFocus();
+        QTest::keyClick(index->cmdAll, Qt::Key_Return);
+        QVERIFY(!index->isLoaded());
+        QCOMPARE(test::currentId(*main), 1);
+    }
+
     void theIndexComesBackWithABeep() {
         auto main = test::openReader(test::numberedBook(10), 4);
         QVERIFY(main);

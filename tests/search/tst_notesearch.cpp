@@ -110,6 +110,22 @@ private slots:
         QVERIFY(window->isLoaded());
     }
 
+    void enterOnAFocusedButtonPressesThatButton() {
+        auto main = openWithNotes();
+        QVERIFY(main);
+        frmNoteSearch* window = openNoteSearch(*main);
+        QVERIFY(window);
+        QVERIFY(test::becomesActive(window));
+        window->txtNoteSearch->setText(QStringLiteral("Grace"));
+        window->cmdNoteSearch[2]->setFocus();
+        QTest::keyClick(window->cmdNoteSearch[2], Qt::Key_Return);
+        QCOMPARE(test::currentId(*main), 3);
+        window->cmdNoteSearch[1]->setFocus();
+        QTest::keyClick(window->cmdNoteSearch[1], Qt::Key_Return);
+        QVERIFY(!window->isLoaded());
+        QCOMPARE(test::currentId(*main), 3);
+    }
+
     void theExactLettersAreSelectedAcrossLineEnds() {
         auto main = openWithNotes();
         QVERIFY(main);

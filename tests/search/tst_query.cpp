@@ -233,6 +233,29 @@ private slots:
         QCOMPARE(app::QueryText[0], QString());
     }
 
+    void enterOnAFocusedButtonPressesThatButton() {
+        auto main = test::openReader(queryBook(), 2);
+        QVERIFY(main);
+        frmQuery* dialog = openQuery(*main);
+        QVERIFY(dialog);
+        QVERIFY(test::becomesActive(dialog));
+        fill(*dialog, {"love", "OR fire"});
+        dialog->cmdQuery[1]->setFocus();
+        QTest::keyClick(dialog->cmdQuery[1], Qt::Key_Return);
+        QVERIFY(dialog->isLoaded());
+        QVERIFY(dialog->txtQuery[0]->text().isEmpty());
+        QCOMPARE(dialog->cboAndOr[0]->currentText(), QStringLiteral("OR"));
+
+        fill(*dialog, {"love"});
+        dialog->cmdQuery[2]->setFocus();
+        QTest::keyClick(dialog->cmdQuery[2], Qt::Key_Return);
+        QVERIFY(!dialog->isLoaded());
+        QVERIFY(!app::QueryActive);
+        QVERIFY(main->datMain->isTable());
+        QVERIFY(m_services.messages->shown.empty());
+        QCOMPARE(app::QueryText[0], QStringLiteral("love"));
+    }
+
     void theDialogComesBackWhenTheReaderLeavesIt() {
         auto main = test::openReader(queryBook(), 2);
         QVERIFY(main);
