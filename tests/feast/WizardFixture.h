@@ -2,19 +2,18 @@
 
 #include "app/Globals.h"
 #include "data/BookCursor.h"
-#include "feast/FeastActions.h"
-#include "feast/FeastCalendar.h"
 #include "feast/frmFeast.h"
 #include "feast/frmFeastSelect.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
+#include "support/MainWindow.h"
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +28,6 @@
 #include <memory>
 #include <vector>
 
-// A main window over a small book, and the wizard opened from it.
 namespace velmo::test {
 
 inline std::vector<data::Section> numberedBook(int count, const QString& body) {
@@ -39,23 +37,22 @@ inline std::vector<data::Section> numberedBook(int count, const QString& body) {
     return rows;
 }
 
+// The real main window loaded over the rows as its book (in a data folder of the
+// test's own, with a fresh settings file) and the recording services; the
+// community name in force when the fixture is made is kept as the test set it.
 struct WizardFixture {
-    QTemporaryDir dir;
-    std::unique_ptr<reader::frmMain> main;
+    QTemporaryDir dir; // for the files the wizard saves
     RecordingServices services;
+    ReaderHome home;
+    std::unique_ptr<reader::frmMain> main;
 
     explicit WizardFixture(const std::vector<data::Section>& rows) {
         services = installRecordingServices();
-        feast::InitLookupTables();
-        // Every case starts without a settings file; the community name is the test's own.
-        QFile::remove(settings::settingsFilePath());
-        const QString book = makeBook(dir.filePath(QStringLiteral("velmo.mdb")), rows);
-        QVERIFY(!book.isEmpty());
-        main = std::make_unique<reader::frmMain>();
-        if (!main->datMain)
-            main->datMain = new data::BookCursor(main.get());
-        main->datMain->setDatabasePath(book);
-        QVERIFY(main->datMain->open());
+        const QString communityName = settings::CommunityName;
+        QVERIFY(home.writeBook(rows));
+        main = loadMainWindow();
+        QVERIFY(main);
+        settings::CommunityName = communityName;
     }
 
     ~WizardFixture() {
@@ -69,14 +66,12 @@ struct WizardFixture {
         return w ? w->findChild<feast::frmFeastSelect*>() : nullptr;
     }
 
+    // Tools, "&Feast Preparation Wizard...".
     feast::frmFeast* open() {
-        feast::showFeastWizard(*main);
+        main->mnuTools[6]->trigger();
         auto* w = wizard();
-        if (w) {
-            w->activateWindow();
-            if (!QTest::qWaitForWindowActive(w))
-                qWarning("the wizard did not become active");
-        }
+        if (w && !QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }))
+            qWarning("the wizard did not become active");
         return w;
     }
 
@@ -99,13 +94,13 @@ struct WizardFixture {
 
     QString counter() const { return wizard()->lblStepNumber->text(); }
 
-    // The panel the reader sees: shown, not hidden, in place and on top of any other there.
+    // The panel the reader sees: shown and in place; of two there, the later lies in front.
     int panelInSight() const {
         auto* w = wizard();
         int seen = -1;
         for (int k = 0; k < 5; ++k) {
             if (w->famFeast[k]->isVisible() && w->famFeast[k]->x() >= 0)
-                seen = k; // later panels lie in front
+                seen = k;
         }
         return seen;
     }
@@ -120,13 +115,15 @@ struct WizardFixture {
         key(Qt::Key_N);
     }
 
-    // Ticks list lines (in the order given) and presses Ok.
+    // Ticks list lines with the mouse (in the order given) and presses Ok.
     void tickAndOk(const std::vector<int>& lines) {
         auto* s = selection();
         QVERIFY(s);
+        QVERIFY(QTest::qWaitForWindowExposed(s));
         for (int k : lines) {
             QListWidgetItem* item = s->lstFeast->item(k);
             QVERIFY(item);
+            s->lstFeast->scrollToItem(item);
             QTest::mouseClick(s->lstFeast->viewport(), Qt::LeftButton, {}, s->lstFeast->visualItemRect(item).center());
         }
         QTest::mouseClick(s->cmdFeastSelect[1], Qt::LeftButton);

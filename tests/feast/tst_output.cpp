@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(f.services.messages->shown[0].icon, Icon::Information);
         QCOMPARE(f.services.messages->shown[0].text, doneMessage(path));
         QVERIFY(!QFileInfo::exists(path + QStringLiteral(".tmp")));
-        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // the book and the file
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"feast.txt"});
     }
 
     void afterCancelInTheSelectionWindowTheFileIsEmpty() {
@@ -129,7 +129,7 @@ private slots:
         QTRY_VERIFY(!f.wizard());
         QCOMPARE(f.services.dialogs->saveRequests.size(), size_t(1));
         QVERIFY(f.services.messages->shown.empty());
-        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 1);
+        QVERIFY(QDir(f.dir.path()).isEmpty());
     }
 
     void aFileThatCannotBeWrittenIsReported() {
