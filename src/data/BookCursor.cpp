@@ -190,20 +190,20 @@ static int findRow(const std::vector<int>& rows, const MatchSet& matches, int po
     return -1;
 }
 
-void BookCursor::findFirst(const Criterion& criterion) {
-    find(criterion, int(Direction::First));
+bool BookCursor::findFirst(const Criterion& criterion) {
+    return find(criterion, int(Direction::First));
 }
-void BookCursor::findNext(const Criterion& criterion) {
-    find(criterion, int(Direction::Next));
+bool BookCursor::findNext(const Criterion& criterion) {
+    return find(criterion, int(Direction::Next));
 }
-void BookCursor::findPrevious(const Criterion& criterion) {
-    find(criterion, int(Direction::Previous));
+bool BookCursor::findPrevious(const Criterion& criterion) {
+    return find(criterion, int(Direction::Previous));
 }
-void BookCursor::findLast(const Criterion& criterion) {
-    find(criterion, int(Direction::Last));
+bool BookCursor::findLast(const Criterion& criterion) {
+    return find(criterion, int(Direction::Last));
 }
 
-void BookCursor::find(const Criterion& criterion, int direction) {
+bool BookCursor::find(const Criterion& criterion, int direction) {
     State& s = *m_state;
     // The reader's note goes to the book first, so that a note search sees it.
     flushNote();
@@ -216,6 +216,7 @@ void BookCursor::find(const Criterion& criterion, int direction) {
         s.pos = found;
     s.noMatch = found < 0;
     emit repositioned();
+    return found >= 0;
 }
 
 bool BookCursor::noMatch() const {

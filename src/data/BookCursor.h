@@ -60,10 +60,12 @@ public:
     void moveNext();
     void movePrevious();
 
-    void findFirst(const Criterion& criterion);
-    void findNext(const Criterion& criterion);
-    void findPrevious(const Criterion& criterion);
-    void findLast(const Criterion& criterion);
+    // Each find tells whether it landed on a row: the no-match flag alone cannot,
+    // once the redraw that the find's reposition notice runs has moved the cursor.
+    bool findFirst(const Criterion& criterion);
+    bool findNext(const Criterion& criterion);
+    bool findPrevious(const Criterion& criterion);
+    bool findLast(const Criterion& criterion);
     // True after a find that found nothing; the cursor then stayed where it was.
     bool noMatch() const;
 
@@ -93,7 +95,7 @@ signals:
     void noteWriteFailed(const QString& message);
 
 private:
-    void find(const Criterion& criterion, int direction);
+    bool find(const Criterion& criterion, int direction);
 
     struct State;
     std::unique_ptr<State> m_state;

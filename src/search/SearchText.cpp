@@ -8,27 +8,17 @@
 namespace velmo::search {
 
 bool runFind(data::BookCursor& cursor, const data::Criterion& criterion, FindDirection direction) {
-    const data::BookCursor::Mark before = cursor.bookmark();
     switch (direction) {
     case FindDirection::First:
-        cursor.findFirst(criterion);
-        break;
+        return cursor.findFirst(criterion);
     case FindDirection::Next:
-        cursor.findNext(criterion);
-        break;
+        return cursor.findNext(criterion);
     case FindDirection::Previous:
-        cursor.findPrevious(criterion);
-        break;
+        return cursor.findPrevious(criterion);
     case FindDirection::Last:
-        cursor.findLast(criterion);
-        break;
+        return cursor.findLast(criterion);
     }
-    if (cursor.noMatch())
-        return false;
-    if (direction == FindDirection::Next || direction == FindDirection::Previous)
-        return cursor.bookmark() != before;
-    const data::Section* row = cursor.current();
-    return row && criterion.matches(*row);
+    return false;
 }
 
 QString trimBlanks(const QString& text) {

@@ -19,12 +19,6 @@ enum class FindDirection { First, Next, Previous, Last };
 
 // Runs one find on the cursor; true when it landed on a matching row. The cursor
 // stays where it was when nothing matched, and the reposition notice has run either way.
-//
-// Whether it landed is read from where the cursor stands, not only from its no-match
-// flag: the redraw that the notice causes moves the cursor, and a move may reset the
-// flag before the find returns. A find next or previous that lands always moves to
-// another row; a find first or last that finds nothing leaves the cursor on a row
-// that does not match (no row does).
 bool runFind(data::BookCursor& cursor, const data::Criterion& criterion, FindDirection direction);
 
 // Leading and trailing blanks removed (blanks only: a tab or a line break stays).
