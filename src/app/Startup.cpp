@@ -6,15 +6,40 @@
 #include "settings/Settings.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QWindow>
 
 namespace velmo::app {
+
+namespace {
+
+// The window system maps a new window and asks for its picture a moment after it
+// is shown, so one pass over the pending events can leave the splash unpainted
+// (an empty space on the screen) for the whole of the load. Wait, briefly, until
+// it is on the screen, then paint it at once.
+void paintSplash() {
+    QCoreApplication::processEvents();
+    frmSplash* window = splash();
+    if (!window || !window->windowHandle())
+        return;
+    const QDeadlineTimer deadline(2000);
+    while (!window->windowHandle()->isExposed() && !deadline.hasExpired()) {
+        QThread::msleep(5);
+        QCoreApplication::processEvents();
+    }
+    window->repaint();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
 
 std::unique_ptr<reader::frmMain> startProgram() {
     feast::InitLookupTables();
     settings::LoadSettings();
     showSplash();
     // The splash is painted before the slower work begins.
-    QCoreApplication::processEvents();
+    paintSplash();
     auto main = std::make_unique<reader::frmMain>();
     if (!main->load()) {
         closeSplash();

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QWindow>
 #include <QtTest>
 
 using namespace velmo;
@@ -28,17 +29,31 @@ std::vector<data::Section> twoSections() {
             section(2, 2, QStringLiteral("I"), QStringLiteral("Second"))};
 }
 
+// Counts the splash window's paintings.
+class SplashPaints final : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("frmSplash"))
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 // Notes what the reader could see when a message box came up.
 class WatchingMessages final : public platform::MessageService {
 public:
     platform::Answer show(QWidget *, platform::Icon icon, platform::Buttons buttons, const QString &title,
                           const QString &text) override {
         shown.push_back({icon, buttons, title, text});
-        splashShown.push_back(app::splash() && app::splash()->isVisible());
+        const app::frmSplash *splash = app::splash();
+        splashShown.push_back(splash && splash->isVisible() && splash->windowHandle() &&
+                              splash->windowHandle()->isExposed() && paints && paints->count > 0);
         return platform::Answer::Ok;
     }
     std::vector<test::ShownMessage> shown;
     std::vector<bool> splashShown;
+    const SplashPaints *paints = nullptr;
 };
 
 QByteArray fileBytes(const QString &path) {
@@ -145,8 +160,12 @@ private slots:
     }
 
     void theSplashIsCentredUntilTheMainWindowHasLoaded() {
-        // The not-found message comes during the load, while the splash is still up.
+        // The not-found message comes during the load, while the splash is up and painted.
+        SplashPaints paints;
+        qApp->installEventFilter(&paints);
+        m_messages->paints = &paints;
         const auto main = app::startProgram();
+        qApp->removeEventFilter(&paints);
         QVERIFY(!main);
         QCOMPARE(m_messages->splashShown, std::vector<bool>{true});
         QVERIFY(!app::splash());
