@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusFrame>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -223,6 +224,15 @@ void frmMain::createControls() {
     connect(hsbMain, &QScrollBar::sliderMoved, this, &frmMain::hsbMain_Scroll);
     // A thumb let go where it was taken changes nothing, but the indicator still goes.
     connect(hsbMain, &QScrollBar::sliderReleased, this, [this] { cmdLocate->setVisible(false); });
+    // The scroll bar draws no focus of its own: a ring in the focus colour shows the
+    // reader that the arrow keys now turn the pages.
+    m_hsbMainFocus = new QFocusFrame(famMove);
+    m_hsbMainFocus->setObjectName(QStringLiteral("hsbMainFocus"));
+    QPalette ring = m_hsbMainFocus->palette();
+    ring.setColor(QPalette::WindowText, ring.color(QPalette::Active, QPalette::Highlight));
+    m_hsbMainFocus->setPalette(ring);
+    m_hsbMainFocus->setVisible(false);
+    hsbMain->installEventFilter(this);
 
     famQuery = named(new QGroupBox(QStringLiteral("Query"), m_client), "famQuery");
     famQuery->setFont(small);
@@ -861,6 +871,8 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event) {
             event->accept();
             return true;
         }
+    } else if (watched == hsbMain && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
+        m_hsbMainFocus->setWidget(type == QEvent::FocusIn ? hsbMain : nullptr);
     } else if (watched == txtFind && type == QEvent::KeyPress) {
         search::txtFind_KeyDown(*this, static_cast<QKeyEvent *>(event)->key());
     } else if (watched == txtNote && type == QEvent::FocusOut) {

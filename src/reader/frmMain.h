@@ -11,6 +11,7 @@
 
 class QAction;
 class QComboBox;
+class QFocusFrame;
 class QFrame;
 class QGroupBox;
 class QLineEdit;
@@ -140,6 +141,7 @@ private:
     void moveSplitterBy(double twips);
 
     QWidget *m_client = nullptr;
+    QFocusFrame *m_hsbMainFocus = nullptr;
     MainLayout m_layout;
     // The row whose note the panel shows; the panel is refilled only when the row changes.
     std::optional<data::BookCursor::Mark> m_noteRow;

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFocusFrame>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -574,6 +575,21 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), m_main->txtMain);
         QTest::keyClick(m_main->txtMain, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), m_main->txtFind);
+    }
+
+    void theScrollBarShowsWhenItHasTheFocus() {
+        open();
+        auto *ring = m_main->findChild<QFocusFrame *>(QStringLiteral("hsbMainFocus"));
+        QVERIFY(ring);
+        QVERIFY(!ring->isVisible());
+        m_main->datMainButtons[3]->setFocus();
+        QTest::keyClick(m_main->datMainButtons[3], Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_main->hsbMain);
+        QVERIFY(ring->isVisible());
+        QCOMPARE(ring->widget(), m_main->hsbMain);
+        QTest::keyClick(m_main->hsbMain, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_main->cmdQuery[0]);
+        QVERIFY(!ring->isVisible());
     }
 
     void theFindBoxComesFirst() {
