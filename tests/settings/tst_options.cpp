@@ -160,6 +160,19 @@ private slots:
         QVERIFY(d->cmdOptions[0]->isDefault());
     }
 
+    void everyCaptionShowsWhole() {
+        frmoptions *d = open();
+        QVERIFY(d);
+        // A button's caption keeps a few pixels clear of its edges; the label's lines fit its box.
+        for (QPushButton *b : d->findChildren<QPushButton *>()) {
+            const QString caption = QString(b->text()).remove(QLatin1Char('&'));
+            QVERIFY2(b->fontMetrics().horizontalAdvance(caption) + 8 <= b->width(), qPrintable(caption));
+        }
+        const QRect needed = d->Label1->fontMetrics().boundingRect(d->Label1->contentsRect(), Qt::TextWordWrap,
+                                                                   d->Label1->text());
+        QVERIFY(needed.height() <= d->Label1->contentsRect().height());
+    }
+
     void itOpensOnACopyOfTheSettings() {
         frmoptions *d = open();
         QVERIFY(d);
