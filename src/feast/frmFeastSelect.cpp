@@ -59,7 +59,8 @@ void frmFeastSelect::SetupFeastSelect() {
     int k = 0;
     while (!rows.eof() && rows.current()) {
         const data::Section& row = *rows.current();
-        lstFeast->addItem(selectionLine(row));
+        // The line is counted in the book's text and shown on one line of the list.
+        lstFeast->addItem(platform::textbox::singleLine(selectionLine(row)));
         ListIDs.push_back(row.id);
         rows.moveNext();
         ++k;

@@ -12,8 +12,8 @@ const QString kAssembly = QStringLiteral("Assembly of Velmo");
 std::vector<data::Section> lightBook() {
     data::Section noRoman = test::section(3, 7, "", "Light without a number.");
     noRoman.roman.reset();
-    return {test::section(1, 3, "I", "The light of the morning."), test::section(2, 5, " II ", "No match here."),
-            noRoman,
+    return {test::section(1, 3, "I", "The light of the morning.\r\nAnd so on."),
+            test::section(2, 5, " II ", "No match here."), noRoman,
             test::section(4, 9, "IV",
                           "  A light that shines for every soul that turns to it, and more "
                           "words to pass seventy characters.  ")};
@@ -42,7 +42,7 @@ private slots:
         for (int k = 0; k < s->lstFeast->count(); ++k)
             lines << s->lstFeast->item(k)->text();
         QCOMPARE(lines, (QStringList{
-                            "Page: 3    The light of the morning....",
+                            "Page: 3    The light of the morning. And so on....", // a line end shown as a blank
                             "Page: 7    Light without a number....",
                             "Page: 9    A light that shines for every soul that turns to it, and more words to...",
                         }));
@@ -83,7 +83,7 @@ private slots:
         QTRY_VERIFY(!f.selection());
         const QString head = kAssembly + QStringLiteral("  -  The Feast of Glory (April 9)\r\n\r\n");
         QCOMPARE(app::FeastText,
-                 (QStringList{QString(), head + "I  The light of the morning.\r\n\r\nThe Velmoran p.3",
+                 (QStringList{QString(), head + "I  The light of the morning.\r\nAnd so on.\r\n\r\nThe Velmoran p.3",
                               head + "  Light without a number.\r\n\r\nThe Velmoran p.7",
                               head + "IV    A light that shines for every soul that turns to it, and more words to "
                                      "pass seventy characters.  \r\n\r\nThe Velmoran p.9"}));
