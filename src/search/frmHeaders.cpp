@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <utility>
+
 namespace velmo::search {
 
 frmHeaders::frmHeaders(reader::frmMain& main) : QDialog(&main), m_main(main) {
@@ -164,11 +166,19 @@ void frmHeaders::closeEvent(QCloseEvent* event) {
 
 bool frmHeaders::eventFilter(QObject* watched, QEvent* event) {
     // Enter pressed runs Go through the default button, which closes the index, so
-    // the release that follows finds it closed: Go runs once.
-    if (watched == lstAll && event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && isVisible() && !m_unloaded)
-            Go();
+    // the release that follows finds it closed: Go runs once. A release whose press
+    // went to another window (the Enter that ran a query or chose the menu item that
+    // opened the index) is not a choice made here.
+    if (watched == lstAll && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (event->type() == QEvent::KeyPress) {
+                m_enterPressedInList = true;
+            } else if (!key->isAutoRepeat() && std::exchange(m_enterPressedInList, false) && isVisible() &&
+                       !m_unloaded) {
+                Go();
+            }
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -61,6 +61,8 @@ private:
     // Where each line's section stands, for a section without an ID.
     std::vector<data::BookCursor::Mark> m_marks;
     bool m_unloaded = false;
+    // An Enter pressed while the list had the focus, not yet released.
+    bool m_enterPressedInList = false;
 };
 
 } // namespace velmo::search

@@ -5,6 +5,7 @@
 #include "support/TestRegistry.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -137,6 +138,30 @@ private slots:
         QCOMPARE(test::currentId(*main), 8);
         QVERIFY(test::pageText(*main).startsWith(QStringLiteral("verse 8\r\n\r\nverse 9")));
         QVERIFY(m_services.messages->shown.empty());
+    }
+
+    void theEnterThatOpenedTheIndexIsNoChoice() {
+        auto main = test::openReader(test::numberedBook(20), 4);
+        QVERIFY(main);
+        moveTo(*main, 5);
+        main->cmdQuery[0]->click();
+        auto* dialog = test::openWindow<search::frmQuery>(*main);
+        QVERIFY(dialog);
+        QVERIFY(test::becomesActive(dialog));
+        dialog->txtQuery[0]->setText(QStringLiteral("verse"));
+        dialog->chkHeader->setChecked(true);
+        // Enter goes down in the query dialog and comes up in the index it opened.
+        QTest::keyPress(dialog->txtQuery[0], Qt::Key_Return);
+        frmHeaders* index = test::openWindow<frmHeaders>(*main);
+        QVERIFY(index);
+        index->lstAll->setCurrentRow(3);
+        QTest::keyRelease(index->lstAll, Qt::Key_Return);
+        QVERIFY(index->isLoaded());
+        QCOMPARE(test::currentId(*main), 1);
+
+        QTest::keyClick(index->lstAll, Qt::Key_Return);
+        QVERIFY(!index->isLoaded());
+        QCOMPARE(test::currentId(*main), 4);
     }
 
     void enterOnTheFocusedCloseButtonCloses() {
