@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFocusFrame>
 #include <QFrame>
 #include <QGroupBox>
@@ -532,6 +533,12 @@ bool frmMain::load() {
         platform::message(this, platform::Icon::Critical, opened.error());
         return false;
     }
+    if (datMain->recordCount() == 0) {
+        platform::message(this, platform::Icon::Critical,
+                          QStringLiteral("The book \"%1\" holds no sections, so there is nothing to read.")
+                              .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
     txtFind->setFocus();
     return true;
 }
@@ -697,6 +704,10 @@ void frmMain::datMain_Reposition() {
                           QStringLiteral("No more text found with your attributes."));
     }
     if (datMain->eof() && datMain->bof()) {
+        // Only a query can be given up for the whole book; a book without a section
+        // would start the same recovery over and over. The load step tells of it.
+        if (datMain->isTable())
+            return;
         platform::message(
             this, platform::Icon::Information,
             QStringLiteral("There were no paragraphs with the text you chose. Try other text, or less text."));

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -223,6 +224,18 @@ private slots:
                  qPrintable(m_messages->shown.front().text));
         QVERIFY(m_messages->shown.front().text.contains(QStringLiteral("not a book database")));
         QCOMPARE(fileBytes(m_home->bookPath()), garbage);
+        QVERIFY(!QFile::exists(m_home->settingsPath()));
+    }
+
+    void aBookWithoutSectionsIsToldOnceAndEndsTheProgram() {
+        QVERIFY(m_home->writeBook({}));
+        const auto main = app::startProgram();
+        QVERIFY(!main);
+        QCOMPARE(m_messages->shown.size(), std::size_t(1));
+        QCOMPARE(m_messages->shown.front().icon, platform::Icon::Critical);
+        QCOMPARE(m_messages->shown.front().text,
+                 QStringLiteral("The book \"%1\" holds no sections, so there is nothing to read.")
+                     .arg(QDir::toNativeSeparators(m_home->bookPath())));
         QVERIFY(!QFile::exists(m_home->settingsPath()));
     }
 
