@@ -111,6 +111,17 @@ private slots:
         QCOMPARE(m_main->datMain->field(u"ID").toInt(), startRow);
     }
 
+    void aNullLabelAndBodyReadAsEmpty() {
+        data::Section blank = section(1, 5, QString(), QString());
+        blank.roman.reset();
+        blank.body.reset();
+        open({blank, section(2, 6, QStringLiteral("I"), QStringLiteral("Next"))});
+        settings::SettingsRecord.ParagraphsPerPage = 1;
+        m_main->WriteTextToScreen();
+        QCOMPARE(pageText(*m_main), kCrLf2);
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("The Velmoran  pp.5-6"));
+    }
+
     void aQueryNamesOnlyItsFirstPage() {
         open(smallBook());
         app::QueryActive = true;
