@@ -9,6 +9,7 @@
 #include "platform/Services.h"
 #include "platform/Twips.h"
 #include "reader/frmMain.h"
+#include "search/WindowPlacement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,7 +31,7 @@ public:
 };
 } // namespace
 
-frmGoto::frmGoto(reader::frmMain &main) : QDialog(&main), m_main(main) {
+frmGoto::frmGoto(reader::frmMain& main) : QDialog(&main), m_main(main) {
     setObjectName(QStringLiteral("frmGoto"));
     setWindowTitle(QStringLiteral("Go to page..."));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -68,6 +69,9 @@ frmGoto::frmGoto(reader::frmMain &main) : QDialog(&main), m_main(main) {
     cmbPage->setFocus();
     cmbPage->lineEdit()->selectAll();
 
+    // The headers index and the query dialog keep themselves in front too; marked, this window is one they
+    // leave in front, so the two never take the front from each other in turn.
+    search::markKeepsInFront(this);
     platform::onOtherWindowActivated(this, [this] {
         platform::services().screen->beep();
         showInFront(this);
@@ -100,7 +104,7 @@ void frmGoto::pageJump() {
         app::PageSeekActive = false;
         return;
     }
-    if (data::BookCursor *cursor = m_main.datMain; cursor && cursor->isOpen()) {
+    if (data::BookCursor* cursor = m_main.datMain; cursor && cursor->isOpen()) {
         {
             const WaitCursor wait;
             cursor->findFirst(Criterion::numberEquals(Field::Page, page));

@@ -3,6 +3,8 @@
 #include "navigation/NavigationActions.h"
 #include "navigation/frmGoto.h"
 #include "reader/frmMain.h"
+#include "search/SearchActions.h"
+#include "search/frmHeaders.h"
 #include "support/MainWindow.h"
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"
@@ -34,8 +36,8 @@ std::vector<data::Section> gotoBook() {
     };
 }
 
-qint64 currentId(const reader::frmMain &main) {
-    const data::Section *row = main.datMain->current();
+qint64 currentId(const reader::frmMain& main) {
+    const data::Section* row = main.datMain->current();
     return row && row->id ? *row->id : -1;
 }
 } // namespace
@@ -59,7 +61,7 @@ private slots:
 
     void opensFromTheToolsMenuWithThePageList() {
         m_main->mnuTools[4]->trigger();
-        auto *dialog = m_main->findChild<navigation::frmGoto *>();
+        auto* dialog = m_main->findChild<navigation::frmGoto*>();
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Go to page..."));
@@ -74,7 +76,7 @@ private slots:
         QCOMPARE(dialog->cmdGoto[1]->text(), QStringLiteral("&Cancel"));
         // Shown again while it is open, the same window comes to the front.
         navigation::showGotoPage(*m_main);
-        QCOMPARE(m_main->findChildren<navigation::frmGoto *>().size(), qsizetype(1));
+        QCOMPARE(m_main->findChildren<navigation::frmGoto*>().size(), qsizetype(1));
     }
 
     void goesToTheFirstSectionOfThePageOrTheNextWithinTen_data() {
@@ -135,7 +137,7 @@ private slots:
         QTest::mouseClick(dialog->cmdGoto[0], Qt::LeftButton);
 
         QCOMPARE(m_services.messages->shown.size(), size_t(1));
-        const test::ShownMessage &shown = m_services.messages->shown.front();
+        const test::ShownMessage& shown = m_services.messages->shown.front();
         QCOMPARE(shown.icon, platform::Icon::Information);
         QCOMPARE(shown.buttons, platform::Buttons::Ok);
         QCOMPARE(shown.title, QStringLiteral("The Velmoran"));
@@ -207,10 +209,30 @@ private slots:
         QVERIFY(dialog->isVisible());
     }
 
+    void theHeadersIndexDoesNotFightItForTheFront() {
+        // Both keep themselves in front; neither takes the front back from the other in turn.
+        search::showHeaders(*m_main);
+        auto* index = m_main->findChild<search::frmHeaders*>();
+        QVERIFY(index);
+        QVERIFY(QTest::qWaitForWindowActive(index));
+        QPointer<navigation::frmGoto> dialog = openGoto();
+        QVERIFY(dialog);
+        QTest::qWait(200);
+        QVERIFY(dialog->isActiveWindow());
+        QCOMPARE(m_services.screen->beeps, 0);
+
+        // Turning to the index brings go to page back, with one beep, and there it stays.
+        index->activateWindow();
+        QTRY_COMPARE(m_services.screen->beeps, 1);
+        QTest::qWait(200);
+        QVERIFY(dialog->isActiveWindow());
+        QCOMPARE(m_services.screen->beeps, 1);
+    }
+
 private:
     QPointer<navigation::frmGoto> openGoto() {
         navigation::showGotoPage(*m_main);
-        auto *dialog = m_main->findChild<navigation::frmGoto *>();
+        auto* dialog = m_main->findChild<navigation::frmGoto*>();
         if (dialog && !QTest::qWaitForWindowActive(dialog))
             qWarning("The go-to window did not become active");
         return dialog;
