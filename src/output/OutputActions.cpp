@@ -15,7 +15,7 @@ namespace velmo::output {
 
 using platform::Icon;
 
-void ExportText(reader::frmMain &main) {
+void ExportText(reader::frmMain& main) {
     platform::SaveRequest request;
     request.title = QStringLiteral("Save current page as text");
     request.filter = QStringLiteral("Text File (*.txt)");
@@ -40,7 +40,7 @@ void ExportText(reader::frmMain &main) {
                               .arg(QDir::toNativeSeparators(path), written.error()));
 }
 
-void printPage(reader::frmMain &main) {
+void printPage(reader::frmMain& main) {
     const std::optional<int> copies = platform::services().dialogs->print(&main, PrintCopies);
     if (!copies)
         return;
@@ -48,7 +48,9 @@ void printPage(reader::frmMain &main) {
     QString page;
     if (main.datMain)
         page = main.datMain->field(u"page").toString();
-    PrintText(printedPageText(platform::textbox::text(main.txtMain), page));
+    // A job the printer refused would otherwise pass for a printed page.
+    if (!PrintText(printedPageText(platform::textbox::text(main.txtMain), page)))
+        platform::message(&main, Icon::Exclamation, QStringLiteral("The page could not be printed."));
 }
 
 } // namespace velmo::output

@@ -42,7 +42,7 @@ private slots:
 
         QCOMPARE(m_services.dialogs->printRequests, 1);
         QCOMPARE(m_services.printer->jobs.size(), size_t(1));
-        const auto &job = m_services.printer->jobs.front();
+        const auto& job = m_services.printer->jobs.front();
         QCOMPARE(job.setup.copies, 2);
         QCOMPARE(output::PrintCopies, 2);
         // "Alpha.", "Beta.", then the citation "The Velmoran p.45" after the empty lines.
@@ -65,6 +65,18 @@ private slots:
         QCOMPARE(m_services.dialogs->printRequests, 1);
         QVERIFY(m_services.printer->jobs.empty());
         QVERIFY(m_services.messages->shown.empty());
+    }
+
+    void aRefusedJobIsReported() {
+        m_services.printer->pdfFolder = QStringLiteral("/nonexistent-folder/for/prints");
+        m_services.dialogs->printAnswers.push_back(1);
+        m_main->mnuFile[0]->trigger();
+        QVERIFY(m_services.printer->jobs.empty());
+        QCOMPARE(m_services.messages->shown.size(), size_t(1));
+        const test::ShownMessage& shown = m_services.messages->shown[0];
+        QCOMPARE(shown.icon, platform::Icon::Exclamation);
+        QCOMPARE(shown.title, QStringLiteral("The Velmoran"));
+        QCOMPARE(shown.text, QStringLiteral("The page could not be printed."));
     }
 
 private:
