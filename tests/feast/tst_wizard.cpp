@@ -324,10 +324,14 @@ private slots:
         QVERIFY(f.selection());
     }
 
+    // Enter in the topic box presses ">> &Next", the default button of the panel in sight.
     void theQuestionForTheDefaultFive() {
         test::WizardFixture f(fireBook());
-        f.open();
-        f.searchFor(QStringLiteral("fire"));
+        auto* w = f.open();
+        for (int step = 1; step < 4; ++step)
+            f.key(Qt::Key_N);
+        QTest::keyClicks(w->txtConcept, QStringLiteral("fire"));
+        f.key(Qt::Key_Return, Qt::NoModifier);
         QCOMPARE(f.services.messages->shown.at(0).text,
                  QStringLiteral("Only 3 Writtings were found, while you requested  5\r\n\r\nContinue on?"));
         QVERIFY(f.selection());
