@@ -349,8 +349,15 @@ void frmFeast::printWritings() {
     // FeastText is copied: a print window may let events run that rebuild it.
     const QStringList writings = app::FeastText;
     for (qsizetype i = 1; i < writings.size(); ++i) {
-        if (!output::PrintText(writings[i]))
+        // A job the printer refused would otherwise pass for printed writings.
+        if (!output::PrintText(writings[i])) {
+            platform::message(this, Icon::Exclamation,
+                              i == 1 ? QStringLiteral("The feast writings could not be printed.")
+                                     : QStringLiteral("Only %1 of the %2 feast writings could be printed.")
+                                           .arg(i - 1)
+                                           .arg(writings.size() - 1));
             return;
+        }
     }
 }
 

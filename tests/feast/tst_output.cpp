@@ -204,6 +204,21 @@ private slots:
         }
     }
 
+    void aRefusedJobIsReported() {
+        test::WizardFixture f(stoneBook());
+        f.open()->cmbNumber->setCurrentIndex(0);
+        f.searchFor(QStringLiteral("stone"));
+        f.tickAndOk({0, 1});
+        f.services.printer->pdfFolder = QStringLiteral("/nonexistent-folder/for/prints");
+        f.services.dialogs->printAnswers.push_back(1);
+        f.key(Qt::Key_P);
+        QVERIFY(f.services.printer->jobs.empty());
+        QCOMPARE(f.services.messages->shown.size(), size_t(1));
+        QCOMPARE(f.services.messages->shown[0].icon, Icon::Exclamation);
+        QCOMPARE(f.services.messages->shown[0].text, QStringLiteral("The feast writings could not be printed."));
+        QVERIFY(f.wizard());
+    }
+
     void aCancelledPrintDialogPrintsNothing() {
         test::WizardFixture f(stoneBook());
         f.open()->cmbNumber->setCurrentIndex(0);
