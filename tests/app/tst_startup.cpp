@@ -184,6 +184,18 @@ private slots:
         QVERIFY(!app::splash());
     }
 
+    void aHomeGivesBackTheWorkingFolder() {
+        m_home.reset();
+        QVERIFY(QDir::setCurrent(QDir::tempPath()));
+        const QString before = QDir::currentPath();
+        {
+            test::ReaderHome home;
+            QVERIFY(QDir::currentPath() != before);
+        }
+        QCOMPARE(QDir::currentPath(), before);
+        m_home = std::make_unique<test::ReaderHome>();
+    }
+
     void centringKeepsFractions() {
         QCOMPARE(app::centredPosition(QSizeF(9600, 7200), QSizeF(4635, 1815)), QPointF(2482.5, 2692.5));
     }

@@ -12,7 +12,8 @@
 
 namespace velmo::test {
 
-ReaderHome::ReaderHome() : m_oldData(qgetenv("XDG_DATA_HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME")) {
+ReaderHome::ReaderHome()
+    : m_oldData(qgetenv("XDG_DATA_HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME")), m_oldWork(QDir::currentPath()) {
     QDir(m_dir.path()).mkpath(QStringLiteral("data/velmo"));
     QDir(m_dir.path()).mkpath(QStringLiteral("config/velmo"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
