@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include <algorithm>
@@ -74,12 +75,17 @@ public:
     std::optional<QString> saveAs(QWidget *parent, const SaveRequest &request) override {
         const QString folder = request.initialFolder.isEmpty() ? QDir::homePath() : request.initialFolder;
         const QString start = request.suggestedName.isEmpty() ? folder : QDir(folder).filePath(request.suggestedName);
+        QFileDialog dialog(parent, request.title, start, request.filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
         // Overwriting is asked by the program itself, in its own words.
-        const QString path = QFileDialog::getSaveFileName(parent, request.title, start, request.filter, nullptr,
-                                                          QFileDialog::DontConfirmOverwrite);
-        if (path.isEmpty())
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        // A name typed without an ending gets the filter's, as "page" becomes "page.txt".
+        static const QRegularExpression ending(QStringLiteral("\\*\\.(\\w+)"));
+        if (const auto m = ending.match(request.filter); m.hasMatch())
+            dialog.setDefaultSuffix(m.captured(1));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
-        return path;
+        return dialog.selectedFiles().constFirst();
     }
 
     std::optional<int> print(QWidget *parent, int copies) override {

@@ -175,6 +175,17 @@ private slots:
         QCOMPARE(m_qt->dialogs->saveAs(nullptr, request), std::optional<QString>());
     }
 
+    void aNameTypedWithoutAnEndingGetsTheFilters() {
+        QTemporaryDir dir;
+        whenShown<QFileDialog>([](QFileDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("feast"));
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        const SaveRequest request{QStringLiteral("Save Feast Writings"), QStringLiteral("Text File (*.txt)"),
+                                  dir.path(), QString()};
+        QCOMPARE(m_qt->dialogs->saveAs(nullptr, request), std::optional<QString>(dir.filePath(QStringLiteral("feast.txt"))));
+    }
+
     void thePrintDialogGivesTheCopies() {
         bool seen = false;
         whenShown<QPrintDialog>([&](QPrintDialog *d) {
