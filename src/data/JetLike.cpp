@@ -97,7 +97,14 @@ struct CharSet {
     std::vector<std::pair<char32_t, char32_t>> ranges;
 
     // c is a folded character. A letter belongs to the set when any of its cases
-    // does, so "[A-Z]" takes in "e" and "[é]" takes in "É".
+    // does, so "[A-Z]" takes in "e" and "[é]" takes in "É". A single character of
+    // the list stands in it folded as well (add), so "[µ]" takes in the "µ" that
+    // the text's folding has turned into a Greek mu, and "[ς]" a final sigma.
+    void add(char32_t lo, char32_t hi) {
+        ranges.emplace_back(std::min(lo, hi), std::max(lo, hi));
+        if (lo == hi && fold(lo) != lo)
+            ranges.emplace_back(fold(lo), fold(lo));
+    }
     bool contains(char32_t c) const {
         const char32_t forms[] = {c, QChar::toUpper(c), QChar::toLower(c), QChar::toTitleCase(c)};
         bool in = false;
@@ -216,11 +223,10 @@ void LikePattern::Compiled::compile() {
             const char32_t lo = p[j];
             // A "-" first or last in the list is itself; between two characters it makes a range.
             if (j + 2 < end && p[j + 1] == '-') {
-                const char32_t hi = p[j + 2];
-                set.ranges.emplace_back(std::min(lo, hi), std::max(lo, hi));
+                set.add(lo, p[j + 2]);
                 j += 3;
             } else {
-                set.ranges.emplace_back(lo, lo);
+                set.add(lo, lo);
                 ++j;
             }
         }

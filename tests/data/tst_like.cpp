@@ -92,7 +92,7 @@ bool refOne(const RefToken& t, char32_t raw) {
         bool in = false;
         for (const char32_t f : {c, QChar::toUpper(c), QChar::toLower(c), QChar::toTitleCase(c)})
             for (const auto& [lo, hi] : t.ranges)
-                in = in || (f >= lo && f <= hi);
+                in = in || (f >= lo && f <= hi) || (lo == hi && refFold(lo) == c);
         return in != t.negate;
     }
     case RefToken::Star:
@@ -190,6 +190,11 @@ private slots:
         row("accents are not ignored", "e", "é", false);
         row("accented list", "[é]", "É", true);
         row("accented range", "[à-ÿ]", "Ü", true);
+        // Letters whose folded form is none of their cases: the list must still take them in.
+        row("micro sign in a list", "[µ]", "µ", true);
+        row("micro sign outside a negated list", "x[!µ]", "xµ", false);
+        row("final sigma in a list", "λόγο[ς]", "λόγος", true);
+        row("long s in a list", "[ſ]", "ſ", true);
         row("Kelvin sign folds to k", "*k*", QStringLiteral("5 \u212A"), true);
         row("Greek final sigma", "λόγος", "ΛΌΓΟΣ", true);
         row("suffix after accented letters", "*??é", "cé", false);
