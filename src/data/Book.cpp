@@ -79,6 +79,27 @@ QString writeFailure(const sqlite::Database& db) {
     }
 }
 
+// Why the book could not be read, in the reader's words where SQLite's would puzzle.
+QString readFailure(const QString& path, const sqlite::Database& db) {
+    switch (db.lastErrorCode()) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("The book %1 is damaged: part of the file is missing or overwritten, so it cannot be "
+                              "read (%2).")
+            .arg(shown(path), db.lastError());
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("The book %1 cannot be read now: another program is using it. Close that program "
+                              "and try again.")
+            .arg(shown(path));
+    case SQLITE_IOERR:
+        return QStringLiteral("The book %1 cannot be read: the disk could not be read (%2).")
+            .arg(shown(path), db.lastError());
+    default:
+        return QStringLiteral("The book %1 cannot be read as a book database: %2.").arg(shown(path), db.lastError());
+    }
+}
+
 std::filesystem::path fsPath(const QString& path) {
     return std::filesystem::path(path.toStdU16String());
 }
@@ -134,14 +155,13 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path) {
     {
         sqlite::Database db;
         if (!db.open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX))
-            return R::failure(QStringLiteral("The book %1 cannot be opened: %2.").arg(shown(path), db.lastError()));
+            return R::failure(readFailure(path, db));
         // Reading the book through a memory map spares a system call per page.
         db.exec("PRAGMA mmap_size=1073741824");
 
         sqlite::Statement columns(db, "PRAGMA table_info(tblMain)");
         if (!columns.isValid())
-            return R::failure(
-                QStringLiteral("The book %1 cannot be read as a book database: %2.").arg(shown(path), db.lastError()));
+            return R::failure(readFailure(path, db));
         std::array<bool, 5> present{};
         bool anyColumn = false;
         int rc;
@@ -151,8 +171,7 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path) {
                 present[std::size_t(*field)] = true;
         }
         if (rc != SQLITE_DONE)
-            return R::failure(
-                QStringLiteral("The book %1 cannot be read as a book database: %2.").arg(shown(path), db.lastError()));
+            return R::failure(readFailure(path, db));
         if (!anyColumn)
             return R::failure(
                 QStringLiteral("The book %1 has no table named tblMain, so it holds no book.").arg(shown(path)));
@@ -175,8 +194,7 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path) {
             select = std::make_unique<sqlite::Statement>(db, "SELECT NULL, * FROM tblMain");
         }
         if (!select->isValid())
-            return R::failure(
-                QStringLiteral("The book %1 cannot be read as a book database: %2.").arg(shown(path), db.lastError()));
+            return R::failure(readFailure(path, db));
         if (sqlite::Statement count(db, "SELECT count(*) FROM tblMain"); count.step() == SQLITE_ROW)
             impl->rows.reserve(std::size_t(count.integer(0)));
         impl->rowids.reserve(impl->rows.capacity());
@@ -206,7 +224,7 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path) {
                 impl->rowids.push_back(select->integer(0));
         }
         if (rc != SQLITE_DONE)
-            return R::failure(QStringLiteral("The book %1 cannot be read: %2.").arg(shown(path), db.lastError()));
+            return R::failure(readFailure(path, db));
         if (!hasRowid)
             impl->readOnlyReason = QStringLiteral("its table tblMain cannot be updated");
         for (auto& column : folded)

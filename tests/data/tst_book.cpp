@@ -62,7 +62,34 @@ private slots:
             << "lacks the columns page, note";
         QTest::newRow("damaged SQLite file") << Setup([](const QString& p) {
             writeFile(p, QByteArray("SQLite format 3\0", 16) + QByteArray(4000, '\x7f'));
-        }) << "cannot be";
+        }) << "is damaged: part of the file is missing or overwritten";
+        QTest::newRow("book cut short") << Setup([](const QString& p) {
+            velmo::test::makeBook(p, smallBookRows());
+            writeFile(p, contents(p).left(3000));
+        }) << "is damaged: part of the file is missing or overwritten";
+        QTest::newRow("book with its table overwritten") << Setup([](const QString& p) {
+            velmo::test::makeBook(p, smallBookRows());
+            QByteArray bytes = contents(p);
+            bytes.replace(100, 3000, QByteArray(3000, '\xa5'));
+            writeFile(p, bytes);
+        }) << "is damaged: part of the file is missing or overwritten";
+    }
+
+    void saysSoWhenAnotherProgramHoldsTheBook() {
+        const QString path = velmo::test::makeBook(m_dir->filePath(QStringLiteral("velmo.mdb")), smallBookRows());
+        const QByteArray before = contents(path);
+        sqlite::Database other;
+        QVERIFY(other.open(path, SQLITE_OPEN_READWRITE));
+        QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+        const auto book = Book::open(path);
+        QVERIFY(!book);
+        QCOMPARE(book.error(), QStringLiteral("The book %1 cannot be read now: another program is using it. Close "
+                                              "that program and try again.")
+                                   .arg(u'"' + QDir::toNativeSeparators(path) + u'"'));
+        QVERIFY(other.exec("ROLLBACK"));
+        other.close();
+        QCOMPARE(contents(path), before);
+        QVERIFY(Book::open(path));
     }
 
     void refusesWhatIsNoBook() {
