@@ -181,7 +181,15 @@ Result<std::vector<Section>> readTsv(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return Result<std::vector<Section>>::failure(
             QStringLiteral("%1 cannot be read: %2.").arg(QDir::toNativeSeparators(path), file.errorString()));
-    return parseTsv(file.readAll(), QDir::toNativeSeparators(path));
+    const QByteArray bytes = file.readAll();
+    // A book database handed over in place of its interchange file: say what it is
+    // rather than find fault with its "header".
+    if (bytes.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return Result<std::vector<Section>>::failure(
+            QStringLiteral("%1 is a book database already, not an interchange file; velmo-book export writes "
+                           "its interchange file.")
+                .arg(QDir::toNativeSeparators(path)));
+    return parseTsv(bytes, QDir::toNativeSeparators(path));
 }
 
 QByteArray writeTsv(const std::vector<Section>& rows) {

@@ -143,6 +143,19 @@ private slots:
         QCOMPARE(entries(), QStringList{QStringLiteral("bad.tsv")});
     }
 
+    void refusesABookDatabaseAsTheSource() {
+        QCOMPARE(velmoBook({QStringLiteral("import"), smallBook(), m_db}).status, 0);
+        const QByteArray book = contents(m_db);
+        const QString dest = m_dir->filePath(QStringLiteral("copy.mdb"));
+        const Run run = velmoBook({QStringLiteral("import"), m_db, dest});
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(QDir::toNativeSeparators(m_db) +
+                                  QStringLiteral(" is a book database already, not an interchange file")),
+                 qPrintable(run.err));
+        QCOMPARE(contents(m_db), book);
+        QCOMPARE(entries(), QStringList{QStringLiteral("velmo.mdb")});
+    }
+
     void exportOfNoBookFails() {
         writeFile(m_db, "plain text");
         const Run run = velmoBook({QStringLiteral("export"), m_db});
@@ -172,6 +185,8 @@ private slots:
             << QStringList{"--field", "note", "love*second"} << QByteArray("5\n") << 0;
         QTest::newRow("nothing found") << QStringList{"zebra"} << QByteArray() << 1;
         QTest::newRow("a text after --") << QStringList{"--", "-9"} << QByteArray() << 1;
+        QTest::newRow("\"--help\" after -- is a text") << QStringList{"--", "--help"} << QByteArray() << 1;
+        QTest::newRow("\"--help\" after --or is a text") << QStringList{"zebra", "--or", "--help"} << QByteArray() << 1;
     }
 
     void findsAsTheReaderFinds() {
