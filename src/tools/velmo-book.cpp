@@ -124,11 +124,19 @@ int runExport(const QStringList& args) {
     return std::fflush(stdout) == 0 ? 0 : 2;
 }
 
+bool isHelp(const QString& arg) {
+    return arg == QStringLiteral("--help") || arg == QStringLiteral("-h");
+}
+
 int runFind(const QStringList& args) {
-    if (wantsHelp(args)) {
+    // Help is asked for where an option may stand; a TEXT (after --, --and or --or)
+    // of "--help" is looked for like any other.
+    const auto help = [] {
         std::fputs(kFindHelp, stdout);
         return 0;
-    }
+    };
+    if (!args.isEmpty() && isHelp(args[0]))
+        return help();
     if (args.isEmpty())
         return usageError(QStringLiteral("find needs a book, DB, and a TEXT."));
     const QString db = args[0];
@@ -156,6 +164,8 @@ int runFind(const QStringList& args) {
             if (!more)
                 return usageError(QStringLiteral("%1 needs a TEXT after it.").arg(arg));
             texts.emplace_back(arg == QStringLiteral("--and") ? Connector::And : Connector::Or, args[++i]);
+        } else if (isHelp(arg)) {
+            return help();
         } else if (arg == QStringLiteral("--") && more && texts.empty()) {
             texts.emplace_back(std::nullopt, args[++i]);
         } else if (arg.startsWith(u'-') && arg.size() > 1) {
