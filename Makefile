@@ -18,7 +18,8 @@ deps:
 	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y $$missing; \
 	fi
 
-$(BUILD)/build.ninja:
+# The packages come first, also under make -j: CMake needs them to configure.
+$(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja
 
 configure: deps $(BUILD)/build.ninja
