@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -91,6 +92,12 @@ private slots:
     }
 
     void readsTheSystemFolders() {
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", dataHome);
+            qputenv("XDG_DATA_DIRS", dataDirs);
+        });
         qputenv("XDG_DATA_HOME", m_env.dataHome.toUtf8());
         qputenv("XDG_DATA_DIRS", ("relative/dir:" + m_env.firstDataDir + ":/usr/share").toUtf8());
         SearchEnvironment env = SearchEnvironment::fromSystem();
