@@ -199,6 +199,41 @@ private slots:
         QCOMPARE(run.out, ids);
     }
 
+    void refusesAWrongCommandLine_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("complaint");
+        QTest::newRow("no command") << QStringList{} << "give a command.";
+        QTest::newRow("unknown command") << QStringList{"copy"} << "no command copy.";
+        QTest::newRow("import without DEST") << QStringList{"import", "SOURCE"} << "import needs a SOURCE and a DEST.";
+        QTest::newRow("import with three paths")
+            << QStringList{"import", "a", "b", "c"} << "import needs a SOURCE and a DEST.";
+        QTest::newRow("import, unknown option")
+            << QStringList{"import", "--replace", "a", "b"} << "import does not know the option --replace.";
+        QTest::newRow("export without DB") << QStringList{"export"} << "export needs one book, DB.";
+        QTest::newRow("export of two books") << QStringList{"export", "a", "b"} << "export needs one book, DB.";
+        QTest::newRow("find without DB") << QStringList{"find"} << "find needs a book, DB, and a TEXT.";
+        QTest::newRow("find without TEXT") << QStringList{"find", "DB"} << "find needs a TEXT.";
+        QTest::newRow("--field without a name")
+            << QStringList{"find", "DB", "x", "--field"} << "--field needs body or note.";
+        QTest::newRow("--field of another column")
+            << QStringList{"find", "DB", "--field", "roman", "x"} << "--field takes body or note, not roman.";
+        QTest::newRow("--and first") << QStringList{"find", "DB", "--and", "x"} << "--and comes after a first TEXT.";
+        QTest::newRow("--or last") << QStringList{"find", "DB", "x", "--or"} << "--or needs a TEXT after it.";
+        QTest::newRow("find, unknown option")
+            << QStringList{"find", "DB", "-w", "x"} << "find does not know the option -w.";
+    }
+
+    void refusesAWrongCommandLine() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, complaint);
+        const Run run = velmoBook(args);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.startsWith(QStringLiteral("velmo-book: ") + complaint + QStringLiteral("\nUsage:\n")),
+                 qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(entries().isEmpty());
+    }
+
     void explainsItself() {
         for (const char* command : {"import", "export", "find"}) {
             const Run run = velmoBook({QLatin1String(command), QStringLiteral("--help")});
