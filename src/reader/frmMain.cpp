@@ -84,10 +84,11 @@ QAction *menuItem(QMenu *menu, const char *name, int index, const QString &capti
 
 // The editing keys a box where the reader writes keeps for itself, even where a
 // menu item carries the same shortcut.
+// The keys a box the reader writes in keeps for itself; every other menu shortcut
+// (Ctrl+A "&Add Bookmark", Ctrl+Y "&Find Your Note...") works there as anywhere.
 bool isEditingKey(const QKeyEvent *key) {
     return key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste) ||
-           key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Undo) ||
-           key->matches(QKeySequence::Redo);
+           key->matches(QKeySequence::Undo);
 }
 
 } // namespace
@@ -251,7 +252,8 @@ void frmMain::createControls() {
     cmbGoto = named(new QComboBox(famGoTo), "cmbGoto");
     // A little wider than designed, so that "Part One" shows whole in today's faces.
     cmbGoto->setGeometry(twipsRect(120, 255, 1065, 315));
-    connect(cmbGoto, &QComboBox::currentIndexChanged, this, [this] { search::cmbGoto_Click(*this); });
+    // A choice of the entry already shown still locates it, so the reader can go back to "Part One".
+    connect(cmbGoto, &QComboBox::activated, this, [this] { search::cmbGoto_Click(*this); });
     cmdGoTo = named(new QPushButton(QStringLiteral("&Headers"), famGoTo), "cmdGoTo");
     cmdGoTo->setGeometry(twipsRect(90, 645, 975, 330));
     cmdGoTo->setAutoDefault(false);
@@ -866,21 +868,21 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
     if (watched == m_client && type == QEvent::Resize) {
         Form_Resize();
-    } else if (watched == txtMain && type == QEvent::ShortcutOverride) {
-        // In the page text every menu shortcut wins, Ctrl+C (Copy) and Ctrl+X (Exit) included.
+    } else if ((watched == txtMain || watched == txtNote || watched == txtFind) && type == QEvent::ShortcutOverride) {
+        // Every menu shortcut wins over a text box's own keys, but where the reader writes
+        // (the note and the find box) the clipboard keys stay with the box: Ctrl+X cuts
+        // there and never ends the program. In the page text Ctrl+C is Copy and Ctrl+X Exit.
         auto *key = static_cast<QKeyEvent *>(event);
+        if (watched != txtMain && isEditingKey(key)) {
+            event->accept();
+            return true;
+        }
         const QKeySequence pressed(key->keyCombination());
         for (const QAction *item : findChildren<QAction *>()) {
             if (!item->shortcut().isEmpty() && item->shortcut() == pressed) {
                 event->ignore();
                 return true;
             }
-        }
-    } else if ((watched == txtNote || watched == txtFind) && type == QEvent::ShortcutOverride) {
-        // Where the reader writes, the box's own editing keys win: Ctrl+X cuts, it never ends the program.
-        if (isEditingKey(static_cast<QKeyEvent *>(event))) {
-            event->accept();
-            return true;
         }
     } else if (watched == hsbMain && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
         m_hsbMainFocus->setWidget(type == QEvent::FocusIn ? hsbMain : nullptr);

@@ -510,6 +510,19 @@ private slots:
         QCOMPARE(exits.count(), 0);
     }
 
+    void theOtherMenuShortcutsWorkInTheBoxesTheReaderWritesIn() {
+        open();
+        QSignalSpy adds(m_main->mnuBookMark[0], &QAction::triggered);
+        QSignalSpy noteSearches(m_main->mnuTools[3], &QAction::triggered);
+        for (QWidget *box : {static_cast<QWidget *>(m_main->txtFind), static_cast<QWidget *>(m_main->txtNote)}) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
+        }
+        QCOMPARE(adds.count(), 2);
+        QCOMPARE(noteSearches.count(), 2);
+    }
+
     void ctrlCInThePageIsTheMenusCopy() {
         open();
         QSignalSpy copies(m_main->mnuEdit[0], &QAction::triggered);

@@ -19,6 +19,12 @@ std::vector<data::Section> partsBook() {
             section(5, 5, QStringLiteral("II"), "second"),      section(6, 5, QStringLiteral("Part Two"), "again")};
 }
 
+// What the list does when the reader picks an entry: it becomes current, then is activated.
+void choose(reader::frmMain& main, int index) {
+    main.cmbGoto->setCurrentIndex(index);
+    emit main.cmbGoto->activated(index);
+}
+
 void runQuery(reader::frmMain& main, const QString& text) {
     main.cmdQuery[0]->click();
     auto* dialog = test::openWindow<search::frmQuery>(main);
@@ -52,19 +58,27 @@ private slots:
         auto main = test::openReader(partsBook(), 2);
         QVERIFY(main);
         main->datMain->moveLast();
-        main->cmbGoto->setCurrentIndex(1);
+        choose(*main, 1);
         QCOMPARE(test::currentId(*main), 4);
         QVERIFY(test::pageText(*main).startsWith(QStringLiteral("two\r\n\r\nsecond")));
-        main->cmbGoto->setCurrentIndex(0);
+        choose(*main, 0);
         QCOMPARE(test::currentId(*main), 2);
         QVERIFY(m_services.messages->shown.empty());
+    }
+
+    void choosingThePartAlreadyShownInTheListStillGoesThere() {
+        auto main = test::openReader(partsBook(), 1);
+        QVERIFY(main);
+        main->datMain->moveLast();
+        choose(*main, 0);
+        QCOMPARE(test::currentId(*main), 2);
     }
 
     void aSuppressedChoiceDoesNothing() {
         auto main = test::openReader(partsBook(), 1);
         QVERIFY(main);
         app::SuppressLocate = true;
-        main->cmbGoto->setCurrentIndex(1);
+        choose(*main, 1);
         QCOMPARE(test::currentId(*main), 1);
         app::SuppressLocate = false;
     }
@@ -75,7 +89,7 @@ private slots:
         runQuery(*main, QStringLiteral("o"));
         m_services.messages->shown.clear();
         const qint64 before = test::currentId(*main);
-        main->cmbGoto->setCurrentIndex(1);
+        choose(*main, 1);
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Exclamation);
         QCOMPARE(m_services.messages->shown[0].title, QStringLiteral("The Velmoran"));
@@ -85,7 +99,7 @@ private slots:
 
         main->cmdQuery[1]->click();
         m_services.messages->shown.clear();
-        main->cmbGoto->setCurrentIndex(0);
+        choose(*main, 0);
         QCOMPARE(test::currentId(*main), 2);
         QVERIFY(m_services.messages->shown.empty());
     }
@@ -96,7 +110,7 @@ private slots:
         runQuery(*main, QStringLiteral("nowhere"));
         QVERIFY(!app::QueryActive);
         m_services.messages->shown.clear();
-        main->cmbGoto->setCurrentIndex(1);
+        choose(*main, 1);
         QCOMPARE(test::currentId(*main), 4);
         QVERIFY(m_services.messages->shown.empty());
     }
