@@ -6,4 +6,10 @@ namespace velmo::platform {
 
 double dpi() { return services().screen->logicalDpi(); }
 
+QFont designFace() {
+    QFont face(QStringLiteral("Arial"));
+    face.setPointSize(8);
+    return face;
+}
+
 } // namespace velmo::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QRect>
 
 #include <cmath>
@@ -10,6 +11,10 @@
 namespace velmo::platform {
 
 double dpi(); // the screen service's logical DPI
+
+// The small face (Arial 8 pt) the windows' twips layouts were made for: their
+// captions fit their controls whole in it.
+QFont designFace();
 
 inline int twipsToPx(double twips) { return static_cast<int>(std::lround(twips * dpi() / 1440.0)); }
 inline double pxToTwips(int px) { return px * 1440.0 / dpi(); }

@@ -124,8 +124,7 @@ void frmMain::createControls() {
     m_client->installEventFilter(this);
 
     // The controls along the bottom keep the small face they were designed for.
-    QFont small(QStringLiteral("Arial"));
-    small.setPointSize(8);
+    const QFont small = platform::designFace();
 
     famHidden = named(new QGroupBox(m_client), "famHidden");
     famHidden->setFlat(false);

@@ -42,12 +42,6 @@ bool activeWindowKeepsInFront() {
 }
 } // namespace
 
-void useDesignFace(QWidget* window) {
-    QFont face(QStringLiteral("Arial"));
-    face.setPointSize(8);
-    window->setFont(face);
-}
-
 void placeTopRight(QWidget* window) {
     const QSize screen = screenSize();
     window->move(std::max(0, screen.width() - outerSize(window).width()), 0);

@@ -8,10 +8,6 @@ class QWidget;
 // themselves in front come back.
 namespace velmo::search {
 
-// The small face the windows' controls were laid out for: their sizes in twips hold
-// their captions whole in it.
-void useDesignFace(QWidget* window);
-
 // Puts window in the top right corner of the screen.
 void placeTopRight(QWidget* window);
 

@@ -25,7 +25,7 @@ frmHeaders::frmHeaders(reader::frmMain& main) : QDialog(&main), m_main(main) {
     setObjectName(QStringLiteral("frmHeaders"));
     setWindowTitle(QStringLiteral("All Headers"));
     setAttribute(Qt::WA_DeleteOnClose);
-    useDesignFace(this);
+    setFont(platform::designFace());
     setFixedSize(platform::twipsToPx(8025), platform::twipsToPx(5010));
 
     famHeaders = new QGroupBox(QStringLiteral("Double-Click the Paragraph to View"), this);

@@ -21,7 +21,7 @@ frmNoteSearch::frmNoteSearch(reader::frmMain& main) : QDialog(&main), m_main(mai
     setObjectName(QStringLiteral("frmNoteSearch"));
     setWindowTitle(QStringLiteral("Search Notes"));
     setAttribute(Qt::WA_DeleteOnClose);
-    useDesignFace(this);
+    setFont(platform::designFace());
     setFixedSize(platform::twipsToPx(4530), platform::twipsToPx(990));
 
     lblNoteSearch = new QLabel(QStringLiteral("Find what:"), this);

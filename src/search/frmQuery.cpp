@@ -41,7 +41,7 @@ frmQuery::frmQuery(reader::frmMain& main) : QDialog(&main), m_main(main) {
     setObjectName(QStringLiteral("frmQuery"));
     setWindowTitle(QStringLiteral("Query to view only certain paragraphs"));
     setAttribute(Qt::WA_DeleteOnClose);
-    useDesignFace(this);
+    setFont(platform::designFace());
     setFixedSize(platform::twipsToPx(6180), platform::twipsToPx(4155));
 
     famQuery = new QGroupBox(QStringLiteral("Enter text(s) to search for"), this);

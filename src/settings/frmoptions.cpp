@@ -60,9 +60,7 @@ frmoptions::frmoptions(reader::frmMain &main)
     setModal(false);
     setFixedSize(twipsToPx(5475), twipsToPx(2310));
     // The small face the dialog was laid out for: its buttons hold their captions whole in it.
-    QFont face(QStringLiteral("Arial"));
-    face.setPointSize(8);
-    setFont(face);
+    setFont(platform::designFace());
 
     famGeneral = frame(this, "famGeneral", QStringLiteral("General settings"), twipsRect(0, 105, 2415, 1695));
     Label1 = new QLabel(QStringLiteral("# of sections to display per page"), famGeneral);
