@@ -2,6 +2,8 @@
 #include "platform/TextBox.h"
 #include "support/TestRegistry.h"
 
+#include <QScrollBar>
+
 using namespace velmo;
 using platform::Icon;
 
@@ -47,6 +49,22 @@ private slots:
                             "Page: 9    A light that shines for every soul that turns to it, and more words to...",
                         }));
         QCOMPARE(s->ListIDs, (std::vector<std::optional<qint64>>{1, 3, 4}));
+    }
+
+    // A line of ordinary text, page number and "..." included, is read whole without scrolling sideways.
+    void aLineOfSeventyCharactersShowsWhole() {
+        const QString body = QStringLiteral("And he said unto them, Go ye into all the world, and preach the gospel "
+                                            "to every creature.");
+        test::WizardFixture f({test::section(1, 1234, "I", body)});
+        f.open()->cmbNumber->setCurrentIndex(0);
+        f.searchFor(QStringLiteral("gospel"));
+        auto* s = f.selection();
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        QListWidget* list = s->lstFeast;
+        const QString line = list->item(0)->text();
+        QCOMPARE(line.size(), qsizetype(6 + 4 + 4 + 70 + 3));
+        QVERIFY2(list->fontMetrics().horizontalAdvance(line) + 8 <= list->viewport()->width(), qPrintable(line));
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
     }
 
     void fiveHundredLinesAtMost_data() {
