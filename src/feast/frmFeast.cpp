@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -128,7 +129,12 @@ frmFeast::frmFeast(reader::frmMain& main) : QDialog(&main) {
                                        famFeast[0]));
         txtCommunityName = new QPlainTextEdit(famFeast[0]);
         txtCommunityName->setObjectName(QStringLiteral("txtCommunityName"));
-        txtCommunityName->setFixedHeight(platform::twipsToPx(540));
+        // 540 twips held two lines of the small face it was made for; two lines of today's face are seen whole.
+        // The box scrolls unless the lines and the margin around them leave one more margin and a pixel free.
+        const int margin = int(txtCommunityName->document()->documentMargin());
+        const int twoLines =
+            2 * txtCommunityName->fontMetrics().lineSpacing() + 3 * margin + 1 + 2 * txtCommunityName->frameWidth();
+        txtCommunityName->setFixedHeight(std::max(platform::twipsToPx(540), twoLines));
         txtCommunityName->setTabChangesFocus(true);
         layout->addWidget(txtCommunityName);
         layout->addStretch(1);

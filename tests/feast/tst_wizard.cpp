@@ -4,6 +4,8 @@
 #include "support/TestRegistry.h"
 
 #include <QFile>
+#include <QScrollBar>
+#include <QTextDocument>
 
 using namespace velmo;
 using platform::Icon;
@@ -61,6 +63,17 @@ private slots:
         w->txtConcept->setText(QStringLiteral("kept"));
         QCOMPARE(f.open(), w);
         QCOMPARE(w->txtConcept->text(), QStringLiteral("kept"));
+    }
+
+    // The name as it comes by default takes two lines: both are seen without scrolling.
+    void theCommunityNameBoxHoldsTwoLines() {
+        test::WizardFixture f(fireBook());
+        settings::CommunityName = QStringLiteral("The Local Spiritual Assembly of the Tessarins of Springfield");
+        auto* w = f.open();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(w->txtCommunityName->height() >= platform::twipsToPx(540));
+        QCOMPARE(w->txtCommunityName->document()->lineCount(), 2);
+        QCOMPARE(w->txtCommunityName->verticalScrollBar()->maximum(), 0);
     }
 
     void proposesTheFeastDueOnTheClocksDay() {
