@@ -74,6 +74,11 @@ private slots:
         QCOMPARE(f.counter(), QStringLiteral("5 of 5"));
         QTest::mouseClick(f.selection()->cmdFeastSelect[0], Qt::LeftButton);
         QTRY_VERIFY(!f.selection());
+        // Print then prints nothing, though the dialog is answered.
+        f.services.dialogs->printAnswers.push_back(1);
+        f.key(Qt::Key_P);
+        QCOMPARE(f.services.dialogs->printRequests, 1);
+        QVERIFY(f.services.printer->jobs.empty());
         const QString path = f.dir.filePath(QStringLiteral("empty.txt"));
         f.services.dialogs->saveAnswers.push_back(path);
         f.key(Qt::Key_S);
