@@ -3,8 +3,8 @@
 #include "data/JetBook.h"
 #include "data/JetConversion.h"
 #include "platform/Services.h"
+#include "platform/WaitCursor.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -19,21 +19,13 @@ QString shown(const QString& path) {
 const QString kLeftAsItWas =
     QStringLiteral("\r\n\r\nThe file has been left as it was, and the program will now close.");
 
-// The wait cursor for as long as the conversion runs.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 } // namespace
 
 bool offerJetConversion(QWidget* parent, const QString& path) {
     // Read the book before asking: a question whose Yes could only fail is not
     // worth putting to the reader.
     {
-        const BusyCursor busy;
+        const platform::WaitCursor busy;
         const auto readable = data::readJetBook(path);
         if (!readable) {
             platform::message(parent, platform::Icon::Critical, readable.error() + kLeftAsItWas);
@@ -54,7 +46,7 @@ bool offerJetConversion(QWidget* parent, const QString& path) {
 
     Result<QString> converted = QString();
     {
-        const BusyCursor busy;
+        const platform::WaitCursor busy;
         converted = data::convertJetBook(path);
     }
     if (!converted) {

@@ -8,10 +8,10 @@
 #include "platform/Activation.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
+#include "platform/WaitCursor.h"
 #include "reader/frmMain.h"
 #include "search/WindowPlacement.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,15 +21,6 @@ namespace velmo::navigation {
 using data::Criterion;
 using data::Field;
 using platform::twipsRect;
-
-namespace {
-class WaitCursor final {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    Q_DISABLE_COPY_MOVE(WaitCursor)
-};
-} // namespace
 
 frmGoto::frmGoto(reader::frmMain& main) : QDialog(&main), m_main(main) {
     setObjectName(QStringLiteral("frmGoto"));
@@ -106,7 +97,7 @@ void frmGoto::pageJump() {
     }
     if (data::BookCursor* cursor = m_main.datMain; cursor && cursor->isOpen()) {
         {
-            const WaitCursor wait;
+            const platform::WaitCursor wait;
             cursor->findFirst(Criterion::numberEquals(Field::Page, page));
         }
         // Each find runs the reposition handling, which lowers RecordFound when it found nothing.

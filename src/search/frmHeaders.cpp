@@ -5,11 +5,11 @@
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
+#include "platform/WaitCursor.h"
 #include "reader/frmMain.h"
 #include "search/SearchText.h"
 #include "search/WindowPlacement.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -68,9 +68,8 @@ frmHeaders::frmHeaders(reader::frmMain& main) : QDialog(&main), m_main(main) {
 frmHeaders::~frmHeaders() = default;
 
 void frmHeaders::load() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const platform::WaitCursor wait;
     SetupScreen();
-    QApplication::restoreOverrideCursor();
 }
 
 void frmHeaders::SetupScreen() {

@@ -5,12 +5,12 @@
 #include "data/BookCursor.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
+#include "platform/WaitCursor.h"
 #include "reader/frmMain.h"
 #include "search/SearchActions.h"
 #include "search/SearchText.h"
 #include "search/WindowPlacement.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,13 +23,6 @@ namespace velmo::search {
 namespace {
 constexpr int kAnd = 0;
 constexpr int kOr = 1;
-
-struct BusyPointer {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 int rowTop(int row) {
     return row == 0 ? 675 : 1050 + 420 * (row - 1);
@@ -150,7 +143,7 @@ void frmQuery::DisplaySQLResults() {
 
     m_running = true;
     {
-        BusyPointer busy;
+        const platform::WaitCursor busy;
         const QString firstText = txtQuery[0]->text();
         app::QueryActive = true;
         cursor->setRecordSource(*criterion);
