@@ -2,19 +2,15 @@
 
 #include "data/JetBook.h"
 #include "data/JetConversion.h"
+#include "data/ShownPath.h"
 #include "platform/Services.h"
 #include "platform/WaitCursor.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace velmo::app {
 
 namespace {
-
-QString shown(const QString& path) {
-    return u'"' + QDir::toNativeSeparators(path) + u'"';
-}
 
 const QString kLeftAsItWas =
     QStringLiteral("\r\n\r\nThe file has been left as it was, and the program will now close.");
@@ -39,7 +35,7 @@ bool offerJetConversion(QWidget* parent, const QString& path) {
                        "converted; every section and all your notes are carried over.\r\n\r\n"
                        "The original file is kept, unchanged, in the same folder under the name \"%2\".\r\n\r\n"
                        "Convert the book now? If you answer No, the program closes and nothing is changed.")
-            .arg(shown(path), kept);
+            .arg(data::shownPath(path), kept);
     if (platform::message(parent, platform::Icon::Question, question, platform::Buttons::YesNo) !=
         platform::Answer::Yes)
         return false;

@@ -3,9 +3,9 @@
 #include "data/FindIndex.h"
 #include "data/JetBook.h"
 #include "data/JetLike.h"
+#include "data/ShownPath.h"
 #include "data/Sqlite.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -19,10 +19,6 @@
 namespace velmo::data {
 
 namespace {
-
-QString shown(const QString& path) {
-    return u'"' + QDir::toNativeSeparators(path) + u'"';
-}
 
 // A number column as stored. Books made elsewhere may hold "12" as text or 12.0 as
 // a real; both read as 12. Anything else is no number.
@@ -86,17 +82,18 @@ QString readFailure(const QString& path, const sqlite::Database& db) {
     case SQLITE_NOTADB:
         return QStringLiteral("The book %1 is damaged: part of the file is missing or overwritten, so it cannot be "
                               "read (%2).")
-            .arg(shown(path), db.lastError());
+            .arg(shownPath(path), db.lastError());
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return QStringLiteral("The book %1 cannot be read now: another program is using it. Close that program "
                               "and try again.")
-            .arg(shown(path));
+            .arg(shownPath(path));
     case SQLITE_IOERR:
         return QStringLiteral("The book %1 cannot be read: the disk could not be read (%2).")
-            .arg(shown(path), db.lastError());
+            .arg(shownPath(path), db.lastError());
     default:
-        return QStringLiteral("The book %1 cannot be read as a book database: %2.").arg(shown(path), db.lastError());
+        return QStringLiteral("The book %1 cannot be read as a book database: %2.")
+            .arg(shownPath(path), db.lastError());
     }
 }
 
@@ -126,27 +123,28 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path) {
         return R::failure(QStringLiteral("No book file was given."));
     const QFileInfo info(path);
     if (!info.exists())
-        return R::failure(QStringLiteral("The book %1 does not exist.").arg(shown(path)));
+        return R::failure(QStringLiteral("The book %1 does not exist.").arg(shownPath(path)));
     if (info.isDir())
-        return R::failure(QStringLiteral("The book %1 is a folder, not a file.").arg(shown(path)));
+        return R::failure(QStringLiteral("The book %1 is a folder, not a file.").arg(shownPath(path)));
 
     // Look at the file's first bytes before SQLite sees it: SQLite would take an
     // empty file for a new database.
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return R::failure(QStringLiteral("The book %1 cannot be read: %2.").arg(shown(path), file.errorString()));
+            return R::failure(
+                QStringLiteral("The book %1 cannot be read: %2.").arg(shownPath(path), file.errorString()));
         const QByteArray head = file.read(16);
         if (head.isEmpty())
-            return R::failure(QStringLiteral("The book %1 is empty: it holds no sections.").arg(shown(path)));
+            return R::failure(QStringLiteral("The book %1 is empty: it holds no sections.").arg(shownPath(path)));
         if (head != QByteArray("SQLite format 3\0", 16)) {
             file.close();
             if (isJetFile(path))
                 return R::failure(QStringLiteral("The book %1 is an Access database, which is read only through "
                                                  "velmo-book import; import it into a book first.")
-                                      .arg(shown(path)));
+                                      .arg(shownPath(path)));
             return R::failure(
-                QStringLiteral("The book %1 is not a book database (it is not an SQLite file).").arg(shown(path)));
+                QStringLiteral("The book %1 is not a book database (it is not an SQLite file).").arg(shownPath(path)));
         }
     }
 
@@ -174,7 +172,7 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path) {
             return R::failure(readFailure(path, db));
         if (!anyColumn)
             return R::failure(
-                QStringLiteral("The book %1 has no table named tblMain, so it holds no book.").arg(shown(path)));
+                QStringLiteral("The book %1 has no table named tblMain, so it holds no book.").arg(shownPath(path)));
         QStringList missing;
         for (const Field field : {Field::ID, Field::Page, Field::Roman, Field::Body, Field::Note}) {
             if (!present[std::size_t(field)])
@@ -182,7 +180,7 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path) {
         }
         if (!missing.isEmpty())
             return R::failure(QStringLiteral("The table tblMain in the book %1 lacks the column%2 %3.")
-                                  .arg(shown(path), missing.size() > 1 ? QStringLiteral("s") : QString(),
+                                  .arg(shownPath(path), missing.size() > 1 ? QStringLiteral("s") : QString(),
                                        missing.join(QStringLiteral(", "))));
 
         // Book order is stored order. A table without rowids (a view, say) is read
@@ -260,17 +258,17 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path) {
 Status Book::create(const QString& path, const std::vector<Section>& rows) {
     const QFileInfo info(path);
     if (info.isDir())
-        return Status::failure(QStringLiteral("%1 is a folder.").arg(shown(path)));
+        return Status::failure(QStringLiteral("%1 is a folder.").arg(shownPath(path)));
     QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral("-XXXXXX"));
     if (!temp.open())
         return Status::failure(
-            QStringLiteral("The book %1 cannot be written: %2.").arg(shown(path), temp.errorString()));
+            QStringLiteral("The book %1 cannot be written: %2.").arg(shownPath(path), temp.errorString()));
     const QString tempPath = temp.fileName();
     temp.close();
     temp.setAutoRemove(false);
     const auto fail = [&](const QString& reason) {
         QFile::remove(tempPath);
-        return Status::failure(QStringLiteral("The book %1 cannot be written: %2.").arg(shown(path), reason));
+        return Status::failure(QStringLiteral("The book %1 cannot be written: %2.").arg(shownPath(path), reason));
     };
 
     {
@@ -325,7 +323,7 @@ FindIndex& Book::findIndex() const {
 Status Book::writeNote(int index, const std::optional<QString>& note) {
     const auto fail = [this](const QString& reason) {
         return Status::failure(
-            QStringLiteral("Your note could not be saved in the book %1: %2.").arg(shown(m_impl->path), reason));
+            QStringLiteral("Your note could not be saved in the book %1: %2.").arg(shownPath(m_impl->path), reason));
     };
     if (index < 0 || index >= size())
         return fail(QStringLiteral("there is no such section"));

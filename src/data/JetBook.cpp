@@ -1,6 +1,7 @@
 #include "data/JetBook.h"
 
-#include <QDir>
+#include "data/ShownPath.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -20,10 +21,6 @@ namespace {
 
 using Rows = std::vector<Section>;
 using RowsResult = Result<Rows>;
-
-QString shown(const QString& path) {
-    return u'"' + QDir::toNativeSeparators(path) + u'"';
-}
 
 // The first bytes of every Access file: a page-0 marker, then the engine's name.
 constexpr char kMagic[4] = {0x00, 0x01, 0x00, 0x00};
@@ -90,7 +87,7 @@ private:
         return RowsResult::failure(
             QStringLiteral("The book %1 is damaged: %2. Microsoft Access may be able to repair it "
                            "(Compact and Repair Database).")
-                .arg(shown(m_path), what));
+                .arg(shownPath(m_path), what));
     }
     QString where(const Rows& rows, const Section& row, Column column) const;
     bool readNumber(const MdbColumn& col, const MdbField& field, std::optional<qint64>& out) const;
@@ -144,11 +141,11 @@ RowsResult JetReader::read() {
             return RowsResult::failure(
                 QStringLiteral("The table tblMain in the book %1 is only a link to a table in another file. "
                                "Open that other file instead.")
-                    .arg(shown(m_path)));
+                    .arg(shownPath(m_path)));
     }
     if (!entry)
         return RowsResult::failure(
-            QStringLiteral("The book %1 has no table named tblMain, so it holds no book.").arg(shown(m_path)));
+            QStringLiteral("The book %1 has no table named tblMain, so it holds no book.").arg(shownPath(m_path)));
 
     const std::unique_ptr<MdbTableDef, TableFreer> table(mdb_read_table(entry));
     if (!table || !usageMapSound(*table))
@@ -173,7 +170,7 @@ RowsResult JetReader::read() {
     }
     if (!missing.isEmpty())
         return RowsResult::failure(QStringLiteral("The table tblMain in the book %1 lacks the column%2 %3.")
-                                       .arg(shown(m_path), missing.size() > 1 ? QStringLiteral("s") : QString(),
+                                       .arg(shownPath(m_path), missing.size() > 1 ? QStringLiteral("s") : QString(),
                                             missing.join(QStringLiteral(", "))));
 
     const auto column = [&](int c) { return static_cast<MdbColumn*>(g_ptr_array_index(table->columns, at[c])); };
@@ -187,13 +184,13 @@ RowsResult JetReader::read() {
             break;
         default:
             return RowsResult::failure(QStringLiteral("The column %1 of tblMain in the book %2 does not hold numbers.")
-                                           .arg(QString::fromUtf8(column(c)->name), shown(m_path)));
+                                           .arg(QString::fromUtf8(column(c)->name), shownPath(m_path)));
         }
     }
     for (const int c : {Roman, Body, Note}) {
         if (column(c)->col_type != MDB_TEXT && column(c)->col_type != MDB_MEMO)
             return RowsResult::failure(QStringLiteral("The column %1 of tblMain in the book %2 does not hold text.")
-                                           .arg(QString::fromUtf8(column(c)->name), shown(m_path)));
+                                           .arg(QString::fromUtf8(column(c)->name), shownPath(m_path)));
     }
 
     // Every row takes some bytes of the file, so a count beyond its length is damage.
@@ -362,9 +359,9 @@ RowsResult readJetBook(const QString& path) {
     if (path.isEmpty())
         return RowsResult::failure(QStringLiteral("No book file was given."));
     if (!info.exists())
-        return RowsResult::failure(QStringLiteral("The book %1 does not exist.").arg(shown(path)));
+        return RowsResult::failure(QStringLiteral("The book %1 does not exist.").arg(shownPath(path)));
     if (info.isDir())
-        return RowsResult::failure(QStringLiteral("The book %1 is a folder, not a file.").arg(shown(path)));
+        return RowsResult::failure(QStringLiteral("The book %1 is a folder, not a file.").arg(shownPath(path)));
 
     // Look at the header and the length before mdbtools sees the file: it takes
     // any file it is handed on trust.
@@ -375,20 +372,21 @@ RowsResult readJetBook(const QString& path) {
         if (!file.open(QIODevice::ReadOnly))
             return RowsResult::failure(QStringLiteral("The book %1 cannot be read: %2. It may be open in another "
                                                       "program, or you may lack the right to read it.")
-                                           .arg(shown(path), file.errorString()));
+                                           .arg(shownPath(path), file.errorString()));
         size = file.size();
         switch (kindOf(file.read(kHeaderLength))) {
         case Kind::NotAccess:
             return RowsResult::failure(
-                QStringLiteral("The book %1 is not a Microsoft Access database.").arg(shown(path)));
+                QStringLiteral("The book %1 is not a Microsoft Access database.").arg(shownPath(path)));
         case Kind::Ace:
             return RowsResult::failure(
                 QStringLiteral("The book %1 is an Access 2007 or later database (.accdb), which cannot be read. "
                                "Open it in Microsoft Access and save it as an Access 2002-2003 database (.mdb).")
-                    .arg(shown(path)));
+                    .arg(shownPath(path)));
         case Kind::OtherJet:
             return RowsResult::failure(
-                QStringLiteral("The book %1 is an Access database of a version that cannot be read.").arg(shown(path)));
+                QStringLiteral("The book %1 is an Access database of a version that cannot be read.")
+                    .arg(shownPath(path)));
         case Kind::Jet3:
             pageSize = 2048;
             break;
@@ -402,7 +400,7 @@ RowsResult readJetBook(const QString& path) {
     if (size < 3 * qint64(pageSize) || size % pageSize != 0)
         return RowsResult::failure(
             QStringLiteral("The book %1 is damaged: the file is cut short (%2 bytes, not a whole number of pages).")
-                .arg(shown(path))
+                .arg(shownPath(path))
                 .arg(size));
 
     // mdbtools writes its text in the character set MDBICONV names; this program
@@ -412,10 +410,10 @@ RowsResult readJetBook(const QString& path) {
     const std::unique_ptr<MdbHandle, HandleCloser> mdb(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
     if (!mdb)
         return RowsResult::failure(
-            QStringLiteral("The book %1 is damaged: it cannot be opened as an Access database.").arg(shown(path)));
+            QStringLiteral("The book %1 is damaged: it cannot be opened as an Access database.").arg(shownPath(path)));
     if (mdb->fmt->pg_size != pageSize)
         return RowsResult::failure(
-            QStringLiteral("The book %1 is damaged: it cannot be opened as an Access database.").arg(shown(path)));
+            QStringLiteral("The book %1 is damaged: it cannot be opened as an Access database.").arg(shownPath(path)));
     return JetReader(path, mdb.get(), size).read();
 }
 

@@ -2,9 +2,9 @@
 
 #include "data/Book.h"
 #include "data/JetBook.h"
+#include "data/ShownPath.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -17,10 +17,6 @@ namespace velmo::data {
 namespace {
 
 namespace fs = std::filesystem;
-
-QString shown(const QString& path) {
-    return u'"' + QDir::toNativeSeparators(path) + u'"';
-}
 
 fs::path fsPath(const QString& path) {
     return fs::path(path.toStdU16String());
@@ -85,10 +81,11 @@ QString keptAccessName(const QString& path) {
 Result<QString> convertJetBook(const QString& path) {
     using R = Result<QString>;
     const auto fail = [&](const QString& what) {
-        return R::failure(QStringLiteral("The book %1 could not be converted: %2.").arg(shown(path), what));
+        return R::failure(QStringLiteral("The book %1 could not be converted: %2.").arg(shownPath(path), what));
     };
     const auto failBecause = [&](const QString& what, const QString& because) {
-        return R::failure(QStringLiteral("The book %1 could not be converted: %2. %3").arg(shown(path), what, because));
+        return R::failure(
+            QStringLiteral("The book %1 could not be converted: %2. %3").arg(shownPath(path), what, because));
     };
 
     const Stamp before = stampOf(path);
@@ -105,7 +102,7 @@ Result<QString> convertJetBook(const QString& path) {
         QTemporaryFile reserved(folder + QStringLiteral("/.velmo-conversion-XXXXXX"));
         if (!reserved.open())
             return fail(QStringLiteral("nothing can be written in its folder %1 (%2)")
-                            .arg(shown(folder), reserved.errorString()));
+                            .arg(shownPath(folder), reserved.errorString()));
         reserved.setAutoRemove(false);
         temporary.path = reserved.fileName();
     }
@@ -141,12 +138,12 @@ Result<QString> convertJetBook(const QString& path) {
             continue;
         } else if (!linksUnavailable(error)) {
             return fail(
-                QStringLiteral("the original could not be kept as %1 (%2)").arg(shown(candidate), reason(error)));
+                QStringLiteral("the original could not be kept as %1 (%2)").arg(shownPath(candidate), reason(error)));
         } else if (!nameTaken(candidate)) {
             fs::rename(fsPath(path), fsPath(candidate), error);
             if (error)
-                return fail(
-                    QStringLiteral("the original could not be kept as %1 (%2)").arg(shown(candidate), reason(error)));
+                return fail(QStringLiteral("the original could not be kept as %1 (%2)")
+                                .arg(shownPath(candidate), reason(error)));
             kept = candidate;
         }
     }
