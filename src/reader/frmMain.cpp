@@ -9,6 +9,7 @@
 #include "data/Criterion.h"
 #include "data/DatabaseLocation.h"
 #include "data/JetBook.h"
+#include "data/ShownPath.h"
 #include "feast/FeastActions.h"
 #include "feast/FeastCalendar.h"
 #include "navigation/CopyActions.h"
@@ -27,7 +28,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QFocusFrame>
 #include <QFrame>
 #include <QGroupBox>
@@ -535,9 +535,9 @@ bool frmMain::load() {
         return false;
     }
     if (datMain->recordCount() == 0) {
-        platform::message(this, platform::Icon::Critical,
-                          QStringLiteral("The book \"%1\" holds no sections, so there is nothing to read.")
-                              .arg(QDir::toNativeSeparators(path)));
+        platform::message(
+            this, platform::Icon::Critical,
+            QStringLiteral("The book %1 holds no sections, so there is nothing to read.").arg(data::shownPath(path)));
         return false;
     }
     txtFind->setFocus();
