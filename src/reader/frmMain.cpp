@@ -82,8 +82,6 @@ QAction *menuItem(QMenu *menu, const char *name, int index, const QString &capti
     return item;
 }
 
-// The editing keys a box where the reader writes keeps for itself, even where a
-// menu item carries the same shortcut.
 // The keys a box the reader writes in keeps for itself; every other menu shortcut
 // (Ctrl+A "&Add Bookmark", Ctrl+Y "&Find Your Note...") works there as anywhere.
 bool isEditingKey(const QKeyEvent *key) {
