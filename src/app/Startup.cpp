@@ -1,7 +1,6 @@
 #include "app/Startup.h"
 
 #include "app/frmSplash.h"
-#include "feast/FeastCalendar.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
 
@@ -35,7 +34,6 @@ void paintSplash() {
 } // namespace
 
 std::unique_ptr<reader::frmMain> startProgram() {
-    feast::InitLookupTables();
     settings::LoadSettings();
     showSplash();
     // The splash is painted before the slower work begins.
