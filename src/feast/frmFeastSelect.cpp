@@ -28,9 +28,7 @@ frmFeastSelect::frmFeastSelect(frmFeast& wizard) : QDialog(&wizard), m_wizard(wi
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(twipsRect(0, 0, 7800, 5010).size());
     // The small face the window was laid out for: a line of seventy characters fits the list whole.
-    QFont face(QStringLiteral("Arial"));
-    face.setPointSize(8);
-    setFont(face);
+    setFont(platform::designFace());
 
     famFeast = new QGroupBox(QStringLiteral("Click on those Writings you would like."), this);
     famFeast->setObjectName(QStringLiteral("famFeast"));
