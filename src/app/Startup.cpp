@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/frmSplash.h"
+#include "feast/FeastCalendar.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
 
@@ -34,6 +35,7 @@ void paintSplash() {
 } // namespace
 
 std::unique_ptr<reader::frmMain> startProgram() {
+    feast::InitLookupTables();
     settings::LoadSettings();
     showSplash();
     // The splash is painted before the slower work begins.
