@@ -680,7 +680,6 @@ void frmMain::WriteTextToScreen() {
     if (at >= 0) {
         txtMain->setFocus();
         platform::textbox::select(txtMain, int(at), int(find.size()));
-        txtMain->setFocus();
     }
 }
 
@@ -770,8 +769,7 @@ void frmMain::hsbMain_Change(int value) {
 }
 
 void frmMain::hsbMain_Scroll(int value) {
-    if (!cmdLocate->isVisible())
-        cmdLocate->setVisible(true);
+    cmdLocate->setVisible(true);
     const TwipsRect frame = m_layout.famMove;
     const double width = platform::pxToTwips(cmdLocate->width());
     const double height = platform::pxToTwips(cmdLocate->height());
@@ -825,7 +823,6 @@ void frmMain::noteWriteFailed(const QString &reason) {
 }
 
 void frmMain::cmdBar_MouseMove(Qt::MouseButtons buttons, double y) {
-    cmdBar->setCursor(Qt::SizeVerCursor);
     if (!(buttons & Qt::LeftButton))
         return;
     txtMain->lower();
