@@ -31,8 +31,7 @@ void copySelection(reader::frmMain &main) {
 
 void showTempWindow(reader::frmMain &main) {
     // The old window goes at once, with any changes made in it.
-    if (openTempWindow)
-        delete openTempWindow.data();
+    delete openTempWindow.data();
     openTempWindow = new frmTempWindow(main);
     openTempWindow->ScreenSetup();
     openTempWindow->show();
