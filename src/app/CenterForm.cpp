@@ -11,7 +11,7 @@ QPointF centredPosition(QSizeF screenTwips, QSizeF windowTwips) {
     return {(screenTwips.width() - windowTwips.width()) / 2, (screenTwips.height() - windowTwips.height()) / 2};
 }
 
-void CenterForm(QWidget *window) {
+void CenterForm(QWidget* window) {
     const QSize screen = platform::services().screen->sizePixels();
     const QSize outer = window->isVisible() ? window->frameGeometry().size() : window->size();
     const QPointF at =

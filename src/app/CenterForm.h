@@ -12,6 +12,6 @@ namespace velmo::app {
 QPointF centredPosition(QSizeF screenTwips, QSizeF windowTwips);
 
 // Centres the window on the screen that the screen service reports.
-void CenterForm(QWidget *window);
+void CenterForm(QWidget* window);
 
 } // namespace velmo::app

@@ -5,7 +5,7 @@
 namespace velmo::app {
 
 namespace {
-std::function<void(int)> &ending() {
+std::function<void(int)>& ending() {
     static std::function<void(int)> end;
     return end;
 }

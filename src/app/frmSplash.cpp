@@ -15,7 +15,7 @@
 namespace velmo::app {
 
 namespace {
-std::unique_ptr<frmSplash> &current() {
+std::unique_ptr<frmSplash>& current() {
     static std::unique_ptr<frmSplash> s;
     return s;
 }
@@ -41,7 +41,7 @@ QImage splashBanner() {
     return image.convertToFormat(QImage::Format_Indexed8);
 }
 
-frmSplash::frmSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(kTitle);
     setFixedSize(platform::twipsToPx(4635), platform::twipsToPx(1815));
@@ -90,7 +90,7 @@ void closeSplash() {
     }
 }
 
-frmSplash *splash() {
+frmSplash* splash() {
     return current().get();
 }
 

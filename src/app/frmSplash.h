@@ -13,11 +13,11 @@ class frmSplash final : public QWidget {
     Q_DISABLE_COPY_MOVE(frmSplash)
 
 public:
-    explicit frmSplash(QWidget *parent = nullptr);
+    explicit frmSplash(QWidget* parent = nullptr);
     ~frmSplash() override;
 
-    QLabel *Picture1 = nullptr;
-    QLabel *lblTitle = nullptr;
+    QLabel* Picture1 = nullptr;
+    QLabel* lblTitle = nullptr;
 
 private:
     void Form_Load();
@@ -31,6 +31,6 @@ void showSplash();
 // Closes and releases the splash window, if one is shown.
 void closeSplash();
 // The splash window while it exists, otherwise nullptr.
-frmSplash *splash();
+frmSplash* splash();
 
 } // namespace velmo::app

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     velmo::platform::install(velmo::platform::makeQtServices());
     const auto main = velmo::app::startProgram();

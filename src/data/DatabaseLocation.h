@@ -9,10 +9,10 @@ namespace velmo::data {
 // data folder ($XDG_DATA_HOME), "d:\" for the first of $XDG_DATA_DIRS, and "\"
 // for "/"; after the ten comes the folder of the program itself.
 struct SearchEnvironment {
-    QString dataHome;       // $XDG_DATA_HOME or ~/.local/share
-    QString firstDataDir;   // first of $XDG_DATA_DIRS or /usr/local/share
-    QString currentDir;     // the working folder
-    QString programDir;     // the folder of the program
+    QString dataHome;     // $XDG_DATA_HOME or ~/.local/share
+    QString firstDataDir; // first of $XDG_DATA_DIRS or /usr/local/share
+    QString currentDir;   // the working folder
+    QString programDir;   // the folder of the program
     static SearchEnvironment fromSystem();
 };
 

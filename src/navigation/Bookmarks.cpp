@@ -14,7 +14,7 @@ Bookmark slot(int s) {
     return {BookMarkText[s], BookMarkSection[s], BookMarkPage[s], BookMarkID[s]};
 }
 
-void setSlot(int s, const Bookmark &bookmark) {
+void setSlot(int s, const Bookmark& bookmark) {
     BookMarkText[s] = bookmark.text;
     BookMarkSection[s] = bookmark.section;
     BookMarkPage[s] = bookmark.page;
@@ -28,7 +28,7 @@ BookmarkRows usableSlots() {
     return rows;
 }
 
-QString sectionLabel(const data::Section &section) {
+QString sectionLabel(const data::Section& section) {
     return section.roman ? section.roman->trimmed() : QStringLiteral(" ");
 }
 
@@ -44,7 +44,7 @@ std::optional<int> freeSlot() {
     return std::nullopt;
 }
 
-void fillSlot(int s, const QString &description, const data::Section &section) {
+void fillSlot(int s, const QString& description, const data::Section& section) {
     setSlot(s, {description.trimmed(), sectionLabel(section), section.page ? QString::number(*section.page) : QString(),
                 section.id ? QString::number(*section.id) : QString()});
 }
@@ -61,7 +61,7 @@ QString menuCaption(int s) {
     return BookMarkSection[s] + u' ' + BookMarkText[s];
 }
 
-std::vector<Bookmark> addedSince(const BookmarkRows &copyAtOpen) {
+std::vector<Bookmark> addedSince(const BookmarkRows& copyAtOpen) {
     std::vector<Bookmark> added;
     for (int s = 0; s < kBookmarkSlots; ++s) {
         if (copyAtOpen[s].text.isEmpty() && !BookMarkText[s].isEmpty())
@@ -70,7 +70,7 @@ std::vector<Bookmark> addedSince(const BookmarkRows &copyAtOpen) {
     return added;
 }
 
-void packRows(const BookmarkRows &rows, const std::vector<Bookmark> &added) {
+void packRows(const BookmarkRows& rows, const std::vector<Bookmark>& added) {
     const Bookmark cleared{QString(), QString(), QString(), QStringLiteral("-1")};
     int j = 0;
     for (int x = 0; x < kBookmarkSlots; ++x) {
@@ -78,7 +78,7 @@ void packRows(const BookmarkRows &rows, const std::vector<Bookmark> &added) {
         if (!rows[x].text.isEmpty())
             setSlot(j++, {rows[x].text, rows[x].section, rows[x].page, numberText(numericValue(rows[x].id))});
     }
-    for (const Bookmark &bookmark : added) {
+    for (const Bookmark& bookmark : added) {
         if (j >= kBookmarkSlots)
             break;
         setSlot(j++, bookmark);

@@ -20,26 +20,26 @@ struct Bookmark {
     QString section;
     QString page;
     QString id;
-    friend bool operator==(const Bookmark &, const Bookmark &) = default;
+    friend bool operator==(const Bookmark&, const Bookmark&) = default;
 };
 
 using BookmarkRows = std::array<Bookmark, kBookmarkSlots>;
 
 Bookmark slot(int s);
-void setSlot(int s, const Bookmark &bookmark);
+void setSlot(int s, const Bookmark& bookmark);
 // The usable slots as they stand.
 BookmarkRows usableSlots();
 
 // The label a bookmark keeps of its section: roman without surrounding blanks, or
 // one blank when the section has none.
-QString sectionLabel(const data::Section &section);
+QString sectionLabel(const data::Section& section);
 // A number as the ID and page slots hold it ("57", "-1").
 QString numberText(double value);
 
 // The lowest usable slot whose description is empty; none when all nine are taken.
 std::optional<int> freeSlot();
 // Stores a bookmark of section in slot s; the description is kept without surrounding blanks.
-void fillSlot(int s, const QString &description, const data::Section &section);
+void fillSlot(int s, const QString& description, const data::Section& section);
 
 // A slot is listed in the Edit window when its ID reads as a number above 0.
 bool isListed(int s);
@@ -50,11 +50,11 @@ QString menuCaption(int s);
 
 // The bookmarks stored since the Edit window took its copy of the slots: a slot
 // whose description was empty then and is not empty now.
-std::vector<Bookmark> addedSince(const BookmarkRows &copyAtOpen);
+std::vector<Bookmark> addedSince(const BookmarkRows& copyAtOpen);
 
 // The Edit window's Ok: every usable slot is cleared (ID -1) and the rows whose
 // description is not empty are packed from slot 0 in their order, followed by
 // the bookmarks added while the window was open, as far as the nine slots go.
-void packRows(const BookmarkRows &rows, const std::vector<Bookmark> &added);
+void packRows(const BookmarkRows& rows, const std::vector<Bookmark>& added);
 
 } // namespace velmo::navigation

@@ -14,9 +14,9 @@ namespace {
 QPointer<frmTempWindow> openTempWindow;
 } // namespace
 
-void copyToClipboard(QWidget *parent, const QString &selected, const QString &refusal) {
+void copyToClipboard(QWidget* parent, const QString& selected, const QString& refusal) {
     if (selected.size() > 1) {
-        platform::ClipboardService &clipboard = *platform::services().clipboard;
+        platform::ClipboardService& clipboard = *platform::services().clipboard;
         clipboard.clear();
         clipboard.setText(selected);
     } else {
@@ -24,12 +24,12 @@ void copyToClipboard(QWidget *parent, const QString &selected, const QString &re
     }
 }
 
-void copySelection(reader::frmMain &main) {
+void copySelection(reader::frmMain& main) {
     copyToClipboard(&main, platform::textbox::selText(main.txtMain),
                     QStringLiteral("Please highlight some text first"));
 }
 
-void showTempWindow(reader::frmMain &main) {
+void showTempWindow(reader::frmMain& main) {
     // The old window goes at once, with any changes made in it.
     delete openTempWindow.data();
     openTempWindow = new frmTempWindow(main);

@@ -12,13 +12,13 @@ class frmMain;
 namespace velmo::navigation {
 
 // Edit, "&Copy".
-void copySelection(reader::frmMain &main);
+void copySelection(reader::frmMain& main);
 // View, "&This text in new window...".
-void showTempWindow(reader::frmMain &main);
+void showTempWindow(reader::frmMain& main);
 
 // Puts selected on the clipboard as plain text in place of whatever it held, when
 // it is longer than one character (a line end counts as its two characters);
 // otherwise tells the reader refusal and leaves the clipboard alone.
-void copyToClipboard(QWidget *parent, const QString &selected, const QString &refusal);
+void copyToClipboard(QWidget* parent, const QString& selected, const QString& refusal);
 
 } // namespace velmo::navigation

@@ -17,14 +17,14 @@ namespace velmo::navigation {
 
 namespace {
 // A window shown again while it exists comes to the front; closing it destroys it.
-template <class Window> void showOnce(reader::frmMain &main) {
+template <class Window> void showOnce(reader::frmMain& main) {
     static QPointer<Window> shown;
     if (!shown || shown->parent() != &main)
         shown = new Window(main);
     showInFront(shown);
 }
 
-void goToBookmark(reader::frmMain &main, int s) {
+void goToBookmark(reader::frmMain& main, int s) {
     if (!main.datMain || !main.datMain->isOpen())
         return;
     // The stored ID is read as a number, so whatever the settings file holds never becomes query text;
@@ -33,11 +33,11 @@ void goToBookmark(reader::frmMain &main, int s) {
 }
 } // namespace
 
-void showGotoPage(reader::frmMain &main) {
+void showGotoPage(reader::frmMain& main) {
     showOnce<frmGoto>(main);
 }
 
-void mnuBookMark_Click(reader::frmMain &main, int index) {
+void mnuBookMark_Click(reader::frmMain& main, int index) {
     if (index == 0)
         showOnce<frmAddBookMark>(main);
     else if (index == 1)
@@ -46,9 +46,9 @@ void mnuBookMark_Click(reader::frmMain &main, int index) {
         goToBookmark(main, index - 3);
 }
 
-void CreateMenu(reader::frmMain &main) {
+void CreateMenu(reader::frmMain& main) {
     for (int s = 0; s < kBookmarkSlots; ++s) {
-        QAction *item = main.mnuBookMark[3 + s];
+        QAction* item = main.mnuBookMark[3 + s];
         if (!item)
             continue;
         const bool shown = isShownInMenu(s);

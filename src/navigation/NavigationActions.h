@@ -10,10 +10,10 @@ class frmMain;
 namespace velmo::navigation {
 
 // Tools, "&Goto Page...".
-void showGotoPage(reader::frmMain &main);
+void showGotoPage(reader::frmMain& main);
 // BookMark menu: 0 add, 1 edit/remove, 3 to 11 go to the bookmark in slot index - 3.
-void mnuBookMark_Click(reader::frmMain &main, int index);
+void mnuBookMark_Click(reader::frmMain& main, int index);
 // Rebuilds BookMark menu items 3 to 11 from the slots.
-void CreateMenu(reader::frmMain &main);
+void CreateMenu(reader::frmMain& main);
 
 } // namespace velmo::navigation

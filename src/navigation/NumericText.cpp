@@ -11,7 +11,7 @@ bool isDigit(QChar c) {
 }
 } // namespace
 
-double numericValue(const QString &text) {
+double numericValue(const QString& text) {
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n && isBlank(text[i]))

@@ -8,6 +8,6 @@ namespace velmo::navigation {
 // are read: the number the text begins with, surrounding blanks ignored ("12abc"
 // is 12, "12.5" is 12.5, " 40 " is 40); a text that does not begin with a number,
 // the empty text included, is 0.
-double numericValue(const QString &text);
+double numericValue(const QString& text);
 
 } // namespace velmo::navigation

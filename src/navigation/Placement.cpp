@@ -6,13 +6,13 @@
 
 namespace velmo::navigation {
 
-void makeFixedDialog(QWidget *window, int widthTwips, int heightTwips) {
+void makeFixedDialog(QWidget* window, int widthTwips, int heightTwips) {
     window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint);
     window->setFixedSize(platform::twipsToPx(widthTwips), platform::twipsToPx(heightTwips));
 }
 
-void showInFront(QWidget *window) {
+void showInFront(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();

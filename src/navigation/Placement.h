@@ -5,8 +5,8 @@ class QWidget;
 namespace velmo::navigation {
 
 // A fixed dialog: a title and a close box, nothing to minimise, maximise or resize.
-void makeFixedDialog(QWidget *window, int widthTwips, int heightTwips);
+void makeFixedDialog(QWidget* window, int widthTwips, int heightTwips);
 // Shows a modeless window, or brings it to the front when it is already shown.
-void showInFront(QWidget *window);
+void showInFront(QWidget* window);
 
 } // namespace velmo::navigation

@@ -18,7 +18,7 @@ namespace velmo::navigation {
 
 using platform::twipsRect;
 
-frmAddBookMark::frmAddBookMark(reader::frmMain &main) : QDialog(&main), m_main(main) {
+frmAddBookMark::frmAddBookMark(reader::frmMain& main) : QDialog(&main), m_main(main) {
     setObjectName(QStringLiteral("frmAddBookMark"));
     setWindowTitle(QStringLiteral("Add Bookmark"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -73,7 +73,7 @@ void frmAddBookMark::cmdAddBookMark_Click(int index) {
         return;
     }
     // The bookmark is of the section the reader stands on now, which may differ from the one in the caption.
-    const data::Section *section = m_main.datMain ? m_main.datMain->current() : nullptr;
+    const data::Section* section = m_main.datMain ? m_main.datMain->current() : nullptr;
     if (section) {
         fillSlot(*free, txtAddBookMark->text(), *section);
         CreateMenu(m_main);

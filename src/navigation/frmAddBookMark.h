@@ -21,11 +21,11 @@ class frmAddBookMark final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmAddBookMark)
 
 public:
-    explicit frmAddBookMark(reader::frmMain &main);
+    explicit frmAddBookMark(reader::frmMain& main);
 
-    QGroupBox *famAddBookMark = nullptr;
-    QLineEdit *txtAddBookMark = nullptr;
-    std::array<QPushButton *, 2> cmdAddBookMark{}; // 0 "&Ok", 1 "&Cancel"
+    QGroupBox* famAddBookMark = nullptr;
+    QLineEdit* txtAddBookMark = nullptr;
+    std::array<QPushButton*, 2> cmdAddBookMark{}; // 0 "&Ok", 1 "&Cancel"
 
     void cmdAddBookMark_Click(int index);
 
@@ -33,7 +33,7 @@ protected:
     void reject() override;
 
 private:
-    reader::frmMain &m_main;
+    reader::frmMain& m_main;
 };
 
 } // namespace velmo::navigation

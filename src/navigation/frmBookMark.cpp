@@ -22,7 +22,7 @@ constexpr int kRowStep = 420;
 constexpr int kRowHeight = 315;
 } // namespace
 
-frmBookMark::frmBookMark(reader::frmMain &main) : QDialog(&main), m_main(main), m_copyAtOpen(usableSlots()) {
+frmBookMark::frmBookMark(reader::frmMain& main) : QDialog(&main), m_main(main), m_copyAtOpen(usableSlots()) {
     setObjectName(QStringLiteral("frmBookMark"));
     setWindowTitle(QStringLiteral("Bookmarks"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -90,7 +90,7 @@ frmBookMark::frmBookMark(reader::frmMain &main) : QDialog(&main), m_main(main), 
             setRowVisible(i, false);
             continue;
         }
-        const Bookmark &bookmark = m_copyAtOpen[i];
+        const Bookmark& bookmark = m_copyAtOpen[i];
         txtBookmark[i]->setText(bookmark.text);
         lblSection[i]->setText(bookmark.section);
         Label1[i]->setText(bookmark.page);

@@ -24,10 +24,10 @@ public:
     static constexpr int kFirstPage = 3;
     static constexpr int kLastPage = 257;
 
-    explicit frmGoto(reader::frmMain &main);
+    explicit frmGoto(reader::frmMain& main);
 
-    QComboBox *cmbPage = nullptr;
-    std::array<QPushButton *, 2> cmdGoto{}; // 0 "&Go!", 1 "&Cancel"
+    QComboBox* cmbPage = nullptr;
+    std::array<QPushButton*, 2> cmdGoto{}; // 0 "&Go!", 1 "&Cancel"
 
     void cmdGoto_Click(int index);
 
@@ -37,7 +37,7 @@ protected:
 private:
     void pageJump();
 
-    reader::frmMain &m_main;
+    reader::frmMain& m_main;
 };
 
 } // namespace velmo::navigation

@@ -15,7 +15,7 @@ namespace velmo::navigation {
 using platform::twipsRect;
 using platform::twipsToPx;
 
-frmTempWindow::frmTempWindow(reader::frmMain &main) : QDialog(&main), m_main(main) {
+frmTempWindow::frmTempWindow(reader::frmMain& main) : QDialog(&main), m_main(main) {
     setObjectName(QStringLiteral("frmTempWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Temporary Window"));
@@ -41,9 +41,9 @@ frmTempWindow::frmTempWindow(reader::frmMain &main) : QDialog(&main), m_main(mai
     const std::array<Button, 3> buttons{{{1, QStringLiteral("&Copy"), 4320},
                                          {2, QStringLiteral("Select &All"), 5520},
                                          {0, QStringLiteral("Cl&ose"), 6720}}};
-    QWidget *previous = txtTempWindow;
-    for (const Button &b : buttons) {
-        auto *button = new QPushButton(b.caption, this);
+    QWidget* previous = txtTempWindow;
+    for (const Button& b : buttons) {
+        auto* button = new QPushButton(b.caption, this);
         button->setObjectName(QStringLiteral("cmdTemp"));
         button->setProperty("index", b.index);
         button->setGeometry(twipsRect(b.left, 4680, 1095, 375));
@@ -60,7 +60,7 @@ frmTempWindow::frmTempWindow(reader::frmMain &main) : QDialog(&main), m_main(mai
 
 void frmTempWindow::ScreenSetup() {
     app::CenterForm(this);
-    const settings::SettingsRecordType &s = settings::SettingsRecord;
+    const settings::SettingsRecordType& s = settings::SettingsRecord;
     QFont f = txtTempWindow->font();
     f.setBold(s.FontBold != 0);
     if (s.FontSize > 0)

@@ -21,10 +21,10 @@ class frmTempWindow final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmTempWindow)
 
 public:
-    explicit frmTempWindow(reader::frmMain &main);
+    explicit frmTempWindow(reader::frmMain& main);
 
-    QPlainTextEdit *txtTempWindow = nullptr;
-    std::array<QPushButton *, 3> cmdTemp{}; // 0 "Cl&ose", 1 "&Copy", 2 "Select &All"
+    QPlainTextEdit* txtTempWindow = nullptr;
+    std::array<QPushButton*, 3> cmdTemp{}; // 0 "Cl&ose", 1 "&Copy", 2 "Select &All"
 
     // Centres the window and fills the box with the page text in the reader's font.
     void ScreenSetup();
@@ -32,7 +32,7 @@ public:
 private:
     void cmdTemp_Click(int index);
 
-    reader::frmMain &m_main;
+    reader::frmMain& m_main;
 };
 
 } // namespace velmo::navigation

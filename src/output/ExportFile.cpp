@@ -8,14 +8,14 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 }
 
-QString exportFileText(const QString &caption, const QString &pageText, const QString &note) {
+QString exportFileText(const QString& caption, const QString& pageText, const QString& note) {
     QString text = caption + kCrLf + kCrLf + pageText + kCrLf;
     if (note.size() > 1)
         text += QStringLiteral("Your Note:") + kCrLf + note;
     return text + kCrLf;
 }
 
-Status writeTextFile(const QString &path, const QString &text) {
+Status writeTextFile(const QString& path, const QString& text) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Status::failure(file.errorString());

@@ -13,8 +13,8 @@ namespace velmo::output {
 inline QString LastSaveName;
 
 // File, "&Export to Text File".
-void ExportText(reader::frmMain &main);
+void ExportText(reader::frmMain& main);
 // File, "&Print".
-void printPage(reader::frmMain &main);
+void printPage(reader::frmMain& main);
 
 } // namespace velmo::output

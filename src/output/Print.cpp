@@ -19,7 +19,7 @@ platform::PrinterSetup SetupPrinter() {
     return setup;
 }
 
-bool PrintText(const QString &text) {
+bool PrintText(const QString& text) {
     const platform::PrinterSetup setup = SetupPrinter();
     frmPrint window;
     window.show();
@@ -31,7 +31,7 @@ bool PrintText(const QString &text) {
     return platform::services().printer->printImage(image, setup);
 }
 
-QString printedPageText(const QString &pageText, const QString &page) {
+QString printedPageText(const QString& pageText, const QString& page) {
     return pageText + QStringLiteral("\r\n\r\n") + app::kTitle + QStringLiteral(" p.") + page;
 }
 

@@ -13,9 +13,9 @@ inline int PrintCopies = 1;
 platform::PrinterSetup SetupPrinter();
 // Lays text out in the borderless print window and sends its image as one job;
 // false when the printer refused it.
-bool PrintText(const QString &text);
+bool PrintText(const QString& text);
 
 // The page text, an empty line and the citation "The Velmoran p.45".
-QString printedPageText(const QString &pageText, const QString &page);
+QString printedPageText(const QString& pageText, const QString& page);
 
 } // namespace velmo::output

@@ -6,7 +6,7 @@
 
 namespace velmo::output {
 
-frmPrint::frmPrint(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+frmPrint::frmPrint(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmPrint"));
     setWindowTitle(QStringLiteral("Print"));
     setGeometry(platform::twipsRect(225, 525, 11400, 8775));

@@ -13,9 +13,9 @@ class frmPrint final : public QWidget {
     Q_DISABLE_COPY_MOVE(frmPrint)
 
 public:
-    explicit frmPrint(QWidget *parent = nullptr);
+    explicit frmPrint(QWidget* parent = nullptr);
 
-    QPlainTextEdit *txtPrint = nullptr;
+    QPlainTextEdit* txtPrint = nullptr;
 };
 
 } // namespace velmo::output

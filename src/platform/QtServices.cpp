@@ -24,7 +24,7 @@ namespace {
 
 class QtMessages final : public MessageService {
 public:
-    Answer show(QWidget *parent, Icon icon, Buttons buttons, const QString &title, const QString &text) override {
+    Answer show(QWidget* parent, Icon icon, Buttons buttons, const QString& title, const QString& text) override {
         QMessageBox box(parent);
         box.setWindowTitle(title);
         // Messages quote what the reader typed and file names; none of it is markup.
@@ -65,14 +65,14 @@ struct PrinterChoice {
     QString outputFileName; // set when the reader chose to print to a file
 };
 
-PrinterChoice &lastPrinterChoice() {
+PrinterChoice& lastPrinterChoice() {
     static PrinterChoice choice;
     return choice;
 }
 
 class QtDialogs final : public DialogService {
 public:
-    std::optional<QString> saveAs(QWidget *parent, const SaveRequest &request) override {
+    std::optional<QString> saveAs(QWidget* parent, const SaveRequest& request) override {
         const QString folder = request.initialFolder.isEmpty() ? QDir::homePath() : request.initialFolder;
         const QString start = request.suggestedName.isEmpty() ? folder : QDir(folder).filePath(request.suggestedName);
         QFileDialog dialog(parent, request.title, start, request.filter);
@@ -88,9 +88,9 @@ public:
         return dialog.selectedFiles().constFirst();
     }
 
-    std::optional<int> print(QWidget *parent, int copies) override {
+    std::optional<int> print(QWidget* parent, int copies) override {
         QPrinter printer;
-        const PrinterChoice &last = lastPrinterChoice();
+        const PrinterChoice& last = lastPrinterChoice();
         if (!last.printerName.isEmpty())
             printer.setPrinterName(last.printerName);
         printer.setCopyCount(std::max(1, copies));
@@ -101,7 +101,7 @@ public:
         return std::max(1, printer.copyCount());
     }
 
-    std::optional<FontChoice> font(QWidget *parent, const FontChoice &initial) override {
+    std::optional<FontChoice> font(QWidget* parent, const FontChoice& initial) override {
         QFont f(initial.name);
         if (initial.pointSize > 0)
             f.setPointSizeF(initial.pointSize);
@@ -116,7 +116,7 @@ public:
         return FontChoice{chosen.family(), chosen.pointSizeF(), chosen.bold(), chosen.italic()};
     }
 
-    std::optional<quint32> color(QWidget *parent, quint32 initial) override {
+    std::optional<quint32> color(QWidget* parent, quint32 initial) override {
         const QColor chosen = QColorDialog::getColor(toQColor(initial), parent);
         if (!chosen.isValid())
             return std::nullopt;
@@ -128,8 +128,8 @@ class QtClipboard final : public ClipboardService {
 public:
     void clear() override { QGuiApplication::clipboard()->clear(); }
     // Plain text alone: nothing of the page's font or colours goes with it.
-    void setText(const QString &text) override {
-        auto *data = new QMimeData;
+    void setText(const QString& text) override {
+        auto* data = new QMimeData;
         data->setText(text);
         QGuiApplication::clipboard()->setMimeData(data);
     }
@@ -137,9 +137,9 @@ public:
 
 class QtPrinterService final : public PrinterService {
 public:
-    bool printImage(const QImage &image, const PrinterSetup &setup) override {
+    bool printImage(const QImage& image, const PrinterSetup& setup) override {
         QPrinter printer(QPrinter::HighResolution);
-        const PrinterChoice &chosen = lastPrinterChoice();
+        const PrinterChoice& chosen = lastPrinterChoice();
         if (!chosen.printerName.isEmpty())
             printer.setPrinterName(chosen.printerName);
         if (!chosen.outputFileName.isEmpty())
@@ -156,11 +156,11 @@ public:
 class QtScreen final : public ScreenService {
 public:
     QSize sizePixels() const override {
-        const QScreen *s = QGuiApplication::primaryScreen();
+        const QScreen* s = QGuiApplication::primaryScreen();
         return s ? s->availableGeometry().size() : QSize(1024, 768);
     }
     double logicalDpi() const override {
-        const QScreen *s = QGuiApplication::primaryScreen();
+        const QScreen* s = QGuiApplication::primaryScreen();
         return s ? s->logicalDotsPerInch() : 96.0;
     }
     void beep() override { QApplication::beep(); }
@@ -168,7 +168,7 @@ public:
 
 } // namespace
 
-bool printImageOn(QPrinter &printer, const QImage &image, const PrinterSetup &setup) {
+bool printImageOn(QPrinter& printer, const QImage& image, const PrinterSetup& setup) {
     printer.setCopyCount(setup.copies);
     printer.setPageOrientation(setup.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPainter painter;

@@ -18,7 +18,9 @@ Services& services() {
     return *s;
 }
 
-void install(std::unique_ptr<Services> s) { installed() = std::move(s); }
+void install(std::unique_ptr<Services> s) {
+    installed() = std::move(s);
+}
 
 Answer message(QWidget* parent, Icon icon, const QString& text, Buttons buttons) {
     return services().messages->show(parent, icon, buttons, app::kTitle, text);

@@ -26,10 +26,10 @@ public:
 };
 
 struct SaveRequest {
-    QString title;          // "Save current page as text"
-    QString filter;         // "Text File (*.txt)"
-    QString initialFolder;  // the user's home folder
-    QString suggestedName;  // the name chosen the last time in this run
+    QString title;         // "Save current page as text"
+    QString filter;        // "Text File (*.txt)"
+    QString initialFolder; // the user's home folder
+    QString suggestedName; // the name chosen the last time in this run
 };
 
 struct FontChoice {

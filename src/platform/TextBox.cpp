@@ -73,7 +73,9 @@ int selLength(const QPlainTextEdit* box) {
     return fromWidgetOffset(t, c.selectionEnd()) - fromWidgetOffset(t, c.selectionStart());
 }
 
-QString selText(const QPlainTextEdit* box) { return text(box).mid(selStart(box), selLength(box)); }
+QString selText(const QPlainTextEdit* box) {
+    return text(box).mid(selStart(box), selLength(box));
+}
 
 void select(QPlainTextEdit* box, int start, int length) {
     const QString t = text(box);

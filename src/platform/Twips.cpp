@@ -4,7 +4,9 @@
 
 namespace velmo::platform {
 
-double dpi() { return services().screen->logicalDpi(); }
+double dpi() {
+    return services().screen->logicalDpi();
+}
 
 QFont designFace() {
     QFont face(QStringLiteral("Arial"));

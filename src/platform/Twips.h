@@ -16,8 +16,12 @@ double dpi(); // the screen service's logical DPI
 // captions fit their controls whole in it.
 QFont designFace();
 
-inline int twipsToPx(double twips) { return static_cast<int>(std::lround(twips * dpi() / 1440.0)); }
-inline double pxToTwips(int px) { return px * 1440.0 / dpi(); }
+inline int twipsToPx(double twips) {
+    return static_cast<int>(std::lround(twips * dpi() / 1440.0));
+}
+inline double pxToTwips(int px) {
+    return px * 1440.0 / dpi();
+}
 inline QRect twipsRect(double left, double top, double width, double height) {
     return QRect(twipsToPx(left), twipsToPx(top), twipsToPx(width), twipsToPx(height));
 }
@@ -26,6 +30,8 @@ inline QRect twipsRect(double left, double top, double width, double height) {
 inline QColor toQColor(qint64 bgr) {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
-inline qint32 fromQColor(const QColor& c) { return qint32(c.red() | (c.green() << 8) | (c.blue() << 16)); }
+inline qint32 fromQColor(const QColor& c) {
+    return qint32(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
 
 } // namespace velmo::platform

@@ -11,7 +11,7 @@ namespace {
 QPointer<frmAbout> openAbout;
 } // namespace
 
-void showAbout(reader::frmMain &main) {
+void showAbout(reader::frmMain& main) {
     // A window shown again while it exists comes to the front; otherwise a fresh one opens.
     if (openAbout) {
         openAbout->raise();

@@ -9,6 +9,6 @@ class frmMain;
 // The About window (Help, "&About...").
 namespace velmo::reader {
 
-void showAbout(reader::frmMain &main);
+void showAbout(reader::frmMain& main);
 
 } // namespace velmo::reader

@@ -4,13 +4,13 @@ namespace velmo::reader {
 
 namespace {
 // A size that cannot be given is not given; the layout goes on with the next step.
-void setSize(double &field, double value) {
+void setSize(double& field, double value) {
     if (value >= 0)
         field = value;
 }
 } // namespace
 
-void layOutMainForm(MainLayout &l, double width, double height, bool viewNote, double noteHeight) {
+void layOutMainForm(MainLayout& l, double width, double height, bool viewNote, double noteHeight) {
     const double bandTop = height - l.famTextToLookFor.height - 50;
     l.famTextToLookFor.top = bandTop;
     l.famMove.top = bandTop;

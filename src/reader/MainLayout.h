@@ -9,7 +9,7 @@ struct TwipsRect {
     double top = 0;
     double width = 0;
     double height = 0;
-    friend bool operator==(const TwipsRect &, const TwipsRect &) = default;
+    friend bool operator==(const TwipsRect&, const TwipsRect&) = default;
 };
 
 // The controls that follow the window's size, at their design positions until laid out.
@@ -22,7 +22,7 @@ struct MainLayout {
     TwipsRect famMove{3570, 2205, 3045, 1095};
     TwipsRect famQuery{6720, 2205, 1110, 1095};
     TwipsRect famGoTo{7920, 2205, 1215, 1095};
-    friend bool operator==(const MainLayout &, const MainLayout &) = default;
+    friend bool operator==(const MainLayout&, const MainLayout&) = default;
 };
 
 // Where the note panel and the splitter go while the panel is hidden.
@@ -33,6 +33,6 @@ inline constexpr double kOutOfView = -20000;
 // them, less the note panel (noteHeight high) and the splitter when viewNote is set.
 // A step that would give a control a negative width or height is skipped and the
 // control keeps its size, so a tiny window never breaks the layout.
-void layOutMainForm(MainLayout &layout, double width, double height, bool viewNote, double noteHeight);
+void layOutMainForm(MainLayout& layout, double width, double height, bool viewNote, double noteHeight);
 
 } // namespace velmo::reader

@@ -4,13 +4,13 @@
 
 namespace velmo::reader {
 
-void appendSection(QString &page, const QString &body) {
+void appendSection(QString& page, const QString& body) {
     page += body;
     page += kCrLf;
     page += kCrLf;
 }
 
-QString fitPage(const QString &page) {
+QString fitPage(const QString& page) {
     if (page.size() <= kPageLimit)
         return page;
     return page.left(kPageLimit) + kCrLf + kCrLf + QString(17, QLatin1Char('-')) + kCrLf + kTruncationWarning;
@@ -21,7 +21,7 @@ QString numberText(qint64 value) {
     return value < 0 ? digits : QLatin1Char(' ') + digits;
 }
 
-QString pageCaption(const QString &roman, const QString &fromPage, const QString &toPage, bool queryActive) {
+QString pageCaption(const QString& roman, const QString& fromPage, const QString& toPage, bool queryActive) {
     QString caption = app::kTitle;
     if (!roman.isEmpty())
         caption += QStringLiteral(" - Section: ") + roman;
@@ -32,7 +32,7 @@ QString pageCaption(const QString &roman, const QString &fromPage, const QString
     return caption;
 }
 
-qsizetype highlightStart(const QString &page, const QString &find) {
+qsizetype highlightStart(const QString& page, const QString& find) {
     if (find.size() <= 1)
         return -1;
     return page.indexOf(find, 0, Qt::CaseInsensitive);

@@ -15,21 +15,21 @@ inline const QString kTruncationWarning =
                    "This output has been truncated to 31500 characters.");
 
 // Every body, the last one included, is followed by two line ends; the body is used as stored.
-void appendSection(QString &page, const QString &body);
+void appendSection(QString& page, const QString& body);
 
 // The page whole when it fits, otherwise its first kPageLimit characters, two line ends,
 // a rule of 17 hyphens, a line end and the warning (no line end after it).
-QString fitPage(const QString &page);
+QString fitPage(const QString& page);
 
 // How the number-to-text conversion writes a number: one leading blank unless it is negative.
 QString numberText(qint64 value);
 
 // "The Velmoran", " - Section: " and the label when there is one, then "  p." and the first
 // page when both pages are the same or a query is shown, otherwise "  pp." first "-" last.
-QString pageCaption(const QString &roman, const QString &fromPage, const QString &toPage, bool queryActive);
+QString pageCaption(const QString& roman, const QString& fromPage, const QString& toPage, bool queryActive);
 
 // Where the find text first occurs in the page, letters compared without regard to case;
 // -1 when it does not occur or when it is shorter than two characters.
-qsizetype highlightStart(const QString &page, const QString &find);
+qsizetype highlightStart(const QString& page, const QString& find);
 
 } // namespace velmo::reader

@@ -15,10 +15,10 @@ class frmAbout final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmAbout)
 
 public:
-    explicit frmAbout(QWidget *parent = nullptr);
+    explicit frmAbout(QWidget* parent = nullptr);
 
-    QLabel *lblTitle = nullptr;
-    QPushButton *cmdClose = nullptr;
+    QLabel* lblTitle = nullptr;
+    QPushButton* cmdClose = nullptr;
 
 private:
     void Form_Load();

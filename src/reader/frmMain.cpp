@@ -61,20 +61,20 @@ constexpr double kNoteMinimum = 500;
 constexpr double kSplitterKeyStep = 150;
 constexpr std::array<int, 5> kFontSizes{10, 14, 17, 24, 30};
 
-QRect toPixels(const TwipsRect &r) {
+QRect toPixels(const TwipsRect& r) {
     return twipsRect(r.left, r.top, r.width, r.height);
 }
 
-template <class W> W *named(W *widget, const char *name, int index = -1) {
+template <class W> W* named(W* widget, const char* name, int index = -1) {
     widget->setObjectName(QString::fromLatin1(name));
     if (index >= 0)
         widget->setProperty("index", index);
     return widget;
 }
 
-QAction *menuItem(QMenu *menu, const char *name, int index, const QString &caption,
-                  const QKeySequence &shortcut = QKeySequence()) {
-    QAction *item = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
+QAction* menuItem(QMenu* menu, const char* name, int index, const QString& caption,
+                  const QKeySequence& shortcut = QKeySequence()) {
+    QAction* item = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
     item->setObjectName(QString::fromLatin1(name));
     item->setProperty("index", index);
     if (!shortcut.isEmpty())
@@ -84,14 +84,14 @@ QAction *menuItem(QMenu *menu, const char *name, int index, const QString &capti
 
 // The keys a box the reader writes in keeps for itself; every other menu shortcut
 // (Ctrl+A "&Add Bookmark", Ctrl+Y "&Find Your Note...") works there as anywhere.
-bool isEditingKey(const QKeyEvent *key) {
+bool isEditingKey(const QKeyEvent* key) {
     return key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste) ||
            key->matches(QKeySequence::Undo);
 }
 
 } // namespace
 
-frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(app::kTitle);
     datMain = new data::BookCursor(this);
@@ -166,8 +166,8 @@ void frmMain::createControls() {
                                                         {2, QStringLiteral("&First")},
                                                         {3, QStringLiteral("&Last")}}};
     for (std::size_t i = 0; i < finds.size(); ++i) {
-        const auto &[index, caption] = finds[i];
-        auto *button = named(new QPushButton(caption, famTextToLookFor), "cmdFind", index);
+        const auto& [index, caption] = finds[i];
+        auto* button = named(new QPushButton(caption, famTextToLookFor), "cmdFind", index);
         button->setGeometry(twipsRect(120 + 840 * double(i), 600, 800, 375));
         button->setAutoDefault(false);
         cmdFind[std::size_t(index)] = button;
@@ -179,7 +179,7 @@ void frmMain::createControls() {
     datMainControl = named(new QFrame(famMove), "datMain");
     datMainControl->setFrameShape(QFrame::StyledPanel);
     datMainControl->setGeometry(twipsRect(120, 250, 2790, 300));
-    auto *row = new QHBoxLayout(datMainControl);
+    auto* row = new QHBoxLayout(datMainControl);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     const std::array<std::pair<Qt::ArrowType, QString>, 4> moves{{{Qt::LeftArrow, QStringLiteral("First section")},
@@ -188,11 +188,11 @@ void frmMain::createControls() {
                                                                   {Qt::RightArrow, QStringLiteral("Last section")}}};
     const std::array<QString, 4> moveText{QStringLiteral("|<"), QStringLiteral("<"), QStringLiteral(">"),
                                           QStringLiteral(">|")};
-    auto *caption = new QLabel(QStringLiteral("Click to move around"), datMainControl);
+    auto* caption = new QLabel(QStringLiteral("Click to move around"), datMainControl);
     caption->setObjectName(QStringLiteral("datMainCaption"));
     caption->setAlignment(Qt::AlignCenter);
     for (int i = 0; i < 4; ++i) {
-        auto *button = new QToolButton(datMainControl);
+        auto* button = new QToolButton(datMainControl);
         button->setObjectName(QStringLiteral("datMainButton"));
         button->setProperty("index", i);
         button->setText(moveText[std::size_t(i)]);
@@ -267,7 +267,7 @@ void frmMain::createControls() {
 
 void frmMain::setTabOrder() {
     // The find bar first, then the frames from left to right, then the page and the note.
-    const QList<QWidget *> order{
+    const QList<QWidget*> order{
         txtFind,     cmdFind[1],        cmdFind[0],        cmdFind[2],        cmdFind[3],        optFind[0],
         optFind[1],  datMainButtons[0], datMainButtons[1], datMainButtons[2], datMainButtons[3], hsbMain,
         cmdQuery[0], cmdQuery[1],       cmbGoto,           cmdGoTo,           txtMain,           cmdBar,
@@ -282,9 +282,9 @@ void frmMain::setTabOrder() {
 // (and the headers index by Ctrl+H).
 void frmMain::giveAccessKeysToTheMenuBar() {
     QSet<int> taken;
-    for (const QMenu *menu : mnuMain)
+    for (const QMenu* menu : mnuMain)
         taken.insert(QKeySequence::mnemonic(menu->title())[0].toCombined());
-    for (QAbstractButton *button : m_client->findChildren<QAbstractButton *>()) {
+    for (QAbstractButton* button : m_client->findChildren<QAbstractButton*>()) {
         const QKeySequence key = QKeySequence::mnemonic(button->text());
         if (!key.isEmpty() && taken.contains(key[0].toCombined()))
             button->setShortcut(QKeySequence());
@@ -295,7 +295,7 @@ void frmMain::giveAccessKeysToTheMenuBar() {
 // Menus
 
 void frmMain::createMenus() {
-    QMenuBar *bar = menuBar();
+    QMenuBar* bar = menuBar();
     const std::array<QString, 6> titles{QStringLiteral("&File"),  QStringLiteral("&Edit"),     QStringLiteral("&View"),
                                         QStringLiteral("&Tools"), QStringLiteral("&BookMark"), QStringLiteral("&Help")};
     for (int i = 0; i < 6; ++i) {
@@ -304,7 +304,7 @@ void frmMain::createMenus() {
         mnuMain[std::size_t(i)]->setProperty("index", i);
     }
 
-    QMenu *file = mnuMain[0];
+    QMenu* file = mnuMain[0];
     mnuFile[0] = menuItem(file, "mnuFile", 0, QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
     mnuFile[1] = menuItem(file, "mnuFile", 1, QStringLiteral("-"));
     mnuFile[2] =
@@ -314,14 +314,14 @@ void frmMain::createMenus() {
 
     mnuEdit[0] = menuItem(mnuMain[1], "mnuEdit", 0, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
 
-    QMenu *view = mnuMain[2];
+    QMenu* view = mnuMain[2];
     mnuView[0] =
         menuItem(view, "mnuView", 0, QStringLiteral("&This text in new window..."), QKeySequence(Qt::CTRL | Qt::Key_N));
     mnuView[1] = menuItem(view, "mnuView", 1, QStringLiteral("&Headers Index..."), QKeySequence(Qt::CTRL | Qt::Key_H));
     mnuView[2] = menuItem(view, "mnuView", 2, QStringLiteral("&Note Window"));
     mnuView[2]->setCheckable(true);
     mnuView[3] = menuItem(view, "mnuView", 3, QStringLiteral("-"));
-    QMenu *para = view->addMenu(QStringLiteral("&Sections per page"));
+    QMenu* para = view->addMenu(QStringLiteral("&Sections per page"));
     para->setObjectName(QStringLiteral("mnuParaMenu"));
     mnuView[4] = para->menuAction();
     mnuView[4]->setObjectName(QStringLiteral("mnuView"));
@@ -331,7 +331,7 @@ void frmMain::createMenus() {
         mnuPara[std::size_t(k)] = menuItem(para, "mnuPara", k, QString::number(k), QKeySequence(Qt::SHIFT | fkey));
         mnuPara[std::size_t(k)]->setCheckable(true);
     }
-    QMenu *sizes = view->addMenu(QStringLiteral("&Font Size"));
+    QMenu* sizes = view->addMenu(QStringLiteral("&Font Size"));
     sizes->setObjectName(QStringLiteral("mnuFontMenu"));
     mnuView[5] = sizes->menuAction();
     mnuView[5]->setObjectName(QStringLiteral("mnuView"));
@@ -344,7 +344,7 @@ void frmMain::createMenus() {
         mnuFont[std::size_t(k)]->setCheckable(true);
     }
 
-    QMenu *tools = mnuMain[3];
+    QMenu* tools = mnuMain[3];
     mnuTools[1] = menuItem(tools, "mnuTools", 1, QStringLiteral("&Options..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuTools[2] = menuItem(tools, "mnuTools", 2, QStringLiteral("-"));
     mnuTools[3] =
@@ -353,7 +353,7 @@ void frmMain::createMenus() {
     mnuTools[5] = menuItem(tools, "mnuTools", 5, QStringLiteral("-"));
     mnuTools[6] = menuItem(tools, "mnuTools", 6, QStringLiteral("&Feast Preparation Wizard..."));
 
-    QMenu *marks = mnuMain[4];
+    QMenu* marks = mnuMain[4];
     mnuBookMark[0] =
         menuItem(marks, "mnuBookMark", 0, QStringLiteral("&Add Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_A));
     mnuBookMark[1] = menuItem(marks, "mnuBookMark", 1, QStringLiteral("&Edit/Remove BookMarks"));
@@ -365,7 +365,7 @@ void frmMain::createMenus() {
 
     mnuHelp[4] = menuItem(mnuMain[5], "mnuHelp", 4, QStringLiteral("&About..."));
 
-    const auto dispatch = [this](auto &items, void (frmMain::*handler)(int)) {
+    const auto dispatch = [this](auto& items, void (frmMain::*handler)(int)) {
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (items[i] && !items[i]->isSeparator() && !items[i]->menu())
                 connect(items[i], &QAction::triggered, this, [this, handler, i] { (this->*handler)(int(i)); });
@@ -431,7 +431,7 @@ void frmMain::mnuPara_Click(int index) {
 void frmMain::mnuFont_Click(int index) {
     if (index < 0 || index >= int(kFontSizes.size()))
         return;
-    for (QAction *item : mnuFont)
+    for (QAction* item : mnuFont)
         item->setChecked(false);
     SettingsRecord.FontSize = qint16(kFontSizes[std::size_t(index)]);
     mnuFont[std::size_t(index)]->setChecked(true);
@@ -576,7 +576,7 @@ void frmMain::placeControls() {
     cmdBar->setVisible(m_layout.cmdBar.left != kOutOfView);
 }
 
-void frmMain::closeEvent(QCloseEvent *event) {
+void frmMain::closeEvent(QCloseEvent* event) {
     if (m_unloaded) {
         event->accept();
         return;
@@ -608,7 +608,7 @@ void frmMain::closeEvent(QCloseEvent *event) {
     app::endProgram(0);
 }
 
-void frmMain::changeEvent(QEvent *event) {
+void frmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && datMain->isOpen()) {
         // Another window (the note search, the headers index, ...) may read or move the book next.
@@ -629,7 +629,7 @@ void frmMain::applyFonts() {
     font.setItalic(SettingsRecord.FontItalic != 0);
     const QColor text = platform::toQColor(SettingsRecord.ForeColor);
     const QColor back = platform::toQColor(SettingsRecord.BackColor);
-    for (QPlainTextEdit *box : {txtMain, txtNote}) {
+    for (QPlainTextEdit* box : {txtMain, txtNote}) {
         box->setFont(font);
         QPalette palette = box->palette();
         for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -683,7 +683,7 @@ void frmMain::WriteTextToScreen() {
     }
 }
 
-void frmMain::AssignCaption(qint64 FromPage, const QString &ToPage) {
+void frmMain::AssignCaption(qint64 FromPage, const QString& ToPage) {
     setWindowTitle(
         pageCaption(datMain->field(u"roman").toString(), QString::number(FromPage), ToPage, app::QueryActive));
 }
@@ -812,7 +812,7 @@ void frmMain::applyEmptyNoteRule() {
     m_showingNote = shownOnly;
 }
 
-void frmMain::noteWriteFailed(const QString &reason) {
+void frmMain::noteWriteFailed(const QString& reason) {
     // Told once: a book that refuses one note refuses them all, and the reader may read on.
     if (m_noteFailureTold || m_closing)
         return;
@@ -855,7 +855,7 @@ void frmMain::moveSplitterBy(double twips) {
 
 // ---------------------------------------------------------------------------
 
-bool frmMain::eventFilter(QObject *watched, QEvent *event) {
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     // Events reach the filter while the window is still being built.
     if (!m_built)
         return QMainWindow::eventFilter(watched, event);
@@ -866,13 +866,13 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event) {
         // Every menu shortcut wins over a text box's own keys, but where the reader writes
         // (the note and the find box) the clipboard keys stay with the box: Ctrl+X cuts
         // there and never ends the program. In the page text Ctrl+C is Copy and Ctrl+X Exit.
-        auto *key = static_cast<QKeyEvent *>(event);
+        auto* key = static_cast<QKeyEvent*>(event);
         if (watched != txtMain && isEditingKey(key)) {
             event->accept();
             return true;
         }
         const QKeySequence pressed(key->keyCombination());
-        for (const QAction *item : findChildren<QAction *>()) {
+        for (const QAction* item : findChildren<QAction*>()) {
             if (!item->shortcut().isEmpty() && item->shortcut() == pressed) {
                 event->ignore();
                 return true;
@@ -881,19 +881,19 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event) {
     } else if (watched == hsbMain && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
         m_hsbMainFocus->setWidget(type == QEvent::FocusIn ? hsbMain : nullptr);
     } else if (watched == txtFind && type == QEvent::KeyPress) {
-        search::txtFind_KeyDown(*this, static_cast<QKeyEvent *>(event)->key());
+        search::txtFind_KeyDown(*this, static_cast<QKeyEvent*>(event)->key());
     } else if (watched == txtNote && type == QEvent::FocusOut) {
         applyEmptyNoteRule();
     } else if (watched == txtNote->viewport() && type == QEvent::MouseMove) {
         applyEmptyNoteRule();
     } else if (watched == cmdBar && type == QEvent::MouseMove) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
+        auto* mouse = static_cast<QMouseEvent*>(event);
         cmdBar_MouseMove(mouse->buttons(), platform::pxToTwips(int(std::lround(mouse->position().y()))));
     } else if (watched == cmdBar && type == QEvent::MouseButtonRelease) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
+        auto* mouse = static_cast<QMouseEvent*>(event);
         cmdBar_MouseUp(mouse->button());
     } else if (watched == cmdBar && type == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
+        const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             moveSplitterBy(key == Qt::Key_Up ? -kSplitterKeyStep : kSplitterKeyStep);
             cmdBar->setFocus();

@@ -32,7 +32,7 @@ class frmMain final : public QMainWindow {
     Q_DISABLE_COPY_MOVE(frmMain)
 
 public:
-    explicit frmMain(QWidget *parent = nullptr);
+    explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The load step: finds and opens the book, fills the controls, sizes the window
@@ -41,49 +41,49 @@ public:
     bool load();
 
     // The book cursor (the window's data source).
-    data::BookCursor *datMain = nullptr;
+    data::BookCursor* datMain = nullptr;
     // Its control in "Moving between pages": caption "Click to move around" between
     // the buttons to the first row, one row back, one row on and to the last row.
-    QFrame *datMainControl = nullptr;
-    std::array<QToolButton *, 4> datMainButtons{}; // 0 first, 1 previous, 2 next, 3 last
+    QFrame* datMainControl = nullptr;
+    std::array<QToolButton*, 4> datMainButtons{}; // 0 first, 1 previous, 2 next, 3 last
 
-    QGroupBox *famHidden = nullptr;
-    QPlainTextEdit *txtMain = nullptr;
-    QPushButton *cmdBar = nullptr;
-    QPlainTextEdit *txtNote = nullptr;
+    QGroupBox* famHidden = nullptr;
+    QPlainTextEdit* txtMain = nullptr;
+    QPushButton* cmdBar = nullptr;
+    QPlainTextEdit* txtNote = nullptr;
 
-    QGroupBox *famTextToLookFor = nullptr;
-    QLineEdit *txtFind = nullptr;
-    std::array<QRadioButton *, 2> optFind{}; // 0 "Whole Word", 1 "Any Part"
-    std::array<QPushButton *, 4> cmdFind{};  // 0 Next, 1 Previous, 2 First, 3 Last
+    QGroupBox* famTextToLookFor = nullptr;
+    QLineEdit* txtFind = nullptr;
+    std::array<QRadioButton*, 2> optFind{}; // 0 "Whole Word", 1 "Any Part"
+    std::array<QPushButton*, 4> cmdFind{};  // 0 Next, 1 Previous, 2 First, 3 Last
 
-    QGroupBox *famMove = nullptr;
-    QScrollBar *hsbMain = nullptr;
-    QPushButton *cmdLocate = nullptr;
+    QGroupBox* famMove = nullptr;
+    QScrollBar* hsbMain = nullptr;
+    QPushButton* cmdLocate = nullptr;
 
-    QGroupBox *famQuery = nullptr;
-    std::array<QPushButton *, 2> cmdQuery{}; // 0 "&Query", 1 "&UnQuery"
+    QGroupBox* famQuery = nullptr;
+    std::array<QPushButton*, 2> cmdQuery{}; // 0 "&Query", 1 "&UnQuery"
 
-    QGroupBox *famGoTo = nullptr;
-    QComboBox *cmbGoto = nullptr;
-    QPushButton *cmdGoTo = nullptr;
+    QGroupBox* famGoTo = nullptr;
+    QComboBox* cmbGoto = nullptr;
+    QPushButton* cmdGoTo = nullptr;
 
     // The menu bar's six menus, "&File" to "&Help".
-    std::array<QMenu *, 6> mnuMain{};
+    std::array<QMenu*, 6> mnuMain{};
     // Menu arrays, indexed as the menu table gives them; separators are separator
     // actions and unused indexes nullptr. mnuView 4 and 5 open mnuPara and mnuFont.
-    std::array<QAction *, 5> mnuFile{};
-    std::array<QAction *, 1> mnuEdit{};
-    std::array<QAction *, 6> mnuView{};
-    std::array<QAction *, 11> mnuPara{}; // 1 to 10
-    std::array<QAction *, 5> mnuFont{};
-    std::array<QAction *, 7> mnuTools{}; // 1 to 6
-    std::array<QAction *, 12> mnuBookMark{};
-    std::array<QAction *, 5> mnuHelp{}; // 4 "&About..."
+    std::array<QAction*, 5> mnuFile{};
+    std::array<QAction*, 1> mnuEdit{};
+    std::array<QAction*, 6> mnuView{};
+    std::array<QAction*, 11> mnuPara{}; // 1 to 10
+    std::array<QAction*, 5> mnuFont{};
+    std::array<QAction*, 7> mnuTools{}; // 1 to 6
+    std::array<QAction*, 12> mnuBookMark{};
+    std::array<QAction*, 5> mnuHelp{}; // 4 "&About..."
 
     // The only writers of the page text and the caption.
     void WriteTextToScreen();
-    void AssignCaption(qint64 FromPage, const QString &ToPage);
+    void AssignCaption(qint64 FromPage, const QString& ToPage);
     // Lays the controls out for the window's size (the resize step's last step).
     void MainFormResize();
     // Copies the settings' fonts and colours to the page and the note, then redraws.
@@ -113,14 +113,14 @@ public:
     void hsbMain_Scroll(int value);
 
     // The layout in twips as last computed.
-    const MainLayout &layoutTwips() const { return m_layout; }
+    const MainLayout& layoutTwips() const { return m_layout; }
     // The window's client area, below the menu bar.
-    QWidget *clientArea() const { return m_client; }
+    QWidget* clientArea() const { return m_client; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void createControls();
@@ -135,13 +135,13 @@ private:
     void showNote();
     void txtNote_Change();
     void applyEmptyNoteRule();
-    void noteWriteFailed(const QString &reason);
+    void noteWriteFailed(const QString& reason);
     void cmdBar_MouseMove(Qt::MouseButtons buttons, double y);
     void cmdBar_MouseUp(Qt::MouseButton button);
     void moveSplitterBy(double twips);
 
-    QWidget *m_client = nullptr;
-    QFocusFrame *m_hsbMainFocus = nullptr;
+    QWidget* m_client = nullptr;
+    QFocusFrame* m_hsbMainFocus = nullptr;
     MainLayout m_layout;
     // The row whose note the panel shows; the panel is refilled only when the row changes.
     std::optional<data::BookCursor::Mark> m_noteRow;

@@ -12,18 +12,18 @@ namespace velmo::settings {
 
 namespace {
 
-bool sameName(const QString &a, const QString &b) {
+bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool isBlank(const QString &raw) {
+bool isBlank(const QString& raw) {
     return raw.trimmed().isEmpty();
 }
 
 // A value is written bare unless reading it back bare would change it: spaces at
 // either end (the community name ends with one), a leading quote, or a control
 // character such as a line break.
-bool needsQuotes(const QString &value) {
+bool needsQuotes(const QString& value) {
     if (value.isEmpty())
         return false;
     if (value.front().isSpace() || value.back().isSpace() || value.front() == u'"')
@@ -31,7 +31,7 @@ bool needsQuotes(const QString &value) {
     return std::any_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
-QString encode(const QString &value) {
+QString encode(const QString& value) {
     if (!needsQuotes(value))
         return value;
     QString out;
@@ -67,7 +67,7 @@ QString encode(const QString &value) {
 
 // The text after '='. A value wholly in quotes is unescaped; anything else is
 // taken as it stands, without the spaces around it.
-QString decode(const QString &text) {
+QString decode(const QString& text) {
     const QString t = text.trimmed();
     if (t.size() < 2 || t.front() != u'"' || t.back() != u'"')
         return t;
@@ -111,7 +111,7 @@ QString decode(const QString &text) {
 
 } // namespace
 
-Result<IniFile> IniFile::read(const QString &path) {
+Result<IniFile> IniFile::read(const QString& path) {
     if (!QFileInfo::exists(path))
         return IniFile();
     QFile file(path);
@@ -121,7 +121,7 @@ Result<IniFile> IniFile::read(const QString &path) {
     return parse(QString::fromUtf8(file.readAll()));
 }
 
-IniFile IniFile::parse(const QString &text) {
+IniFile IniFile::parse(const QString& text) {
     IniFile ini;
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.back().isEmpty())
@@ -148,12 +148,12 @@ IniFile IniFile::parse(const QString &text) {
     return ini;
 }
 
-std::optional<QString> IniFile::value(const QString &section, const QString &key) const {
+std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
     std::optional<QString> found;
-    for (const Section &s : m_sections) {
+    for (const Section& s : m_sections) {
         if (!s.header || !sameName(s.name, section))
             continue;
-        for (const Line &line : s.lines) {
+        for (const Line& line : s.lines) {
             if (!line.key.isEmpty() && sameName(line.key, key))
                 found = line.value;
         }
@@ -161,14 +161,14 @@ std::optional<QString> IniFile::value(const QString &section, const QString &key
     return found;
 }
 
-void IniFile::setValues(const QString &section, const std::vector<Entry> &entries) {
-    const auto isOurs = [&entries](const Line &line) {
+void IniFile::setValues(const QString& section, const std::vector<Entry>& entries) {
+    const auto isOurs = [&entries](const Line& line) {
         return !line.key.isEmpty() && std::any_of(entries.begin(), entries.end(),
-                                                  [&line](const Entry &e) { return sameName(e.first, line.key); });
+                                                  [&line](const Entry& e) { return sameName(e.first, line.key); });
     };
-    Section *target = nullptr;
+    Section* target = nullptr;
     qsizetype at = -1;
-    for (Section &s : m_sections) {
+    for (Section& s : m_sections) {
         if (!s.header || !sameName(s.name, section))
             continue;
         if (!target) {
@@ -180,7 +180,7 @@ void IniFile::setValues(const QString &section, const std::vector<Entry> &entrie
         std::erase_if(s.lines, isOurs);
     }
     if (!target) {
-        Section &last = m_sections.back();
+        Section& last = m_sections.back();
         if (!last.lines.empty() && !isBlank(last.lines.back().raw))
             last.lines.push_back(Line{QString(), QString(), QString()});
         m_sections.push_back(Section{section, true, {}});
@@ -194,23 +194,23 @@ void IniFile::setValues(const QString &section, const std::vector<Entry> &entrie
     }
     std::vector<Line> fresh;
     fresh.reserve(entries.size());
-    for (const Entry &e : entries)
+    for (const Entry& e : entries)
         fresh.push_back(Line{e.first, e.second, e.first + u'=' + encode(e.second)});
     target->lines.insert(target->lines.begin() + at, fresh.begin(), fresh.end());
 }
 
 QString IniFile::toText() const {
     QString out;
-    for (const Section &s : m_sections) {
+    for (const Section& s : m_sections) {
         if (s.header)
             out += u'[' + s.name + QStringLiteral("]\n");
-        for (const Line &line : s.lines)
+        for (const Line& line : s.lines)
             out += line.raw + u'\n';
     }
     return out;
 }
 
-Status IniFile::write(const QString &path) const {
+Status IniFile::write(const QString& path) const {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return Status::failure(QStringLiteral("The settings could not be saved: the folder %1 could not be made.")

@@ -19,24 +19,24 @@ public:
 
     // An absent file reads as an empty one; a file that is there but cannot be
     // read is a failure.
-    static Result<IniFile> read(const QString &path);
-    static IniFile parse(const QString &text);
+    static Result<IniFile> read(const QString& path);
+    static IniFile parse(const QString& text);
 
     // The value under key in section, whatever the letter case of either; when a
     // key stands more than once, the last one counts.
-    std::optional<QString> value(const QString &section, const QString &key) const;
+    std::optional<QString> value(const QString& section, const QString& key) const;
 
     // Puts the entries, in their order, where the first of their keys stood (or at
     // the end of the section), dropping every other spelling of those keys.
-    void setValues(const QString &section, const std::vector<Entry> &entries);
-    void setValue(const QString &section, const QString &key, const QString &value) {
+    void setValues(const QString& section, const std::vector<Entry>& entries);
+    void setValue(const QString& section, const QString& key, const QString& value) {
         setValues(section, {{key, value}});
     }
 
     QString toText() const;
     // Replaces the file whole through a temporary file renamed into place, so a
     // crash or a full disk never leaves half a file behind.
-    Status write(const QString &path) const;
+    Status write(const QString& path) const;
 
 private:
     struct Line {

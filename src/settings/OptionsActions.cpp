@@ -7,7 +7,7 @@
 
 namespace velmo::settings {
 
-void showOptions(reader::frmMain &main) {
+void showOptions(reader::frmMain& main) {
     // One dialog at a time: asked for again while it is open, it comes to the front.
     static QPointer<frmoptions> open;
     if (open && open->isVisible()) {

@@ -9,6 +9,6 @@ class frmMain;
 // The Options dialog (Tools, "&Options...").
 namespace velmo::settings {
 
-void showOptions(reader::frmMain &main);
+void showOptions(reader::frmMain& main);
 
 } // namespace velmo::settings

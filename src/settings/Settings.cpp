@@ -28,7 +28,7 @@ constexpr bool kViewNote = true;
 const QString kCommunityName = QStringLiteral("The Local Spiritual Assembly of the Tessarins of ");
 
 // Decimal digits with an optional sign, within the type's range; anything else is not a number.
-template <class Int> std::optional<Int> toInteger(const QString &text) {
+template <class Int> std::optional<Int> toInteger(const QString& text) {
     bool ok = false;
     const qlonglong n = text.trimmed().toLongLong(&ok, 10);
     if (!ok || n < std::numeric_limits<Int>::min() || n > std::numeric_limits<Int>::max())
@@ -37,7 +37,7 @@ template <class Int> std::optional<Int> toInteger(const QString &text) {
 }
 
 // True and False as written, in any letter case; a number reads as false when zero.
-std::optional<bool> toBoolean(const QString &text) {
+std::optional<bool> toBoolean(const QString& text) {
     const QString t = text.trimmed();
     if (t.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
         return true;
@@ -50,25 +50,25 @@ std::optional<bool> toBoolean(const QString &text) {
 
 class Reader final {
 public:
-    explicit Reader(const IniFile &ini) : m_ini(ini) {}
+    explicit Reader(const IniFile& ini) : m_ini(ini) {}
 
-    QString text(const QString &key, const QString &fallback) const {
+    QString text(const QString& key, const QString& fallback) const {
         return m_ini.value(kSection, key).value_or(fallback);
     }
-    template <class Int> Int integer(const QString &key, Int fallback) const {
+    template <class Int> Int integer(const QString& key, Int fallback) const {
         const auto stored = m_ini.value(kSection, key);
         return stored ? toInteger<Int>(*stored).value_or(fallback) : fallback;
     }
-    bool boolean(const QString &key, bool fallback) const {
+    bool boolean(const QString& key, bool fallback) const {
         const auto stored = m_ini.value(kSection, key);
         return stored ? toBoolean(*stored).value_or(fallback) : fallback;
     }
 
 private:
-    const IniFile &m_ini;
+    const IniFile& m_ini;
 };
 
-QString slotKey(const char *base, int n) {
+QString slotKey(const char* base, int n) {
     return QLatin1String(base) + QString::number(n);
 }
 
@@ -115,7 +115,7 @@ Status SaveSettings() {
     Result<IniFile> file = IniFile::read(path);
     IniFile ini = file ? std::move(*file) : IniFile();
 
-    const SettingsRecordType &s = SettingsRecord;
+    const SettingsRecordType& s = SettingsRecord;
     std::vector<IniFile::Entry> entries{
         {QStringLiteral("ForeColor"), QString::number(s.ForeColor)},
         {QStringLiteral("BackColor"), QString::number(s.BackColor)},

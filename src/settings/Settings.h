@@ -20,7 +20,7 @@ struct SettingsRecordType {
     qint32 BackColor = 0;
     qint16 NoteHeight = 0; // twips
     bool ViewNote = false;
-    friend bool operator==(const SettingsRecordType &, const SettingsRecordType &) = default;
+    friend bool operator==(const SettingsRecordType&, const SettingsRecordType&) = default;
 };
 
 inline SettingsRecordType SettingsRecord;

@@ -34,15 +34,15 @@ qint16 roundFontSize(double points) {
 
 namespace {
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QRect &place) {
-    auto *b = new QPushButton(caption, parent);
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
+    auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setGeometry(place);
     return b;
 }
 
-QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, const QRect &place) {
-    auto *f = new QGroupBox(caption, parent);
+QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
+    auto* f = new QGroupBox(caption, parent);
     f->setObjectName(QLatin1String(name));
     f->setGeometry(place);
     return f;
@@ -50,7 +50,7 @@ QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, cons
 
 } // namespace
 
-frmoptions::frmoptions(reader::frmMain &main)
+frmoptions::frmoptions(reader::frmMain& main)
     : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint),
       m_main(&main) {

@@ -31,7 +31,7 @@ class frmoptions final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmoptions)
 
 public:
-    explicit frmoptions(reader::frmMain &main);
+    explicit frmoptions(reader::frmMain& main);
     ~frmoptions() override;
 
     // Takes a fresh copy of the settings and shows it.
@@ -40,17 +40,17 @@ public:
     void FormatSample();
 
     // What Ok would apply.
-    const SettingsRecordType &workingCopy() const { return m_settings; }
+    const SettingsRecordType& workingCopy() const { return m_settings; }
 
-    QGroupBox *famGeneral = nullptr;
-    QLabel *Label1 = nullptr;
-    QComboBox *cboParagraphsPerPage = nullptr;
-    QGroupBox *famFont = nullptr;
-    QPlainTextEdit *txtSample = nullptr;
-    QPushButton *cmdChangeFont = nullptr;
-    QPushButton *cmdColor = nullptr;
-    QPushButton *cmdBackColor = nullptr;
-    std::array<QPushButton *, 2> cmdOptions{}; // 0 "&Ok", 1 "&Cancel"
+    QGroupBox* famGeneral = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* cboParagraphsPerPage = nullptr;
+    QGroupBox* famFont = nullptr;
+    QPlainTextEdit* txtSample = nullptr;
+    QPushButton* cmdChangeFont = nullptr;
+    QPushButton* cmdColor = nullptr;
+    QPushButton* cmdBackColor = nullptr;
+    std::array<QPushButton*, 2> cmdOptions{}; // 0 "&Ok", 1 "&Cancel"
 
 private:
     void cboParagraphsPerPageClick(int index);
@@ -61,7 +61,7 @@ private:
     // Runs one of the platform's font or colour dialogs on the dialog's behalf.
     template <class Dialog> auto ask(Dialog dialog) -> decltype(dialog());
 
-    reader::frmMain *m_main = nullptr;
+    reader::frmMain* m_main = nullptr;
     SettingsRecordType m_settings;
     bool m_asking = false;
 };

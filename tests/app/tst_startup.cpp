@@ -33,7 +33,7 @@ std::vector<data::Section> twoSections() {
 // Counts the splash window's paintings.
 class SplashPaints final : public QObject {
 public:
-    bool eventFilter(QObject *watched, QEvent *event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("frmSplash"))
             ++count;
         return false;
@@ -44,20 +44,20 @@ public:
 // Notes what the reader could see when a message box came up.
 class WatchingMessages final : public platform::MessageService {
 public:
-    platform::Answer show(QWidget *, platform::Icon icon, platform::Buttons buttons, const QString &title,
-                          const QString &text) override {
+    platform::Answer show(QWidget*, platform::Icon icon, platform::Buttons buttons, const QString& title,
+                          const QString& text) override {
         shown.push_back({icon, buttons, title, text});
-        const app::frmSplash *splash = app::splash();
+        const app::frmSplash* splash = app::splash();
         splashShown.push_back(splash && splash->isVisible() && splash->windowHandle() &&
                               splash->windowHandle()->isExposed() && paints && paints->count > 0);
         return platform::Answer::Ok;
     }
     std::vector<test::ShownMessage> shown;
     std::vector<bool> splashShown;
-    const SplashPaints *paints = nullptr;
+    const SplashPaints* paints = nullptr;
 };
 
-QByteArray fileBytes(const QString &path) {
+QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -71,7 +71,7 @@ class StartupTest final : public QObject {
 
     test::RecordingServices m_services;
     std::unique_ptr<test::ReaderHome> m_home;
-    WatchingMessages *m_messages = nullptr;
+    WatchingMessages* m_messages = nullptr;
 
     void watchMessages() {
         auto watching = std::make_unique<WatchingMessages>();
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(font.family(), QStringLiteral("Times New Roman"));
         QCOMPARE(font.pointSizeF(), 12.0);
         QVERIFY(!font.bold() && !font.italic());
-        for (QPlainTextEdit *box : {main->txtMain, main->txtNote}) {
+        for (QPlainTextEdit* box : {main->txtMain, main->txtNote}) {
             QCOMPARE(box->font(), font);
             QCOMPARE(box->palette().color(QPalette::Text), QColor(Qt::white));
             QCOMPARE(box->palette().color(QPalette::Base), QColor(Qt::blue));
@@ -108,7 +108,7 @@ private slots:
         QVERIFY(main->mnuPara[4]->isChecked());
         QVERIFY(main->mnuView[2]->isChecked());
         QVERIFY(main->txtNote->isVisible());
-        for (QAction *size : main->mnuFont)
+        for (QAction* size : main->mnuFont)
             QVERIFY(!size->isChecked());
         QCOMPARE(platform::textbox::text(main->txtMain), QStringLiteral("First\r\n\r\nSecond\r\n\r\n"));
         QCOMPARE(main->windowTitle(), QStringLiteral("The Velmoran - Section: Part One  pp.1-2"));
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(!app::splash());
 
         app::showSplash();
-        app::frmSplash *splash = app::splash();
+        app::frmSplash* splash = app::splash();
         QVERIFY(splash && splash->isVisible());
         QCOMPARE(splash->lblTitle->text(), QStringLiteral("The Velmoran"));
         QCOMPARE(splash->size(), QSize(platform::twipsToPx(4635), platform::twipsToPx(1815)));
@@ -204,7 +204,7 @@ private slots:
         const auto main = app::startProgram();
         QVERIFY(!main);
         QCOMPARE(m_messages->shown.size(), std::size_t(1));
-        const auto &shown = m_messages->shown.front();
+        const auto& shown = m_messages->shown.front();
         QCOMPARE(shown.icon, platform::Icon::Critical);
         QCOMPARE(shown.buttons, platform::Buttons::Ok);
         QCOMPARE(shown.title, QStringLiteral("The Velmoran"));

@@ -21,16 +21,16 @@ namespace {
 const QString kPage = QStringLiteral("In the beginning.\r\n\r\nAnd then.\r\n\r\n");
 const QString kSecondPage = QStringLiteral("And then.\r\n\r\nThe third.\r\n\r\n");
 
-QPushButton *cmdTemp(QWidget *window, int index) {
-    for (auto *button : window->findChildren<QPushButton *>(QStringLiteral("cmdTemp"))) {
+QPushButton* cmdTemp(QWidget* window, int index) {
+    for (auto* button : window->findChildren<QPushButton*>(QStringLiteral("cmdTemp"))) {
         if (button->property("index").toInt() == index)
             return button;
     }
     return nullptr;
 }
 
-QPlainTextEdit *txtTempWindow(QWidget *window) {
-    return window->findChild<QPlainTextEdit *>(QStringLiteral("txtTempWindow"));
+QPlainTextEdit* txtTempWindow(QWidget* window) {
+    return window->findChild<QPlainTextEdit*>(QStringLiteral("txtTempWindow"));
 }
 } // namespace
 
@@ -43,12 +43,12 @@ class TempWindowTest final : public QObject {
     std::unique_ptr<test::ReaderHome> m_home;
     std::unique_ptr<reader::frmMain> m_main;
 
-    QPlainTextEdit *txtMain() { return m_main->txtMain; }
+    QPlainTextEdit* txtMain() { return m_main->txtMain; }
 
     // View, "&This text in new window...".
-    navigation::frmTempWindow *openTempWindow() {
+    navigation::frmTempWindow* openTempWindow() {
         m_main->mnuView[0]->trigger();
-        const auto open = m_main->findChildren<navigation::frmTempWindow *>();
+        const auto open = m_main->findChildren<navigation::frmTempWindow*>();
         if (open.size() != 1)
             return nullptr;
         // Activation comes from the window system, after the window is shown.
@@ -98,7 +98,7 @@ private slots:
         m_main->mnuEdit[0]->trigger();
         if (copied.isEmpty()) {
             QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
-            const test::ShownMessage &m = m_services.messages->shown.front();
+            const test::ShownMessage& m = m_services.messages->shown.front();
             QCOMPARE(m.icon, platform::Icon::Information);
             QCOMPARE(m.buttons, platform::Buttons::Ok);
             QCOMPARE(m.title, QStringLiteral("The Velmoran"));
@@ -123,8 +123,8 @@ private slots:
 
     void opensThePageInTheReadersFontWithoutItsColours() {
         QTest::keyClick(txtMain(), Qt::Key_N, Qt::ControlModifier);
-        QTRY_COMPARE(m_main->findChildren<navigation::frmTempWindow *>().size(), 1);
-        navigation::frmTempWindow *w = m_main->findChildren<navigation::frmTempWindow *>().front();
+        QTRY_COMPARE(m_main->findChildren<navigation::frmTempWindow*>().size(), 1);
+        navigation::frmTempWindow* w = m_main->findChildren<navigation::frmTempWindow*>().front();
         QTRY_COMPARE(QGuiApplication::focusWindow(), w->windowHandle());
         QVERIFY(w->isVisible());
         QVERIFY(!w->isModal());
@@ -134,7 +134,7 @@ private slots:
         // Centred in twips: (19200 - 7905) / 2 and (15360 - 5100) / 2.
         QCOMPARE(w->pos(), QPoint(377, 342));
 
-        QPlainTextEdit *box = txtTempWindow(w);
+        QPlainTextEdit* box = txtTempWindow(w);
         QVERIFY(box);
         QCOMPARE(box->geometry(), QRect(0, 0, 521, 305));
         QCOMPARE(textbox::text(box), kPage);
@@ -152,7 +152,7 @@ private slots:
              {QStringLiteral("&Copy"), QRect(288, 312, 73, 25)},
              {QStringLiteral("Select &All"), QRect(368, 312, 73, 25)}}};
         for (int i = 0; i < 3; ++i) {
-            QPushButton *b = cmdTemp(w, i);
+            QPushButton* b = cmdTemp(w, i);
             QVERIFY(b);
             QCOMPARE(b->text(), buttons[std::size_t(i)].first);
             QCOMPARE(b->geometry(), buttons[std::size_t(i)].second);
@@ -179,15 +179,15 @@ private slots:
         QPointer<navigation::frmTempWindow> w = openTempWindow();
         QVERIFY(w);
         QVERIFY(first.isNull());
-        QCOMPARE(m_main->findChildren<navigation::frmTempWindow *>().size(), 1);
+        QCOMPARE(m_main->findChildren<navigation::frmTempWindow*>().size(), 1);
         QCOMPARE(textbox::text(txtTempWindow(w)), kSecondPage);
         QCOMPARE(txtTempWindow(w)->font().pointSize(), 24);
     }
 
     void itsTextIsItsOwnCopy() {
-        navigation::frmTempWindow *w = openTempWindow();
+        navigation::frmTempWindow* w = openTempWindow();
         QVERIFY(w);
-        QPlainTextEdit *box = txtTempWindow(w);
+        QPlainTextEdit* box = txtTempWindow(w);
         box->moveCursor(QTextCursor::End);
         QTest::keyClicks(box, QStringLiteral("mine"));
         QCOMPARE(textbox::text(txtMain()), kPage);
@@ -214,13 +214,13 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, length);
         QFETCH(QString, copied);
-        navigation::frmTempWindow *w = openTempWindow();
+        navigation::frmTempWindow* w = openTempWindow();
         QVERIFY(w);
         textbox::select(txtTempWindow(w), start, length);
         QTest::mouseClick(cmdTemp(w, 1), Qt::LeftButton);
         if (copied.isEmpty()) {
             QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
-            const test::ShownMessage &m = m_services.messages->shown.front();
+            const test::ShownMessage& m = m_services.messages->shown.front();
             QCOMPARE(m.icon, platform::Icon::Information);
             QCOMPARE(m.buttons, platform::Buttons::Ok);
             QCOMPARE(m.title, QStringLiteral("The Velmoran"));
@@ -234,9 +234,9 @@ private slots:
     }
 
     void selectAllThenCopyTakesTheWholeTextWithItsLineEnds() {
-        navigation::frmTempWindow *w = openTempWindow();
+        navigation::frmTempWindow* w = openTempWindow();
         QVERIFY(w);
-        QPlainTextEdit *box = txtTempWindow(w);
+        QPlainTextEdit* box = txtTempWindow(w);
         box->moveCursor(QTextCursor::End);
         QTest::keyClick(box, Qt::Key_Return);
         QTest::keyClicks(box, QStringLiteral("typed"));
@@ -250,9 +250,9 @@ private slots:
     }
 
     void enterPressesTheButtonThatHasTheFocus() {
-        navigation::frmTempWindow *w = openTempWindow();
+        navigation::frmTempWindow* w = openTempWindow();
         QVERIFY(w);
-        QPlainTextEdit *box = txtTempWindow(w);
+        QPlainTextEdit* box = txtTempWindow(w);
         QTRY_COMPARE(QApplication::focusWidget(), box);
         QTest::keyClick(box, Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

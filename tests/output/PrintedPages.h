@@ -9,7 +9,7 @@
 // Looking at printed pages: the job's window image and the PDF that was printed from it.
 namespace velmo::test::printed {
 // The rows of the image that hold any dark pixel, gathered into bands (the printed lines).
-inline QList<QPair<int, int>> inkBands(const QImage &image) {
+inline QList<QPair<int, int>> inkBands(const QImage& image) {
     QList<QPair<int, int>> bands;
     int start = -1;
     for (int y = 0; y < image.height(); ++y) {
@@ -29,7 +29,7 @@ inline QList<QPair<int, int>> inkBands(const QImage &image) {
 }
 
 // Renders the first page of a PDF to an image through poppler's pdftoppm; a null image when it is not there.
-inline QImage renderPdf(const QString &pdf, const QString &outBase) {
+inline QImage renderPdf(const QString& pdf, const QString& outBase) {
     QProcess p;
     p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
                                          QStringLiteral("-singlefile"), pdf, outBase});
@@ -38,13 +38,13 @@ inline QImage renderPdf(const QString &pdf, const QString &outBase) {
     return QImage(outBase + QStringLiteral(".png"));
 }
 
-inline int pdfPages(const QString &pdf) {
+inline int pdfPages(const QString& pdf) {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {pdf});
     if (!p.waitForFinished(60000))
         return -1;
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    for (const QString &line : out.split(u'\n')) {
+    for (const QString& line : out.split(u'\n')) {
         if (line.startsWith(QStringLiteral("Pages:")))
             return line.mid(6).trimmed().toInt();
     }

@@ -10,7 +10,7 @@
 using namespace velmo;
 
 namespace {
-QByteArray readAll(const QString &path) {
+QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

@@ -15,7 +15,7 @@
 using namespace velmo;
 
 namespace {
-QByteArray readAll(const QString &path) {
+QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -69,7 +69,7 @@ private slots:
         m_main->mnuFile[2]->trigger();
 
         QCOMPARE(m_services.dialogs->saveRequests.size(), size_t(1));
-        const platform::SaveRequest &request = m_services.dialogs->saveRequests[0];
+        const platform::SaveRequest& request = m_services.dialogs->saveRequests[0];
         QCOMPARE(request.title, QStringLiteral("Save current page as text"));
         QCOMPARE(request.filter, QStringLiteral("Text File (*.txt)"));
         QCOMPARE(request.initialFolder, QDir::homePath());
@@ -126,7 +126,7 @@ private slots:
         m_services.dialogs->saveAnswers.push_back(path);
         output::ExportText(*m_main);
         QCOMPARE(m_services.messages->shown.size(), size_t(1));
-        const test::ShownMessage &shown = m_services.messages->shown[0];
+        const test::ShownMessage& shown = m_services.messages->shown[0];
         QCOMPARE(shown.icon, platform::Icon::Exclamation);
         QCOMPARE(shown.title, QStringLiteral("The Velmoran"));
         QVERIFY2(shown.text.startsWith(QStringLiteral("The page could not be saved to ") +

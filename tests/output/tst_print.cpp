@@ -39,7 +39,7 @@ private slots:
         m_services.printer->pdfFolder = dir.path();
         QVERIFY(output::PrintText(QStringLiteral("First line of the page.\r\n\r\n\r\n\r\nThe Velmoran p.45")));
         QCOMPARE(m_services.printer->jobs.size(), size_t(1));
-        const auto &job = m_services.printer->jobs.front();
+        const auto& job = m_services.printer->jobs.front();
         // The print window is 11400 x 8775 twips: 760 x 585 pixels at 96 dpi.
         QCOMPARE(job.image.size(), QSize(760, 585));
         // Two printed lines, the citation three line heights below the text.
@@ -63,7 +63,7 @@ private slots:
             lines << QStringLiteral("Line %1 of a page far longer than one sheet.").arg(i);
         QVERIFY(output::PrintText(lines.join(QStringLiteral("\r\n"))));
         QCOMPARE(m_services.printer->jobs.size(), size_t(1));
-        const auto &job = m_services.printer->jobs.front();
+        const auto& job = m_services.printer->jobs.front();
         const auto bands = inkBands(job.image);
         QVERIFY(bands.size() > 20);
         QVERIFY(bands.size() < 200);

@@ -25,8 +25,8 @@ namespace {
 // the service's own event loop is still running then.
 template <class Dialog, class Act> void whenShown(Act act, int triesLeft = 300) {
     QTimer::singleShot(10, qApp, [act, triesLeft] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *d = qobject_cast<Dialog *>(w); d && d->isVisible()) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible()) {
                 act(d);
                 return;
             }
@@ -90,7 +90,7 @@ private slots:
             bool yesIsDefault = false;
         };
         std::optional<Seen> seen;
-        whenShown<QMessageBox>([&](QMessageBox *box) {
+        whenShown<QMessageBox>([&](QMessageBox* box) {
             seen = Seen{box->windowTitle(),
                         box->text(),
                         box->textFormat(),
@@ -116,7 +116,7 @@ private slots:
 
     void theFontDialogStartsAtTheGivenFontAndGivesTheChoice() {
         std::optional<QFont> shown;
-        whenShown<QFontDialog>([&](QFontDialog *d) {
+        whenShown<QFontDialog>([&](QFontDialog* d) {
             shown = d->currentFont();
             QFont chosen(QStringLiteral("DejaVu Sans"));
             chosen.setPointSize(17);
@@ -136,13 +136,13 @@ private slots:
         QVERIFY(!choice->bold);
         QVERIFY(choice->italic);
 
-        whenShown<QFontDialog>([](QFontDialog *d) { d->reject(); });
+        whenShown<QFontDialog>([](QFontDialog* d) { d->reject(); });
         QVERIFY(!m_qt->dialogs->font(nullptr, FontChoice{QStringLiteral("DejaVu Serif"), 14, false, false}));
     }
 
     void theColorDialogSpeaksInBlueGreenRedValues() {
         std::optional<QColor> shown;
-        whenShown<QColorDialog>([&](QColorDialog *d) {
+        whenShown<QColorDialog>([&](QColorDialog* d) {
             shown = d->currentColor();
             d->setCurrentColor(QColor(0, 0, 255));
             d->accept();
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(m_qt->dialogs->color(nullptr, 0x563412), std::optional<quint32>(0xFF0000));
         QCOMPARE(shown, std::optional<QColor>(QColor(0x12, 0x34, 0x56)));
 
-        whenShown<QColorDialog>([](QColorDialog *d) { d->reject(); });
+        whenShown<QColorDialog>([](QColorDialog* d) { d->reject(); });
         QCOMPARE(m_qt->dialogs->color(nullptr, 0xFFFFFF), std::optional<quint32>());
     }
 
@@ -158,10 +158,10 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("page.txt"));
         QStringList shown;
-        whenShown<QFileDialog>([&](QFileDialog *d) {
+        whenShown<QFileDialog>([&](QFileDialog* d) {
             shown << d->windowTitle() << d->directory().absolutePath() << d->nameFilters()
                   << QString::number(int(d->acceptMode()));
-            d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("page.txt"));
+            d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("page.txt"));
             QMetaObject::invokeMethod(d, "accept");
         });
         const SaveRequest request{QStringLiteral("Save current page as text"), QStringLiteral("Text File (*.txt)"),
@@ -171,37 +171,38 @@ private slots:
                  QStringList({QStringLiteral("Save current page as text"), QDir(dir.path()).absolutePath(),
                               QStringLiteral("Text File (*.txt)"), QString::number(int(QFileDialog::AcceptSave))}));
 
-        whenShown<QFileDialog>([](QFileDialog *d) { d->reject(); });
+        whenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
         QCOMPARE(m_qt->dialogs->saveAs(nullptr, request), std::optional<QString>());
     }
 
     void aNameTypedWithoutAnEndingGetsTheFilters() {
         QTemporaryDir dir;
-        whenShown<QFileDialog>([](QFileDialog *d) {
-            d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("feast"));
+        whenShown<QFileDialog>([](QFileDialog* d) {
+            d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("feast"));
             QMetaObject::invokeMethod(d, "accept");
         });
         const SaveRequest request{QStringLiteral("Save Feast Writings"), QStringLiteral("Text File (*.txt)"),
                                   dir.path(), QString()};
-        QCOMPARE(m_qt->dialogs->saveAs(nullptr, request), std::optional<QString>(dir.filePath(QStringLiteral("feast.txt"))));
+        QCOMPARE(m_qt->dialogs->saveAs(nullptr, request),
+                 std::optional<QString>(dir.filePath(QStringLiteral("feast.txt"))));
     }
 
     void thePrintDialogGivesTheCopies() {
         bool seen = false;
-        whenShown<QPrintDialog>([&](QPrintDialog *d) {
+        whenShown<QPrintDialog>([&](QPrintDialog* d) {
             seen = true;
             d->accept();
         });
         QCOMPARE(m_qt->dialogs->print(nullptr, 3), std::optional<int>(3));
         QVERIFY(seen);
 
-        whenShown<QPrintDialog>([](QPrintDialog *d) { d->reject(); });
+        whenShown<QPrintDialog>([](QPrintDialog* d) { d->reject(); });
         QCOMPARE(m_qt->dialogs->print(nullptr, 1), std::optional<int>());
     }
 
     void theClipboardIsClearedAndGivenPlainTextOnly() {
-        QClipboard *clipboard = QGuiApplication::clipboard();
-        auto *rich = new QMimeData;
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        auto* rich = new QMimeData;
         rich->setHtml(QStringLiteral("<b>old</b>"));
         rich->setText(QStringLiteral("old"));
         clipboard->setMimeData(rich);

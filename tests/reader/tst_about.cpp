@@ -24,9 +24,9 @@ class AboutTest final : public QObject {
     std::unique_ptr<test::ReaderHome> m_home;
     std::unique_ptr<reader::frmMain> m_main;
 
-    reader::frmAbout *chooseAbout() {
+    reader::frmAbout* chooseAbout() {
         m_main->mnuHelp[4]->trigger();
-        const auto open = m_main->findChildren<reader::frmAbout *>();
+        const auto open = m_main->findChildren<reader::frmAbout*>();
         return open.size() == 1 ? open.front() : nullptr;
     }
 
@@ -44,7 +44,7 @@ private slots:
     }
 
     void showsTheTitleInItsDesignedFace() {
-        reader::frmAbout *about = chooseAbout();
+        reader::frmAbout* about = chooseAbout();
         QVERIFY(about);
         QVERIFY(about->isVisible());
         QVERIFY(!about->isModal());
@@ -54,7 +54,7 @@ private slots:
         // Centred in twips: (19200 - 4830) / 2 and (15360 - 3855) / 2.
         QCOMPARE(about->pos(), QPoint(479, 384));
 
-        auto *lblTitle = about->findChild<QLabel *>(QStringLiteral("lblTitle"));
+        auto* lblTitle = about->findChild<QLabel*>(QStringLiteral("lblTitle"));
         QVERIFY(lblTitle);
         QCOMPARE(lblTitle->text(), QStringLiteral("The Velmoran: Study Tool"));
         QCOMPARE(lblTitle->geometry(), QRect(28, 0, 272, 56));
@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(lblTitle->palette().color(QPalette::WindowText), QColor(0, 0, 255));
         QVERIFY(lblTitle->alignment() & Qt::AlignHCenter);
 
-        auto *cmdClose = about->findChild<QPushButton *>(QStringLiteral("cmdClose"));
+        auto* cmdClose = about->findChild<QPushButton*>(QStringLiteral("cmdClose"));
         QVERIFY(cmdClose);
         QCOMPARE(cmdClose->text(), QStringLiteral("&Close"));
         QCOMPARE(cmdClose->geometry(), QRect(245, 224, 73, 25));
@@ -96,8 +96,8 @@ private slots:
         QTest::keyClick(m_main->txtMain, Qt::Key_H, Qt::AltModifier);
         QTRY_VERIFY(m_main->mnuMain[5]->isVisible());
         QTest::keyClick(m_main->mnuMain[5], Qt::Key_A);
-        QTRY_COMPARE(m_main->findChildren<reader::frmAbout *>().size(), 1);
-        QPointer<reader::frmAbout> about = m_main->findChildren<reader::frmAbout *>().front();
+        QTRY_COMPARE(m_main->findChildren<reader::frmAbout*>().size(), 1);
+        QPointer<reader::frmAbout> about = m_main->findChildren<reader::frmAbout*>().front();
         QVERIFY(!QTest::qWaitFor([&] { return about.isNull(); }, 300));
         QTRY_COMPARE(QGuiApplication::focusWindow(), about->windowHandle());
         QVERIFY(about->isVisible());
@@ -123,7 +123,7 @@ private slots:
         QPointer<reader::frmAbout> second = chooseAbout();
         QVERIFY(second);
         QVERIFY(second->isVisible());
-        QCOMPARE(second->findChild<QLabel *>(QStringLiteral("lblTitle"))->text(),
+        QCOMPARE(second->findChild<QLabel*>(QStringLiteral("lblTitle"))->text(),
                  QStringLiteral("The Velmoran: Study Tool"));
     }
 };

@@ -112,7 +112,7 @@ private slots:
     void withTheNotePanel() {
         MainLayout l;
         layOutMainForm(l, 15000, 10000, true, 700);
-        for (const TwipsRect &frame : {l.famTextToLookFor, l.famMove, l.famQuery, l.famGoTo})
+        for (const TwipsRect& frame : {l.famTextToLookFor, l.famMove, l.famQuery, l.famGoTo})
             QCOMPARE(frame.top, 8855.0);
         QCOMPARE(l.famTextToLookFor, (TwipsRect{0, 8855, 3510, 1095}));
         QCOMPARE(l.famMove, (TwipsRect{3570, 8855, 3045, 1095}));

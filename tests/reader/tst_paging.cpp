@@ -38,7 +38,7 @@ std::vector<data::Section> smallBook() {
             section(6, 3, QString(), QStringLiteral("Epsilon"))};
 }
 
-QString pageText(const reader::frmMain &main) {
+QString pageText(const reader::frmMain& main) {
     return platform::textbox::text(main.txtMain);
 }
 
@@ -52,7 +52,7 @@ class PageTest final : public QObject {
     std::unique_ptr<test::ReaderHome> m_home;
     std::unique_ptr<reader::frmMain> m_main;
 
-    void open(const std::vector<data::Section> &rows) {
+    void open(const std::vector<data::Section>& rows) {
         QVERIFY(m_home->writeBook(rows));
         m_main = test::loadMainWindow();
         QVERIFY(m_main);
@@ -198,7 +198,7 @@ private slots:
         m_main->datMain->moveNext();
         m_main->datMain->findNext(Criterion::textEquals(Field::Roman, QStringLiteral("XL")));
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
-        const auto &shown = m_services.messages->shown.front();
+        const auto& shown = m_services.messages->shown.front();
         QCOMPARE(shown.icon, platform::Icon::Information);
         QCOMPARE(shown.title, QStringLiteral("The Velmoran"));
         QCOMPARE(shown.text, QStringLiteral("No more text found with your attributes."));
@@ -239,7 +239,7 @@ class PagingTest final : public QObject {
     std::unique_ptr<test::ReaderHome> m_home;
     std::unique_ptr<reader::frmMain> m_main;
 
-    void open(const std::vector<data::Section> &rows) {
+    void open(const std::vector<data::Section>& rows) {
         QVERIFY(m_home->writeBook(rows));
         m_main = test::loadMainWindow();
         QVERIFY(m_main);
@@ -336,7 +336,7 @@ private slots:
 
     void theIndicatorFollowsTheThumbWhileDragged() {
         open(pagedBook());
-        QScrollBar *bar = m_main->hsbMain;
+        QScrollBar* bar = m_main->hsbMain;
         bar->setSliderDown(true);
         bar->setSliderPosition(12);
         QVERIFY(m_main->cmdLocate->isVisible());

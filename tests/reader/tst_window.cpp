@@ -41,21 +41,21 @@ std::vector<data::Section> notedBook() {
 }
 
 // The notes as the file holds them now, read afresh.
-std::vector<std::optional<QString>> notesInFile(const QString &path) {
+std::vector<std::optional<QString>> notesInFile(const QString& path) {
     std::vector<std::optional<QString>> notes;
     const auto book = data::Book::open(path);
     if (!book)
         return notes;
-    for (const auto &row : (*book)->rows())
+    for (const auto& row : (*book)->rows())
         notes.push_back(row.note);
     return notes;
 }
 
-QRect px(const reader::TwipsRect &r) {
+QRect px(const reader::TwipsRect& r) {
     return platform::twipsRect(r.left, r.top, r.width, r.height);
 }
 
-void sendMouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
@@ -70,14 +70,14 @@ class WindowTest final : public QObject {
     std::unique_ptr<test::ReaderHome> m_home;
     std::unique_ptr<reader::frmMain> m_main;
 
-    void open(const std::vector<data::Section> &rows = notedBook()) {
+    void open(const std::vector<data::Section>& rows = notedBook()) {
         QVERIFY(m_home->writeBook(rows));
         m_main = test::loadMainWindow();
         QVERIFY(m_main);
     }
     // The layout the window must have after a change made when it had the layout before.
-    void checkLayout(const reader::MainLayout &before, bool viewNote) {
-        QWidget *client = m_main->clientArea();
+    void checkLayout(const reader::MainLayout& before, bool viewNote) {
+        QWidget* client = m_main->clientArea();
         reader::MainLayout expected = before;
         reader::layOutMainForm(expected, platform::pxToTwips(client->width()), platform::pxToTwips(client->height()),
                                viewNote, settings::SettingsRecord.NoteHeight);
@@ -104,8 +104,8 @@ private slots:
 
     void everyControlCarriesItsNameCaptionAndPlace() {
         open();
-        const auto find = [this](const char *name) { return m_main->findChild<QWidget *>(QString::fromLatin1(name)); };
-        for (const char *name : {"famHidden", "txtMain", "cmdBar", "txtNote", "famTextToLookFor", "txtFind", "famMove",
+        const auto find = [this](const char* name) { return m_main->findChild<QWidget*>(QString::fromLatin1(name)); };
+        for (const char* name : {"famHidden", "txtMain", "cmdBar", "txtNote", "famTextToLookFor", "txtFind", "famMove",
                                  "datMain", "hsbMain", "famQuery", "famGoTo", "cmbGoto", "cmdGoTo", "cmdLocate"})
             QVERIFY2(find(name), name);
         QCOMPARE(m_main->cmdBar->text(), QStringLiteral("Enter note here"));
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(m_main->hsbMain->geometry(), platform::twipsRect(120, 735, 2790, 255));
         QCOMPARE(m_main->cmdGoTo->geometry(), platform::twipsRect(90, 645, 975, 330));
         QCOMPARE(m_main->cmbGoto->itemText(1), QStringLiteral("Part Two"));
-        QCOMPARE(m_main->datMainControl->findChild<QWidget *>(QStringLiteral("datMainCaption"))->property("text"),
+        QCOMPARE(m_main->datMainControl->findChild<QWidget*>(QStringLiteral("datMainCaption"))->property("text"),
                  QVariant(QStringLiteral("Click to move around")));
         QCOMPARE(m_main->cmdLocate->text(), QStringLiteral("LOCATE"));
         QVERIFY(!m_main->cmdLocate->isVisible());
@@ -138,14 +138,14 @@ private slots:
 
     void theMenuTreeIsComplete() {
         open();
-        const auto captions = [](const auto &items) {
+        const auto captions = [](const auto& items) {
             QStringList list;
-            for (const QAction *item : items)
+            for (const QAction* item : items)
                 list << (item ? (item->isSeparator() ? QStringLiteral("-") : item->text()) : QStringLiteral("~"));
             return list;
         };
         QStringList titles;
-        for (const QMenu *menu : m_main->mnuMain)
+        for (const QMenu* menu : m_main->mnuMain)
             titles << menu->title();
         QCOMPARE(titles, (QStringList{"&File", "&Edit", "&View", "&Tools", "&BookMark", "&Help"}));
         QCOMPARE(captions(m_main->mnuFile), (QStringList{"&Print", "-", "&Export to Text File", "-", "E&xit"}));
@@ -161,7 +161,7 @@ private slots:
                  (QStringList{"&Add Bookmark", "&Edit/Remove BookMarks", "-"}));
         QCOMPARE(captions(m_main->mnuHelp), (QStringList{"~", "~", "~", "~", "&About..."}));
 
-        const auto key = [](const QAction *item) { return item->shortcut().toString(QKeySequence::PortableText); };
+        const auto key = [](const QAction* item) { return item->shortcut().toString(QKeySequence::PortableText); };
         QCOMPARE(key(m_main->mnuFile[0]), QStringLiteral("Ctrl+P"));
         QCOMPARE(key(m_main->mnuFile[2]), QStringLiteral("Ctrl+T"));
         QCOMPARE(key(m_main->mnuFile[4]), QStringLiteral("Ctrl+X"));
@@ -245,7 +245,7 @@ private slots:
         QFETCH(int, dragPx);
         QFETCH(bool, toTop);
         open();
-        QPushButton *bar = m_main->cmdBar;
+        QPushButton* bar = m_main->cmdBar;
         const QPoint grip(bar->width() / 2, bar->height() / 2);
         sendMouse(bar, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
         sendMouse(bar, QEvent::MouseMove, grip + QPoint(0, dragPx / 2), Qt::NoButton, Qt::LeftButton);
@@ -261,7 +261,7 @@ private slots:
 
     void theSplitterFollowsTheMouse() {
         open();
-        QPushButton *bar = m_main->cmdBar;
+        QPushButton* bar = m_main->cmdBar;
         const double top = m_main->layoutTwips().cmdBar.top;
         sendMouse(bar, QEvent::MouseButtonPress, QPoint(5, 0), Qt::LeftButton, Qt::LeftButton);
         sendMouse(bar, QEvent::MouseMove, QPoint(5, -20), Qt::NoButton, Qt::LeftButton);
@@ -288,7 +288,7 @@ private slots:
 
     void theFontSizeItems() {
         open();
-        for (QAction *item : m_main->mnuFont)
+        for (QAction* item : m_main->mnuFont)
             QVERIFY(!item->isChecked());
         const std::array<double, 5> sizes{10, 14, 17, 24, 30};
         for (int k : {4, 0, 2}) {
@@ -322,13 +322,13 @@ class NoteTest final : public QObject {
     std::unique_ptr<test::ReaderHome> m_home;
     std::unique_ptr<reader::frmMain> m_main;
 
-    void open(const std::vector<data::Section> &rows = notedBook()) {
+    void open(const std::vector<data::Section>& rows = notedBook()) {
         QVERIFY(m_home->writeBook(rows));
         m_main = test::loadMainWindow();
         QVERIFY(m_main);
     }
     QString note() const { return platform::textbox::text(m_main->txtNote); }
-    void typeNote(const QString &text) {
+    void typeNote(const QString& text) {
         m_main->txtNote->setFocus();
         m_main->txtNote->moveCursor(QTextCursor::End);
         QTest::keyClicks(m_main->txtNote, text);
@@ -422,7 +422,7 @@ private slots:
     void aBookThatRefusesNotesIsToldOnce() {
         // A book whose tblMain is a view: the sections read, the notes cannot be written.
         const QString path = m_home->bookPath();
-        sqlite3 *db = nullptr;
+        sqlite3* db = nullptr;
         QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
         QCOMPARE(sqlite3_exec(db,
                               "CREATE TABLE rows (ID INTEGER, page INTEGER, roman TEXT, body TEXT, note TEXT);"
@@ -514,7 +514,7 @@ private slots:
         open();
         QSignalSpy adds(m_main->mnuBookMark[0], &QAction::triggered);
         QSignalSpy noteSearches(m_main->mnuTools[3], &QAction::triggered);
-        for (QWidget *box : {static_cast<QWidget *>(m_main->txtFind), static_cast<QWidget *>(m_main->txtNote)}) {
+        for (QWidget* box : {static_cast<QWidget*>(m_main->txtFind), static_cast<QWidget*>(m_main->txtNote)}) {
             box->setFocus();
             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
@@ -568,16 +568,16 @@ private slots:
     void tabWalksTheFramesInOrder() {
         open();
         m_main->txtFind->setFocus();
-        const QList<QWidget *> expected{m_main->cmdFind[1],        m_main->cmdFind[0],
-                                        m_main->cmdFind[2],        m_main->cmdFind[3],
-                                        m_main->optFind[0],        m_main->datMainButtons[0],
-                                        m_main->datMainButtons[1], m_main->datMainButtons[2],
-                                        m_main->datMainButtons[3], m_main->hsbMain,
-                                        m_main->cmdQuery[0],       m_main->cmdQuery[1],
-                                        m_main->cmbGoto,           m_main->cmdGoTo,
-                                        m_main->txtMain,           m_main->cmdBar,
-                                        m_main->txtNote,           m_main->txtFind};
-        for (QWidget *widget : expected) {
+        const QList<QWidget*> expected{m_main->cmdFind[1],        m_main->cmdFind[0],
+                                       m_main->cmdFind[2],        m_main->cmdFind[3],
+                                       m_main->optFind[0],        m_main->datMainButtons[0],
+                                       m_main->datMainButtons[1], m_main->datMainButtons[2],
+                                       m_main->datMainButtons[3], m_main->hsbMain,
+                                       m_main->cmdQuery[0],       m_main->cmdQuery[1],
+                                       m_main->cmbGoto,           m_main->cmdGoTo,
+                                       m_main->txtMain,           m_main->cmdBar,
+                                       m_main->txtNote,           m_main->txtFind};
+        for (QWidget* widget : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), widget);
         }
@@ -592,7 +592,7 @@ private slots:
 
     void theScrollBarShowsWhenItHasTheFocus() {
         open();
-        auto *ring = m_main->findChild<QFocusFrame *>(QStringLiteral("hsbMainFocus"));
+        auto* ring = m_main->findChild<QFocusFrame*>(QStringLiteral("hsbMainFocus"));
         QVERIFY(ring);
         QVERIFY(!ring->isVisible());
         m_main->datMainButtons[3]->setFocus();

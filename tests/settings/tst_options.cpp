@@ -68,9 +68,9 @@ private:
     std::unique_ptr<frmMain> m_main;
 
     // Opens the dialog as Tools, "&Options..." does and waits until it has the focus.
-    frmoptions *open() {
+    frmoptions* open() {
         m_main->mnuTools[1]->trigger();
-        auto *dialog = m_main->findChild<frmoptions *>();
+        auto* dialog = m_main->findChild<frmoptions*>();
         // A dialog counts as active while its owner is; wait until it has the focus itself.
         if (dialog && !QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }))
             return nullptr;
@@ -113,7 +113,7 @@ private slots:
     }
 
     void theControlsStandAtTheirDesignPlaces() {
-        frmoptions *d = open();
+        frmoptions* d = open();
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("Options"));
         // 15 twips to the pixel at 96 dots per inch.
@@ -122,9 +122,9 @@ private slots:
         // Centred in twips, fractions kept: (19200 - 5475) / 2 = 6862.5 twips, 457.5 px.
         QCOMPARE(d->pos(), QPoint(458, 435));
         const struct {
-            const char *name;
+            const char* name;
             QRect place;
-            const char *caption;
+            const char* caption;
         } controls[] = {
             {"famGeneral", QRect(0, 7, 161, 113), "General settings"},
             {"Label1", QRect(8, 24, 97, 41), "# of sections to display per page"},
@@ -136,18 +136,18 @@ private slots:
             {"cmdOptions0", QRect(224, 126, 65, 25), "&Ok"},
             {"cmdOptions1", QRect(294, 126, 65, 25), "&Cancel"},
         };
-        for (const auto &c : controls) {
-            auto *w = d->findChild<QWidget *>(QLatin1String(c.name));
+        for (const auto& c : controls) {
+            auto* w = d->findChild<QWidget*>(QLatin1String(c.name));
             QVERIFY2(w, c.name);
             QCOMPARE(w->geometry(), c.place);
             QString caption;
-            if (auto *b = qobject_cast<QPushButton *>(w))
+            if (auto* b = qobject_cast<QPushButton*>(w))
                 caption = b->text();
-            else if (auto *g = qobject_cast<QGroupBox *>(w))
+            else if (auto* g = qobject_cast<QGroupBox*>(w))
                 caption = g->title();
-            else if (auto *l = qobject_cast<QLabel *>(w))
+            else if (auto* l = qobject_cast<QLabel*>(w))
                 caption = l->text();
-            else if (auto *t = qobject_cast<QPlainTextEdit *>(w))
+            else if (auto* t = qobject_cast<QPlainTextEdit*>(w))
                 caption = t->toPlainText();
             QCOMPARE(caption, QString::fromUtf8(c.caption));
         }
@@ -161,20 +161,20 @@ private slots:
     }
 
     void everyCaptionShowsWhole() {
-        frmoptions *d = open();
+        frmoptions* d = open();
         QVERIFY(d);
         // A button's caption keeps a few pixels clear of its edges; the label's lines fit its box.
-        for (QPushButton *b : d->findChildren<QPushButton *>()) {
+        for (QPushButton* b : d->findChildren<QPushButton*>()) {
             const QString caption = QString(b->text()).remove(QLatin1Char('&'));
             QVERIFY2(b->fontMetrics().horizontalAdvance(caption) + 8 <= b->width(), qPrintable(caption));
         }
-        const QRect needed = d->Label1->fontMetrics().boundingRect(d->Label1->contentsRect(), Qt::TextWordWrap,
-                                                                   d->Label1->text());
+        const QRect needed =
+            d->Label1->fontMetrics().boundingRect(d->Label1->contentsRect(), Qt::TextWordWrap, d->Label1->text());
         QVERIFY(needed.height() <= d->Label1->contentsRect().height());
     }
 
     void itOpensOnACopyOfTheSettings() {
-        frmoptions *d = open();
+        frmoptions* d = open();
         QVERIFY(d);
         QCOMPARE(d->workingCopy(), SettingsRecord);
         QStringList items;
@@ -193,7 +193,7 @@ private slots:
 
     void aNumberOutsideTheListSelectsNothingAndStays() {
         SettingsRecord.ParagraphsPerPage = 12;
-        frmoptions *d = open();
+        frmoptions* d = open();
         QVERIFY(d);
         QCOMPARE(d->cboParagraphsPerPage->currentIndex(), -1);
         QCOMPARE(d->workingCopy().ParagraphsPerPage, qint16(12));
@@ -217,14 +217,14 @@ private slots:
     void theFontSizeIsRoundedHalfToEven() {
         QFETCH(double, points);
         QFETCH(int, stored);
-        frmoptions *d = open();
+        frmoptions* d = open();
         QVERIFY(d);
         m_services.dialogs->fontAnswers.push_back(
             velmo::platform::FontChoice{QStringLiteral("DejaVu Sans"), points, true, false});
         QTest::keyClick(d, Qt::Key_F, Qt::AltModifier);
 
         QTRY_COMPARE(m_services.dialogs->fontRequests.size(), size_t(1));
-        const auto &asked = m_services.dialogs->fontRequests.front();
+        const auto& asked = m_services.dialogs->fontRequests.front();
         QCOMPARE(asked.name, QStringLiteral("DejaVu Serif"));
         QCOMPARE(asked.pointSize, 14.0);
         QVERIFY(!asked.bold);
@@ -241,7 +241,7 @@ private slots:
     }
 
     void aCancelledFontOrColourDialogChangesNothing() {
-        frmoptions *d = open();
+        frmoptions* d = open();
         QVERIFY(d);
         d->cmdChangeFont->click();
         d->cmdColor->click();
@@ -254,7 +254,7 @@ private slots:
     }
 
     void theColourDialogsSetTextAndBackground() {
-        frmoptions *d = open();
+        frmoptions* d = open();
         QVERIFY(d);
         m_services.dialogs->colorAnswers = {0x00FF00, 0x800000};
         d->cmdColor->click();
@@ -266,7 +266,7 @@ private slots:
     }
 
     void okHandsTheCopyToTheReader() {
-        frmoptions *d = open();
+        frmoptions* d = open();
         QVERIFY(d);
         QPointer<frmoptions> alive(d);
         QTest::keyClick(d->cboParagraphsPerPage, Qt::Key_7);
@@ -310,7 +310,7 @@ private slots:
         m_main->close();
         QCOMPARE(m_home->ends, 1);
         const QString file = m_home->readSettings();
-        for (const char *line : {"\nParagraphsPerPage=7\n", "\nFontSize=10\n", "\nForeColor=65280\n",
+        for (const char* line : {"\nParagraphsPerPage=7\n", "\nFontSize=10\n", "\nForeColor=65280\n",
                                  "\nBackColor=8388608\n", "\nFontItalic=0\n", "\nFontName=DejaVu Sans\n"})
             QVERIFY2(file.contains(QLatin1String(line)), line);
         m_main.reset();
@@ -332,7 +332,7 @@ private slots:
     }
     void cancelEscAndTheReadersWindowForgetEverything() {
         QFETCH(int, how);
-        frmoptions *d = open();
+        frmoptions* d = open();
         QVERIFY(d);
         QPointer<frmoptions> alive(d);
         m_services.dialogs->colorAnswers = {0x00FF00};
@@ -374,12 +374,12 @@ private slots:
     }
 
     void itsOwnFontAndColourDialogsDoNotCloseIt() {
-        frmoptions *d = open();
+        frmoptions* d = open();
         QVERIFY(d);
         QPointer<frmoptions> alive(d);
         int opened = 0;
         // Stands in for the platform's dialog: a window of its own, opened from the dialog, taking the focus.
-        m_services.dialogs->whileShown = [&opened](QWidget *parent) {
+        m_services.dialogs->whileShown = [&opened](QWidget* parent) {
             QDialog stand(parent);
             stand.show();
             if (QTest::qWaitFor([&stand] { return QApplication::activeWindow() == &stand; }))
@@ -399,28 +399,28 @@ private slots:
     }
 
     void theProgramEndingWhileTheFontDialogIsUpIsNoCrash() {
-        frmoptions *d = open();
+        frmoptions* d = open();
         QVERIFY(d);
         QPointer<frmoptions> alive(d);
         m_services.dialogs->fontAnswers.push_back(
             velmo::platform::FontChoice{QStringLiteral("DejaVu Sans"), 20, false, false});
-        m_services.dialogs->whileShown = [this](QWidget *) { m_main.reset(); };
+        m_services.dialogs->whileShown = [this](QWidget*) { m_main.reset(); };
         d->cmdChangeFont->click();
         QVERIFY(!alive);
         QCOMPARE(SettingsRecord, sampleRecord());
     }
 
     void oneDialogAtATime() {
-        frmoptions *d = open();
+        frmoptions* d = open();
         QVERIFY(d);
         showOptions(*m_main);
         m_main->mnuTools[1]->trigger();
-        QCOMPARE(m_main->findChildren<frmoptions *>().size(), qsizetype(1));
+        QCOMPARE(m_main->findChildren<frmoptions*>().size(), qsizetype(1));
         QVERIFY(QTest::qWaitForWindowActive(d));
     }
 
     void accessKeysReachEveryControl() {
-        frmoptions *d = open();
+        frmoptions* d = open();
         QVERIFY(d);
         QPointer<frmoptions> alive(d);
         QCOMPARE(QApplication::focusWidget(), d->cboParagraphsPerPage);
@@ -430,12 +430,12 @@ private slots:
 
         // Three captions share the letter O ("&Ok", "Text C&olor", "Back C&olor"): the key
         // moves the focus from one to the next and presses none; Enter or Space then does.
-        QSet<QWidget *> visited;
+        QSet<QWidget*> visited;
         for (int i = 0; i < 3; ++i) {
             QTest::keyClick(d, Qt::Key_O, Qt::AltModifier);
             visited << QApplication::focusWidget();
         }
-        QCOMPARE(visited, QSet<QWidget *>({d->cmdOptions[0], d->cmdColor, d->cmdBackColor}));
+        QCOMPARE(visited, QSet<QWidget*>({d->cmdOptions[0], d->cmdColor, d->cmdBackColor}));
         QVERIFY(m_services.dialogs->colorRequests.empty());
         QVERIFY(alive);
         while (QApplication::focusWidget() != d->cmdBackColor)
@@ -445,13 +445,13 @@ private slots:
 
         // Tab walks list, sample, the three buttons, Ok and Cancel.
         d->cboParagraphsPerPage->setFocus();
-        QList<QWidget *> order;
+        QList<QWidget*> order;
         for (int i = 0; i < 7; ++i) {
             order << QApplication::focusWidget();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(order, QList<QWidget *>({d->cboParagraphsPerPage, d->txtSample, d->cmdChangeFont, d->cmdColor,
-                                          d->cmdBackColor, d->cmdOptions[0], d->cmdOptions[1]}));
+        QCOMPARE(order, QList<QWidget*>({d->cboParagraphsPerPage, d->txtSample, d->cmdChangeFont, d->cmdColor,
+                                         d->cmdBackColor, d->cmdOptions[0], d->cmdOptions[1]}));
 
         // Enter in the list presses Ok.
         d->cboParagraphsPerPage->setFocus();

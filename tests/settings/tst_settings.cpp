@@ -19,23 +19,23 @@ namespace {
 void forgetEverything() {
     SettingsRecord = SettingsRecordType{};
     CommunityName.clear();
-    for (auto *array : {&BookMarkText, &BookMarkSection, &BookMarkPage, &BookMarkID})
+    for (auto* array : {&BookMarkText, &BookMarkSection, &BookMarkPage, &BookMarkID})
         array->fill(QString());
 }
 
-QByteArray fileBytes(const QString &path) {
+QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeFile(const QString &path, const QByteArray &bytes) {
+void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-const char *const kDefaultFile = "[Settings]\n"
+const char* const kDefaultFile = "[Settings]\n"
                                  "ForeColor=16777215\n"
                                  "BackColor=16711680\n"
                                  "FontName=Times New Roman\n"
@@ -50,7 +50,7 @@ const char *const kDefaultFile = "[Settings]\n"
 QByteArray defaultFile() {
     QByteArray bytes(kDefaultFile);
     for (int n = 0; n < 10; ++n) {
-        for (const char *base : {"BookMarkText", "BookMarkSection", "BookMarkPage", "BookMarkID"})
+        for (const char* base : {"BookMarkText", "BookMarkSection", "BookMarkPage", "BookMarkID"})
             bytes += base + QByteArray::number(n) + "=\n";
     }
     return bytes;
@@ -147,7 +147,7 @@ private slots:
 
         QVERIFY(SaveSettings());
         const QByteArray bytes = fileBytes(m_path);
-        for (const char *line :
+        for (const char* line :
              {"\nForeColor=255\n", "\nFontBold=-1\n", "\nViewNote=False\n", "\nBackColor=0\n", "\nBookMarkID4=345\n"})
             QVERIFY2(bytes.contains(line), line);
         QVERIFY(!bytes.contains("Forecolor"));
@@ -219,7 +219,7 @@ private slots:
         QFETCH(qint64, expected);
         writeFile(m_path, "[Settings]\nFontName=Arial\n" + line + "\nFontItalic=-1\n");
         LoadSettings();
-        const SettingsRecordType &s = SettingsRecord;
+        const SettingsRecordType& s = SettingsRecord;
         const std::map<QString, qint64> fields{
             {"FontSize", s.FontSize},   {"FontBold", s.FontBold},     {"ParagraphsPerPage", s.ParagraphsPerPage},
             {"ForeColor", s.ForeColor}, {"BackColor", s.BackColor},   {"NoteHeight", s.NoteHeight},

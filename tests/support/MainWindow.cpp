@@ -42,12 +42,12 @@ QString ReaderHome::settingsPath() const {
     return settings::settingsFilePath();
 }
 
-bool ReaderHome::writeBook(const std::vector<data::Section> &rows) const {
+bool ReaderHome::writeBook(const std::vector<data::Section>& rows) const {
     QFile::remove(bookPath());
     return !makeBook(bookPath(), rows).isEmpty();
 }
 
-void ReaderHome::writeSettings(const QStringList &lines) const {
+void ReaderHome::writeSettings(const QStringList& lines) const {
     QFile file(settingsPath());
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');

@@ -23,15 +23,15 @@ class ReaderHome final {
 public:
     ReaderHome();
     ~ReaderHome();
-    ReaderHome(const ReaderHome &) = delete;
-    ReaderHome &operator=(const ReaderHome &) = delete;
+    ReaderHome(const ReaderHome&) = delete;
+    ReaderHome& operator=(const ReaderHome&) = delete;
 
     QString bookPath() const;
     QString settingsPath() const;
     // Writes the rows as the book; false when it could not be written.
-    bool writeBook(const std::vector<data::Section> &rows) const;
+    bool writeBook(const std::vector<data::Section>& rows) const;
     // Writes the settings file as given (lines joined with line ends).
-    void writeSettings(const QStringList &lines) const;
+    void writeSettings(const QStringList& lines) const;
     QString readSettings() const;
 
     // How often the program was ended, and with what exit code last.

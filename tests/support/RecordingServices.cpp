@@ -9,8 +9,8 @@ namespace velmo::test {
 
 using platform::Answer;
 
-Answer RecordingMessages::show(QWidget *, platform::Icon icon, platform::Buttons buttons, const QString &title,
-                               const QString &text) {
+Answer RecordingMessages::show(QWidget*, platform::Icon icon, platform::Buttons buttons, const QString& title,
+                               const QString& text) {
     shown.push_back({icon, buttons, title, text});
     if (!answers.empty()) {
         const Answer a = answers.front();
@@ -21,7 +21,7 @@ Answer RecordingMessages::show(QWidget *, platform::Icon icon, platform::Buttons
 }
 
 namespace {
-template <class T> std::optional<T> next(std::deque<std::optional<T>> &queue) {
+template <class T> std::optional<T> next(std::deque<std::optional<T>>& queue) {
     if (queue.empty())
         return std::nullopt;
     std::optional<T> answer;
@@ -31,28 +31,28 @@ template <class T> std::optional<T> next(std::deque<std::optional<T>> &queue) {
 }
 } // namespace
 
-std::optional<QString> RecordingDialogs::saveAs(QWidget *parent, const platform::SaveRequest &request) {
+std::optional<QString> RecordingDialogs::saveAs(QWidget* parent, const platform::SaveRequest& request) {
     saveRequests.push_back(request);
     if (whileShown)
         whileShown(parent);
     return next(saveAnswers);
 }
 
-std::optional<int> RecordingDialogs::print(QWidget *parent, int) {
+std::optional<int> RecordingDialogs::print(QWidget* parent, int) {
     ++printRequests;
     if (whileShown)
         whileShown(parent);
     return next(printAnswers);
 }
 
-std::optional<platform::FontChoice> RecordingDialogs::font(QWidget *parent, const platform::FontChoice &initial) {
+std::optional<platform::FontChoice> RecordingDialogs::font(QWidget* parent, const platform::FontChoice& initial) {
     fontRequests.push_back(initial);
     if (whileShown)
         whileShown(parent);
     return next(fontAnswers);
 }
 
-std::optional<quint32> RecordingDialogs::color(QWidget *parent, quint32 initial) {
+std::optional<quint32> RecordingDialogs::color(QWidget* parent, quint32 initial) {
     colorRequests.push_back(initial);
     if (whileShown)
         whileShown(parent);
@@ -64,12 +64,12 @@ void RecordingClipboard::clear() {
     text.clear();
 }
 
-void RecordingClipboard::setText(const QString &t) {
+void RecordingClipboard::setText(const QString& t) {
     operations << QStringLiteral("text:") + t;
     text = t;
 }
 
-bool RecordingPrinter::printImage(const QImage &image, const platform::PrinterSetup &setup) {
+bool RecordingPrinter::printImage(const QImage& image, const platform::PrinterSetup& setup) {
     Job job{image, setup, QString()};
     if (!pdfFolder.isEmpty()) {
         job.pdfPath = QDir(pdfFolder).filePath(QStringLiteral("job-%1.pdf").arg(jobs.size() + 1));

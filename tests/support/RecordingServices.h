@@ -24,8 +24,8 @@ struct ShownMessage {
 
 class RecordingMessages final : public platform::MessageService {
 public:
-    platform::Answer show(QWidget *, platform::Icon icon, platform::Buttons buttons, const QString &title,
-                          const QString &text) override;
+    platform::Answer show(QWidget*, platform::Icon icon, platform::Buttons buttons, const QString& title,
+                          const QString& text) override;
     std::vector<ShownMessage> shown;
     // Answers for the next message boxes; when none is left, Ok or Yes.
     std::deque<platform::Answer> answers;
@@ -33,10 +33,10 @@ public:
 
 class RecordingDialogs final : public platform::DialogService {
 public:
-    std::optional<QString> saveAs(QWidget *, const platform::SaveRequest &request) override;
-    std::optional<int> print(QWidget *, int copies) override;
-    std::optional<platform::FontChoice> font(QWidget *, const platform::FontChoice &initial) override;
-    std::optional<quint32> color(QWidget *, quint32 initial) override;
+    std::optional<QString> saveAs(QWidget*, const platform::SaveRequest& request) override;
+    std::optional<int> print(QWidget*, int copies) override;
+    std::optional<platform::FontChoice> font(QWidget*, const platform::FontChoice& initial) override;
+    std::optional<quint32> color(QWidget*, quint32 initial) override;
 
     std::vector<platform::SaveRequest> saveRequests;
     int printRequests = 0;
@@ -49,20 +49,20 @@ public:
     std::deque<std::optional<quint32>> colorAnswers;
     // When set, runs while a dialog is "open", with the window that opened it (to
     // stand in for a real dialog window taking the focus, for instance).
-    std::function<void(QWidget *parent)> whileShown;
+    std::function<void(QWidget* parent)> whileShown;
 };
 
 class RecordingClipboard final : public platform::ClipboardService {
 public:
     void clear() override;
-    void setText(const QString &text) override;
+    void setText(const QString& text) override;
     QStringList operations; // "clear", then "text:" + the text
     QString text;
 };
 
 class RecordingPrinter final : public platform::PrinterService {
 public:
-    bool printImage(const QImage &image, const platform::PrinterSetup &setup) override;
+    bool printImage(const QImage& image, const platform::PrinterSetup& setup) override;
     struct Job {
         QImage image;
         platform::PrinterSetup setup;
@@ -90,12 +90,12 @@ public:
 };
 
 struct RecordingServices {
-    RecordingMessages *messages = nullptr;
-    RecordingDialogs *dialogs = nullptr;
-    RecordingClipboard *clipboard = nullptr;
-    RecordingPrinter *printer = nullptr;
-    FixedClock *clock = nullptr;
-    FixedScreen *screen = nullptr;
+    RecordingMessages* messages = nullptr;
+    RecordingDialogs* dialogs = nullptr;
+    RecordingClipboard* clipboard = nullptr;
+    RecordingPrinter* printer = nullptr;
+    FixedClock* clock = nullptr;
+    FixedScreen* screen = nullptr;
 };
 
 // Installs fresh doubles as the program's services and resets the shared flags;

@@ -20,5 +20,5 @@ struct Registration {
 } // namespace velmo::test
 
 #define VELMO_TEST(Class)                                                                                              \
-    static const ::velmo::test::Registration velmoRegistration##Class{                                                \
+    static const ::velmo::test::Registration velmoRegistration##Class{                                                 \
         [] { return std::unique_ptr<QObject>(new Class); }};
