@@ -14,10 +14,10 @@
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
+#include "platform/WaitCursor.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -205,7 +205,6 @@ frmFeast::frmFeast(reader::frmMain& main) : QDialog(&main) {
     app::CenterForm(this);
     if (main.datMain && main.datMain->book())
         datFeast->open(main.datMain->book());
-    CurrentStep = 1;
     platform::textbox::setText(txtCommunityName, settings::CommunityName);
     txtCommunityName->moveCursor(QTextCursor::End);
     for (int i = 1; i <= kFeastCount; ++i)
@@ -283,7 +282,6 @@ void frmFeast::next(int panel) {
     case 2:
         CurrentStep = 4;
         SetStep();
-        txtConcept->setFocus();
         break;
     case 3: {
         if (txtConcept->text().trimmed().isEmpty()) {
@@ -320,13 +318,14 @@ void frmFeast::previous(int panel) {
 
 bool frmFeast::FindFeastWrittings() {
     const QString topic = txtConcept->text().trimmed();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The topic is matched as itself: an apostrophe, a "*" or a "[" in it are no pattern.
-    datFeast->setRecordSource(
-        data::Criterion::like(data::Field::Body, QStringLiteral("*") + data::likeLiteral(topic) + QStringLiteral("*")));
-    if (datFeast->isOpen())
-        datFeast->refresh();
-    QApplication::restoreOverrideCursor();
+    {
+        const platform::WaitCursor wait;
+        // The topic is matched as itself: an apostrophe, a "*" or a "[" in it are no pattern.
+        datFeast->setRecordSource(data::Criterion::like(
+            data::Field::Body, QStringLiteral("*") + data::likeLiteral(topic) + QStringLiteral("*")));
+        if (datFeast->isOpen())
+            datFeast->refresh();
+    }
 
     if (!datFeast->isOpen() || (datFeast->eof() && datFeast->bof())) {
         platform::message(this, Icon::Information,
