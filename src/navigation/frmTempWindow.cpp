@@ -2,6 +2,7 @@
 
 #include "app/CenterForm.h"
 #include "navigation/CopyActions.h"
+#include "navigation/Placement.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "reader/frmMain.h"
@@ -13,17 +14,13 @@
 namespace velmo::navigation {
 
 using platform::twipsRect;
-using platform::twipsToPx;
 
 frmTempWindow::frmTempWindow(reader::frmMain& main) : QDialog(&main), m_main(main) {
     setObjectName(QStringLiteral("frmTempWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Temporary Window"));
-    // A fixed window: a title and a close box, nothing to minimise or maximise.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
-    setFixedSize(twipsToPx(7905), twipsToPx(5100));
+    makeFixedDialog(this, 7905, 5100);
 
     txtTempWindow = new QPlainTextEdit(this);
     txtTempWindow->setObjectName(QStringLiteral("txtTempWindow"));
