@@ -1,9 +1,10 @@
 #include "settings/IniFile.h"
 
+#include "output/ExportFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -215,11 +216,9 @@ Status IniFile::write(const QString& path) const {
     if (!QDir().mkpath(folder))
         return Status::failure(QStringLiteral("The settings could not be saved: the folder %1 could not be made.")
                                    .arg(QDir::toNativeSeparators(folder)));
-    QSaveFile file(path);
-    const QByteArray bytes = toText().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (const Status written = output::writeTextFile(path, toText()); !written)
         return Status::failure(QStringLiteral("The settings could not be saved to %1: %2")
-                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
+                                   .arg(QDir::toNativeSeparators(path), written.error()));
     return {};
 }
 
