@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -63,8 +64,12 @@ int usageError(const QString& text) {
     return 2;
 }
 
+bool isHelp(const QString& arg) {
+    return arg == QStringLiteral("--help") || arg == QStringLiteral("-h");
+}
+
 bool wantsHelp(const QStringList& args) {
-    return args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
+    return std::any_of(args.begin(), args.end(), isHelp);
 }
 
 int runImport(const QStringList& args) {
@@ -122,10 +127,6 @@ int runExport(const QStringList& args) {
     }
     out(writeTsv((*book)->rows()));
     return std::fflush(stdout) == 0 ? 0 : 2;
-}
-
-bool isHelp(const QString& arg) {
-    return arg == QStringLiteral("--help") || arg == QStringLiteral("-h");
 }
 
 int runFind(const QStringList& args) {
@@ -204,17 +205,15 @@ int runFind(const QStringList& args) {
         return 2;
     }
     QByteArray ids;
-    int found = 0;
     for (cursor.findFirst(criterion); !cursor.noMatch(); cursor.findNext(criterion)) {
         const auto& id = cursor.current()->id;
         ids += id ? QByteArray::number(*id) : QByteArray("\\N");
         ids += '\n';
-        ++found;
     }
     out(ids);
     if (std::fflush(stdout) != 0)
         return 2;
-    return found > 0 ? 0 : 1;
+    return ids.isEmpty() ? 1 : 0;
 }
 
 } // namespace
@@ -231,7 +230,7 @@ int main(int argc, char* argv[]) {
         return runExport(args);
     if (command == QStringLiteral("find"))
         return runFind(args);
-    if (command == QStringLiteral("--help") || command == QStringLiteral("-h") || command == QStringLiteral("help")) {
+    if (isHelp(command) || command == QStringLiteral("help")) {
         std::fputs(kHelp, stdout);
         std::fputs(kUsage, stdout);
         return 0;
