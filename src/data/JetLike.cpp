@@ -140,7 +140,6 @@ struct Segment {
 } // namespace
 
 struct LikePattern::Compiled {
-    QString pattern;
     std::vector<CharSet> sets;
     std::vector<Segment> segments; // the runs between stars, in order
     bool hasStar = false;
@@ -150,7 +149,7 @@ struct LikePattern::Compiled {
     std::string contained;
     const std::string* required = nullptr; // the longest literal run, in segments
 
-    void compile();
+    void compile(QStringView pattern);
     void findRequired(); // again after each copy: it points into segments
     std::size_t matchAt(const Segment& seg, std::string_view text, std::size_t pos) const;
     bool search(const Segment& seg, std::string_view text, std::size_t& pos) const;
@@ -159,7 +158,7 @@ struct LikePattern::Compiled {
     bool matches(std::string_view text) const;
 };
 
-void LikePattern::Compiled::compile() {
+void LikePattern::Compiled::compile(QStringView pattern) {
     std::vector<char32_t> p;
     p.reserve(pattern.size());
     for (qsizetype i = 0; i < pattern.size();)
@@ -381,8 +380,7 @@ bool LikePattern::Compiled::matches(std::string_view text) const {
 }
 
 LikePattern::LikePattern(QStringView pattern) : m_compiled(std::make_unique<Compiled>()) {
-    m_compiled->pattern = pattern.toString();
-    m_compiled->compile();
+    m_compiled->compile(pattern);
     m_compiled->findRequired();
 }
 
@@ -405,9 +403,6 @@ bool LikePattern::matches(QStringView text) const {
 }
 bool LikePattern::matchesFolded(std::string_view folded) const {
     return m_compiled->matches(folded);
-}
-const QString& LikePattern::pattern() const {
-    return m_compiled->pattern;
 }
 
 const std::string* LikePattern::containedText() const {

@@ -30,7 +30,6 @@ public:
     LikePattern& operator=(LikePattern&&) noexcept;
 
     bool matches(QStringView text) const;
-    const QString& pattern() const;
 
     // Finds keep a case-folded copy of each text (foldForLike); matching that copy
     // gives exactly the answer matches() gives for the text itself.
