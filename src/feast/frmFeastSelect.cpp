@@ -58,15 +58,13 @@ frmFeastSelect::~frmFeastSelect() = default;
 void frmFeastSelect::SetupFeastSelect() {
     data::BookCursor& rows = *m_wizard.datFeast;
     rows.moveFirst();
-    int k = 0;
     while (!rows.eof() && rows.current()) {
         const data::Section& row = *rows.current();
         // The line is counted in the book's text and shown on one line of the list.
         lstFeast->addItem(platform::textbox::singleLine(selectionLine(row)));
         ListIDs.push_back(row.id);
         rows.moveNext();
-        ++k;
-        if (k > kMaxLines - 1) {
+        if (lstFeast->count() >= kMaxLines) {
             setWindowTitle(QStringLiteral("Only 500 headers can be shown"));
             break;
         }
