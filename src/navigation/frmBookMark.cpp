@@ -84,20 +84,19 @@ frmBookMark::frmBookMark(reader::frmMain& main) : QDialog(&main), m_main(main), 
     setTabOrder(cmdBookmark[1], cmdBookmark[0]);
 
     app::CenterForm(this);
+    int rowsFilled = 0;
     for (int i = 0; i < kBookmarkSlots; ++i) {
-        setRowVisible(i, true);
-        if (!isListed(i)) {
-            setRowVisible(i, false);
+        setRowVisible(i, isListed(i));
+        if (!isListed(i))
             continue;
-        }
         const Bookmark& bookmark = m_copyAtOpen[i];
         txtBookmark[i]->setText(bookmark.text);
         lblSection[i]->setText(bookmark.section);
         Label1[i]->setText(bookmark.page);
         txtID[i]->setText(bookmark.id);
-        ++m_rowsFilled;
+        ++rowsFilled;
     }
-    if (m_rowsFilled == 0)
+    if (rowsFilled == 0)
         platform::message(this, platform::Icon::Information,
                           QStringLiteral(" There are no Bookmarks to edit/remove. Please add at least one."));
 }

@@ -46,7 +46,6 @@ private:
 
     reader::frmMain& m_main;
     BookmarkRows m_copyAtOpen;
-    int m_rowsFilled = 0;
 };
 
 } // namespace velmo::navigation
