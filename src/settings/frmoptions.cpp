@@ -172,20 +172,19 @@ void frmoptions::cmdChangeFontClick() {
 }
 
 void frmoptions::cmdColorClick() {
-    const auto chosen =
-        ask([this] { return platform::services().dialogs->color(this, quint32(m_settings.ForeColor)); });
-    if (!chosen)
-        return;
-    m_settings.ForeColor = qint32(*chosen);
-    FormatSample();
+    pickColor(m_settings.ForeColor);
 }
 
 void frmoptions::cmdBackColorClick() {
-    const auto chosen =
-        ask([this] { return platform::services().dialogs->color(this, quint32(m_settings.BackColor)); });
+    pickColor(m_settings.BackColor);
+}
+
+void frmoptions::pickColor(qint32& colour) {
+    const qint32 initial = colour;
+    const auto chosen = ask([this, initial] { return platform::services().dialogs->color(this, quint32(initial)); });
     if (!chosen)
         return;
-    m_settings.BackColor = qint32(*chosen);
+    colour = qint32(*chosen);
     FormatSample();
 }
 

@@ -57,6 +57,8 @@ private:
     void cmdChangeFontClick();
     void cmdColorClick();
     void cmdBackColorClick();
+    // Asks for a colour starting from colour; a chosen one replaces it and shows in the sample.
+    void pickColor(qint32& colour);
     void cmdOptionsClick(int index);
     // Runs one of the platform's font or colour dialogs on the dialog's behalf.
     template <class Dialog> auto ask(Dialog dialog) -> decltype(dialog());
