@@ -29,8 +29,7 @@ BookCursor::~BookCursor() {
     // Whoever listened may be gone by now, so a failure is no longer told: close()
     // first to hear of it.
     blockSignals(true);
-    if (m_state->book)
-        flushNote();
+    flushNote();
 }
 
 void BookCursor::setDatabasePath(const QString& path) {
@@ -49,8 +48,7 @@ Status BookCursor::open() {
 }
 
 void BookCursor::open(std::shared_ptr<Book> book) {
-    if (m_state->book)
-        flushNote();
+    flushNote();
     m_state->pending.clear();
     m_state->book = std::move(book);
     if (m_state->path.isEmpty() && m_state->book)
@@ -77,8 +75,7 @@ void BookCursor::setRecordSource(std::optional<Criterion> query) {
 
 void BookCursor::refresh() {
     State& s = *m_state;
-    if (s.book)
-        flushNote();
+    flushNote();
     s.rows.clear();
     if (s.book) {
         const int size = s.book->size();
