@@ -26,13 +26,17 @@ constexpr std::array<Feast, kFeastCount> kFeasts{{
 constexpr std::array<const char*, 12> kMonths{"January", "February", "March",     "April",   "May",      "June",
                                               "July",    "August",   "September", "October", "November", "December"};
 
+QString dateText(const Feast& f) {
+    return QString::fromLatin1(kMonths[f.month - 1]) + QLatin1Char(' ') + QString::number(f.day);
+}
+
 } // namespace
 
 void InitLookupTables() {
     for (int i = 1; i <= kFeastCount; ++i) {
         const Feast& f = kFeasts[i - 1];
         app::FeastName[i] = QString::fromLatin1(f.name);
-        app::FeastDate[i] = QString::fromLatin1(kMonths[f.month - 1]) + QLatin1Char(' ') + QString::number(f.day);
+        app::FeastDate[i] = dateText(f);
     }
     app::PartName[1] = QStringLiteral("Part One");
     app::PartName[2] = QStringLiteral("Part Two");
@@ -42,8 +46,7 @@ void InitLookupTables() {
 
 QString feastLabel(int i) {
     const Feast& f = kFeasts[i - 1];
-    return QString::fromLatin1(f.name) + QStringLiteral(" (") + QString::fromLatin1(kMonths[f.month - 1]) +
-           QLatin1Char(' ') + QString::number(f.day) + QLatin1Char(')');
+    return QString::fromLatin1(f.name) + QStringLiteral(" (") + dateText(f) + QLatin1Char(')');
 }
 
 QDate feastDay(int i, int year) {
