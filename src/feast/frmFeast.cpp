@@ -9,10 +9,10 @@
 #include "feast/FeastCalendar.h"
 #include "feast/FeastLayout.h"
 #include "feast/frmFeastSelect.h"
-#include "output/ExportFile.h"
 #include "output/Print.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
+#include "platform/TextFile.h"
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
 #include "reader/frmMain.h"
@@ -382,7 +382,7 @@ void frmFeast::savetofile() {
     const QString fullName = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     // Written beside the target and renamed into place: a failed write leaves the
     // old file as it was, and the reader is told rather than sent to an empty file.
-    const Status written = output::writeTextFile(path, feastFileText(app::FeastText));
+    const Status written = platform::writeTextFile(path, feastFileText(app::FeastText));
     if (!written) {
         platform::message(
             this, Icon::Exclamation,

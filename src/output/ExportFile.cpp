@@ -1,7 +1,5 @@
 #include "output/ExportFile.h"
 
-#include <QSaveFile>
-
 namespace velmo::output {
 
 namespace {
@@ -13,21 +11,6 @@ QString exportFileText(const QString& caption, const QString& pageText, const QS
     if (note.size() > 1)
         text += QStringLiteral("Your Note:") + kCrLf + note;
     return text + kCrLf;
-}
-
-Status writeTextFile(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(file.errorString());
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return Status::failure(reason);
-    }
-    if (!file.commit())
-        return Status::failure(file.errorString());
-    return {};
 }
 
 } // namespace velmo::output

@@ -6,6 +6,7 @@
 #include "output/Print.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
+#include "platform/TextFile.h"
 #include "reader/frmMain.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ void ExportText(reader::frmMain& main) {
     const QString note = main.txtNote ? platform::textbox::text(main.txtNote) : QString();
     const QString text = exportFileText(main.windowTitle(), platform::textbox::text(main.txtMain), note);
     // Saying nothing here would leave the reader believing the page was saved.
-    if (const Status written = writeTextFile(path, text); !written)
+    if (const Status written = platform::writeTextFile(path, text); !written)
         platform::message(&main, Icon::Exclamation,
                           QStringLiteral("The page could not be saved to %1.\n%2")
                               .arg(QDir::toNativeSeparators(path), written.error()));

@@ -1,6 +1,6 @@
 #include "settings/IniFile.h"
 
-#include "output/ExportFile.h"
+#include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -216,7 +216,7 @@ Status IniFile::write(const QString& path) const {
     if (!QDir().mkpath(folder))
         return Status::failure(QStringLiteral("The settings could not be saved: the folder %1 could not be made.")
                                    .arg(QDir::toNativeSeparators(folder)));
-    if (const Status written = output::writeTextFile(path, toText()); !written)
+    if (const Status written = platform::writeTextFile(path, toText()); !written)
         return Status::failure(QStringLiteral("The settings could not be saved to %1: %2")
                                    .arg(QDir::toNativeSeparators(path), written.error()));
     return {};

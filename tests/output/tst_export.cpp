@@ -1,4 +1,5 @@
 #include "output/ExportFile.h"
+#include "platform/TextFile.h"
 #include "support/RecordingServices.h"
 #include "support/TestRegistry.h"
 
@@ -47,7 +48,7 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(500, 'o'));
         old.close();
-        QVERIFY(output::writeTextFile(path, QStringLiteral("new\r\n")).ok());
+        QVERIFY(platform::writeTextFile(path, QStringLiteral("new\r\n")).ok());
         QCOMPARE(readAll(path), QByteArray("new\r\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("page.txt")});
     }
@@ -56,7 +57,7 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("folder.txt"));
         QVERIFY(QDir().mkdir(folder));
-        const Status written = output::writeTextFile(folder, QStringLiteral("text"));
+        const Status written = platform::writeTextFile(folder, QStringLiteral("text"));
         QVERIFY(!written.ok());
         QVERIFY(!written.error().isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
