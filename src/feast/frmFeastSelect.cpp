@@ -6,7 +6,7 @@
 #include "data/Criterion.h"
 #include "feast/FeastLayout.h"
 #include "feast/frmFeast.h"
-#include "navigation/Placement.h"
+#include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
@@ -25,7 +25,7 @@ frmFeastSelect::frmFeastSelect(frmFeast& wizard) : QDialog(&wizard), m_wizard(wi
     setObjectName(QStringLiteral("frmFeastSelect"));
     setWindowTitle(QStringLiteral("Select those Writtings for your Feast"));
     setAttribute(Qt::WA_DeleteOnClose);
-    navigation::makeFixedDialog(this, 7800, 5010);
+    platform::makeFixedDialog(this, 7800, 5010);
     // The small face the window was laid out for: a line of seventy characters fits the list whole.
     setFont(platform::designFace());
 

@@ -3,10 +3,10 @@
 #include "data/BookCursor.h"
 #include "navigation/Bookmarks.h"
 #include "navigation/NumericText.h"
-#include "navigation/Placement.h"
 #include "navigation/frmAddBookMark.h"
 #include "navigation/frmBookMark.h"
 #include "navigation/frmGoto.h"
+#include "platform/Placement.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
 
@@ -21,7 +21,7 @@ template <class Window> void showOnce(reader::frmMain& main) {
     static QPointer<Window> shown;
     if (!shown || shown->parent() != &main)
         shown = new Window(main);
-    showInFront(shown);
+    platform::showInFront(shown);
 }
 
 void goToBookmark(reader::frmMain& main, int s) {

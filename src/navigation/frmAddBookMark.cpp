@@ -5,7 +5,7 @@
 #include "data/BookCursor.h"
 #include "navigation/Bookmarks.h"
 #include "navigation/NavigationActions.h"
-#include "navigation/Placement.h"
+#include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
 #include "reader/frmMain.h"
@@ -23,7 +23,7 @@ frmAddBookMark::frmAddBookMark(reader::frmMain& main) : QDialog(&main), m_main(m
     setWindowTitle(QStringLiteral("Add Bookmark"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    makeFixedDialog(this, 5970, 1545);
+    platform::makeFixedDialog(this, 5970, 1545);
 
     famAddBookMark = new QGroupBox(QStringLiteral("Describe your bookmark"), this);
     famAddBookMark->setObjectName(QStringLiteral("famAddBookMark"));

@@ -2,7 +2,7 @@
 
 #include "app/CenterForm.h"
 #include "navigation/NavigationActions.h"
-#include "navigation/Placement.h"
+#include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
 #include "reader/frmMain.h"
@@ -27,7 +27,7 @@ frmBookMark::frmBookMark(reader::frmMain& main) : QDialog(&main), m_main(main), 
     setWindowTitle(QStringLiteral("Bookmarks"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    makeFixedDialog(this, 7740, 5130);
+    platform::makeFixedDialog(this, 7740, 5130);
 
     famBookMark = new QGroupBox(QStringLiteral("Edit/Remove your bookmark"), this);
     famBookMark->setObjectName(QStringLiteral("famBookMark"));

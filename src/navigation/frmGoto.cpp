@@ -4,8 +4,8 @@
 #include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "navigation/NumericText.h"
-#include "navigation/Placement.h"
 #include "platform/Activation.h"
+#include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
@@ -27,7 +27,7 @@ frmGoto::frmGoto(reader::frmMain& main) : QDialog(&main), m_main(main) {
     setWindowTitle(QStringLiteral("Go to page..."));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    makeFixedDialog(this, 2580, 1230);
+    platform::makeFixedDialog(this, 2580, 1230);
 
     cmbPage = new QComboBox(this);
     cmbPage->setObjectName(QStringLiteral("cmbPage"));
@@ -65,7 +65,7 @@ frmGoto::frmGoto(reader::frmMain& main) : QDialog(&main), m_main(main) {
     search::markKeepsInFront(this);
     platform::onOtherWindowActivated(this, [this] {
         platform::services().screen->beep();
-        showInFront(this);
+        platform::showInFront(this);
     });
 }
 

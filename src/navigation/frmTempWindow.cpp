@@ -2,7 +2,7 @@
 
 #include "app/CenterForm.h"
 #include "navigation/CopyActions.h"
-#include "navigation/Placement.h"
+#include "platform/Placement.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "reader/frmMain.h"
@@ -20,7 +20,7 @@ frmTempWindow::frmTempWindow(reader::frmMain& main) : QDialog(&main), m_main(mai
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Temporary Window"));
     setModal(false);
-    makeFixedDialog(this, 7905, 5100);
+    platform::makeFixedDialog(this, 7905, 5100);
 
     txtTempWindow = new QPlainTextEdit(this);
     txtTempWindow->setObjectName(QStringLiteral("txtTempWindow"));

@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "data/BookCursor.h"
+#include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "reader/frmMain.h"
@@ -102,11 +103,11 @@ bool SearchCurrentTxtBox(reader::frmMain& main, const QString& locate) {
 void cmdQuery_Click(reader::frmMain& main, int index) {
     if (index == 0) {
         if (frmQuery* open = loadedWindow<frmQuery>(main)) {
-            bringToFront(open);
+            platform::showInFront(open);
             return;
         }
         auto* dialog = new frmQuery(main);
-        bringToFront(dialog);
+        platform::showInFront(dialog);
         return;
     }
     if (index == 1) {
@@ -134,21 +135,21 @@ void cmbGoto_Click(reader::frmMain& main) {
 
 void showHeaders(reader::frmMain& main) {
     if (frmHeaders* open = loadedWindow<frmHeaders>(main)) {
-        bringToFront(open);
+        platform::showInFront(open);
         return;
     }
     auto* index = new frmHeaders(main);
     index->load();
-    bringToFront(index);
+    platform::showInFront(index);
 }
 
 void showNoteSearch(reader::frmMain& main) {
     if (frmNoteSearch* open = loadedWindow<frmNoteSearch>(main)) {
-        bringToFront(open);
+        platform::showInFront(open);
         return;
     }
     auto* window = new frmNoteSearch(main);
-    bringToFront(window);
+    platform::showInFront(window);
 }
 
 } // namespace velmo::search

@@ -51,12 +51,6 @@ void markKeepsInFront(QWidget* window) {
     window->setProperty(kKeepsInFront, true);
 }
 
-void bringToFront(QWidget* window) {
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 void keepInFront(QWidget* window, std::function<void()> comeBack) {
     markKeepsInFront(window);
     // When the comebacks follow each other this closely, another window is taking the

@@ -19,7 +19,4 @@ void placeTopRight(QWidget* window);
 void keepInFront(QWidget* window, std::function<void()> comeBack);
 void markKeepsInFront(QWidget* window);
 
-// Brings window back to the front and activates it.
-void bringToFront(QWidget* window);
-
 } // namespace velmo::search

@@ -2,6 +2,7 @@
 
 #include "app/CenterForm.h"
 #include "app/Globals.h"
+#include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
@@ -61,7 +62,7 @@ frmHeaders::frmHeaders(reader::frmMain& main) : QDialog(&main), m_main(main) {
         if (m_unloaded)
             return;
         platform::services().screen->beep();
-        bringToFront(this);
+        platform::showInFront(this);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "app/CenterForm.h"
 #include "app/Globals.h"
 #include "data/BookCursor.h"
+#include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
@@ -92,7 +93,7 @@ frmQuery::frmQuery(reader::frmMain& main) : QDialog(&main), m_main(main) {
         // connectors on "AND", the texts as they were.
         saveTexts();
         loadForm();
-        bringToFront(this);
+        platform::showInFront(this);
     });
 
     loadForm();

@@ -1,15 +1,15 @@
-#include "navigation/Placement.h"
+#include "platform/Placement.h"
 
 #include "platform/Twips.h"
 
 #include <QWidget>
 
-namespace velmo::navigation {
+namespace velmo::platform {
 
 void makeFixedDialog(QWidget* window, int widthTwips, int heightTwips) {
     window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint);
-    window->setFixedSize(platform::twipsToPx(widthTwips), platform::twipsToPx(heightTwips));
+    window->setFixedSize(twipsToPx(widthTwips), twipsToPx(heightTwips));
 }
 
 void showInFront(QWidget* window) {
@@ -18,4 +18,4 @@ void showInFront(QWidget* window) {
     window->activateWindow();
 }
 
-} // namespace velmo::navigation
+} // namespace velmo::platform
