@@ -45,29 +45,10 @@ QString pageText(const reader::frmMain& main) {
 } // namespace
 
 // The page, its caption and the reposition handler, on the real window.
-class PageTest final : public QObject {
+class PageTest final : public test::ReaderTest {
     Q_OBJECT
 
-    test::RecordingServices m_services;
-    std::unique_ptr<test::ReaderHome> m_home;
-    std::unique_ptr<reader::frmMain> m_main;
-
-    void open(const std::vector<data::Section>& rows) {
-        QVERIFY(m_home->writeBook(rows));
-        m_main = test::loadMainWindow();
-        QVERIFY(m_main);
-    }
-
 private slots:
-    void init() {
-        m_services = test::installRecordingServices();
-        m_home = std::make_unique<test::ReaderHome>();
-    }
-    void cleanup() {
-        m_main.reset();
-        m_home.reset();
-    }
-
     void theFirstPageIsDrawnByteForByte() {
         open(smallBook());
         QCOMPARE(settings::SettingsRecord.ParagraphsPerPage, qint16(4));
@@ -232,18 +213,9 @@ private slots:
 };
 
 // The cursor's buttons, the page scroll bar with its indicator, and sections per page.
-class PagingTest final : public QObject {
+class PagingTest final : public test::ReaderTest {
     Q_OBJECT
 
-    test::RecordingServices m_services;
-    std::unique_ptr<test::ReaderHome> m_home;
-    std::unique_ptr<reader::frmMain> m_main;
-
-    void open(const std::vector<data::Section>& rows) {
-        QVERIFY(m_home->writeBook(rows));
-        m_main = test::loadMainWindow();
-        QVERIFY(m_main);
-    }
     int currentId() const { return m_main->datMain->field(u"ID").toInt(); }
     void press(int button) { QTest::mouseClick(m_main->datMainButtons[std::size_t(button)], Qt::LeftButton); }
 
@@ -257,15 +229,6 @@ class PagingTest final : public QObject {
     }
 
 private slots:
-    void init() {
-        m_services = test::installRecordingServices();
-        m_home = std::make_unique<test::ReaderHome>();
-    }
-    void cleanup() {
-        m_main.reset();
-        m_home.reset();
-    }
-
     void theButtonsMoveOneSectionAndStopAtTheEnds() {
         open(smallBook());
         settings::SettingsRecord.ParagraphsPerPage = 3;

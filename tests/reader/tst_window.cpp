@@ -63,18 +63,11 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton bu
 } // namespace
 
 // The layout, the note panel with its splitter, and the View menu's display items.
-class WindowTest final : public QObject {
+class WindowTest final : public test::ReaderTest {
     Q_OBJECT
 
-    test::RecordingServices m_services;
-    std::unique_ptr<test::ReaderHome> m_home;
-    std::unique_ptr<reader::frmMain> m_main;
-
-    void open(const std::vector<data::Section>& rows = notedBook()) {
-        QVERIFY(m_home->writeBook(rows));
-        m_main = test::loadMainWindow();
-        QVERIFY(m_main);
-    }
+    using ReaderTest::open;
+    void open() { ReaderTest::open(notedBook()); }
     // The layout the window must have after a change made when it had the layout before.
     void checkLayout(const reader::MainLayout& before, bool viewNote) {
         QWidget* client = m_main->clientArea();
@@ -93,15 +86,6 @@ class WindowTest final : public QObject {
     }
 
 private slots:
-    void init() {
-        m_services = test::installRecordingServices();
-        m_home = std::make_unique<test::ReaderHome>();
-    }
-    void cleanup() {
-        m_main.reset();
-        m_home.reset();
-    }
-
     void everyControlCarriesItsNameCaptionAndPlace() {
         open();
         const auto find = [this](const char* name) { return m_main->findChild<QWidget*>(QString::fromLatin1(name)); };
@@ -315,18 +299,11 @@ private slots:
 
 // The note panel: bound to the page's first section, written only when the reader
 // changed it, and never lost.
-class NoteTest final : public QObject {
+class NoteTest final : public test::ReaderTest {
     Q_OBJECT
 
-    test::RecordingServices m_services;
-    std::unique_ptr<test::ReaderHome> m_home;
-    std::unique_ptr<reader::frmMain> m_main;
-
-    void open(const std::vector<data::Section>& rows = notedBook()) {
-        QVERIFY(m_home->writeBook(rows));
-        m_main = test::loadMainWindow();
-        QVERIFY(m_main);
-    }
+    using ReaderTest::open;
+    void open() { ReaderTest::open(notedBook()); }
     QString note() const { return platform::textbox::text(m_main->txtNote); }
     void typeNote(const QString& text) {
         m_main->txtNote->setFocus();
@@ -336,15 +313,6 @@ class NoteTest final : public QObject {
     void pressNext() { QTest::mouseClick(m_main->datMainButtons[2], Qt::LeftButton); }
 
 private slots:
-    void init() {
-        m_services = test::installRecordingServices();
-        m_home = std::make_unique<test::ReaderHome>();
-    }
-    void cleanup() {
-        m_main.reset();
-        m_home.reset();
-    }
-
     void thePanelShowsTheFirstSectionsNote() {
         open();
         QCOMPARE(note(), QStringLiteral("old note"));
@@ -464,29 +432,12 @@ private slots:
 };
 
 // Keys: the clipboard keys, the access keys the menu bar shares with buttons, and Tab.
-class KeyboardTest final : public QObject {
+class KeyboardTest final : public test::ReaderTest {
     Q_OBJECT
 
-    test::RecordingServices m_services;
-    std::unique_ptr<test::ReaderHome> m_home;
-    std::unique_ptr<reader::frmMain> m_main;
-
-    void open() {
-        QVERIFY(m_home->writeBook(notedBook()));
-        m_main = test::loadMainWindow();
-        QVERIFY(m_main);
-    }
+    void open() { ReaderTest::open(notedBook()); }
 
 private slots:
-    void init() {
-        m_services = test::installRecordingServices();
-        m_home = std::make_unique<test::ReaderHome>();
-    }
-    void cleanup() {
-        m_main.reset();
-        m_home.reset();
-    }
-
     void ctrlXCutsFromANoteAndEndsNothing() {
         open();
         QSignalSpy exits(m_main->mnuFile[4], &QAction::triggered);

@@ -72,4 +72,20 @@ std::unique_ptr<reader::frmMain> loadMainWindow(bool show) {
     return main;
 }
 
+void ReaderTest::open(const std::vector<data::Section>& rows) {
+    QVERIFY(m_home->writeBook(rows));
+    m_main = loadMainWindow();
+    QVERIFY(m_main);
+}
+
+void ReaderTest::init() {
+    m_services = installRecordingServices();
+    m_home = std::make_unique<ReaderHome>();
+}
+
+void ReaderTest::cleanup() {
+    m_main.reset();
+    m_home.reset();
+}
+
 } // namespace velmo::test

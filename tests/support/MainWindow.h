@@ -1,17 +1,16 @@
 #pragma once
 
 #include "data/Section.h"
+#include "reader/frmMain.h"
+#include "support/RecordingServices.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
-
-namespace velmo::reader {
-class frmMain;
-}
 
 namespace velmo::test {
 
@@ -49,5 +48,22 @@ private:
 // starts it (without the splash); shown and active when show is set. Empty when
 // the load step ended the program.
 std::unique_ptr<reader::frmMain> loadMainWindow(bool show = true);
+
+// The frame of a test case on the real reader: fresh recording services and a
+// home of its own for every case, and the main window over the rows it opens.
+class ReaderTest : public QObject {
+    Q_OBJECT
+
+protected:
+    void open(const std::vector<data::Section>& rows);
+
+    RecordingServices m_services;
+    std::unique_ptr<ReaderHome> m_home;
+    std::unique_ptr<reader::frmMain> m_main;
+
+private slots:
+    void init();
+    void cleanup();
+};
 
 } // namespace velmo::test
