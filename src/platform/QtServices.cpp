@@ -25,7 +25,13 @@ namespace {
 class QtMessages final : public MessageService {
 public:
     Answer show(QWidget* parent, Icon icon, Buttons buttons, const QString& title, const QString& text) override {
-        QMessageBox box(parent);
+        // A box is centred on its owner's window. A window that is not shown yet (the main window during its
+        // load) has no place of its own, and a box owned by it would make its native window before it is placed,
+        // so that it later comes up with its frame above the screen: such a box stands centred on the screen.
+        QWidget* owner = parent ? parent->window() : nullptr;
+        if (owner && !owner->isVisible())
+            owner = nullptr;
+        QMessageBox box(owner);
         box.setWindowTitle(title);
         // Messages quote what the reader typed and file names; none of it is markup.
         box.setTextFormat(Qt::PlainText);

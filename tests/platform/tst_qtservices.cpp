@@ -114,6 +114,40 @@ private slots:
         QCOMPARE(seen->yesIsDefault, buttons == Buttons::YesNo);
     }
 
+    // A box is centred on its owner when the owner is on the screen, and on the screen otherwise: the main
+    // window is still hidden, at the top-left corner, while its load step asks and warns. Nor may the box make
+    // a native window for a hidden owner: one made before the owner is placed puts its frame above the screen.
+    void messageBoxesStandCentredOnAShownOwnerOrOnTheScreen_data() {
+        QTest::addColumn<bool>("hasOwner");
+        QTest::addColumn<bool>("ownerShown");
+        QTest::newRow("no owner") << false << false;
+        QTest::newRow("hidden owner") << true << false;
+        QTest::newRow("shown owner") << true << true;
+    }
+    void messageBoxesStandCentredOnAShownOwnerOrOnTheScreen() {
+        QFETCH(bool, hasOwner);
+        QFETCH(bool, ownerShown);
+        QWidget owner;
+        owner.setGeometry(40, 30, 500, 400);
+        if (ownerShown) {
+            owner.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        }
+        std::optional<QPoint> centre;
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            centre = box->geometry().center();
+            box->buttons().front()->click();
+        });
+        m_qt->messages->show(hasOwner ? &owner : nullptr, Icon::Information, Buttons::Ok,
+                             QStringLiteral("The Velmoran"), QStringLiteral("Page not found."));
+        QVERIFY(centre);
+        QCOMPARE(owner.testAttribute(Qt::WA_WState_Created), ownerShown);
+        const QPoint expected =
+            ownerShown ? owner.geometry().center() : QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY2((*centre - expected).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("centred at %1,%2").arg(centre->x()).arg(centre->y())));
+    }
+
     void theFontDialogStartsAtTheGivenFontAndGivesTheChoice() {
         std::optional<QFont> shown;
         whenShown<QFontDialog>([&](QFontDialog* d) {
