@@ -1,5 +1,6 @@
 #include "app/JetStartup.h"
 
+#include "data/DatabaseLocation.h"
 #include "data/JetBook.h"
 #include "data/JetConversion.h"
 #include "data/ShownPath.h"
@@ -15,9 +16,30 @@ namespace {
 const QString kLeftAsItWas =
     QStringLiteral("\r\n\r\nThe file has been left as it was, and the program will now close.");
 
+// The converted book takes the original's place, so its folder must take a new file. Where it cannot, the
+// reader is told what to do before anything is read or asked.
+QString unwritableFolderMessage(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    QString text =
+        QStringLiteral("The book %1 is a Microsoft Access database, which must be converted before it can be read "
+                       "here. The converted book is written in the book's own folder, %2, and that folder cannot be "
+                       "written.\r\n\r\nPlease move the book to a folder that can be written")
+            .arg(data::shownPath(path), data::shownPath(folder));
+    // The first place the book is looked for is the reader's own data folder.
+    const QString suggested =
+        QFileInfo(data::databaseCandidates(data::SearchEnvironment::fromSystem()).value(0)).absolutePath();
+    if (!suggested.isEmpty() && suggested != folder)
+        text += QStringLiteral(", such as %1,").arg(data::shownPath(suggested));
+    return text + QStringLiteral(" and start the program again.") + kLeftAsItWas;
+}
+
 } // namespace
 
 bool offerJetConversion(QWidget* parent, const QString& path) {
+    if (!data::folderCanBeWritten(QFileInfo(path).absolutePath())) {
+        platform::message(parent, platform::Icon::Critical, unwritableFolderMessage(path));
+        return false;
+    }
     // Read the book before asking: a question whose Yes could only fail is not
     // worth putting to the reader.
     {

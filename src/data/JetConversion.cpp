@@ -78,6 +78,13 @@ QString keptAccessName(const QString& path) {
     return keptCandidate(path, kMostKeptNames);
 }
 
+bool folderCanBeWritten(const QString& folder) {
+    const QFileInfo info(folder);
+    constexpr QFileDevice::Permissions anyWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return info.isDir() && info.isWritable() && (info.permissions() & anyWrite);
+}
+
 Result<QString> convertJetBook(const QString& path) {
     using R = Result<QString>;
     const auto fail = [&](const QString& what) {

@@ -11,6 +11,10 @@ namespace velmo::data {
 // or the first of path + ".access.1", ".access.2", ... that names nothing yet.
 QString keptAccessName(const QString& path);
 
+// Whether a converted book can be put in the folder: this user may write in it, and it is not marked
+// read-only (no write permission for anyone), which holds for every user, one who may write anywhere included.
+bool folderCanBeWritten(const QString& folder);
+
 // Converts the Access book at path into a book database under the same name.
 // The converted book is written to a temporary file in the same folder and read
 // back; the original is then kept, byte for byte, under a name that overwrites

@@ -4,6 +4,7 @@
 #include "data/Book.h"
 #include "data/BookCursor.h"
 #include "data/Criterion.h"
+#include "data/DatabaseLocation.h"
 #include "data/JetBook.h"
 #include "platform/TextBox.h"
 #include "reader/frmMain.h"
@@ -219,33 +220,52 @@ private slots:
         QCOMPARE(checksum(path), original);
     }
 
-    void saysSoWhenTheFolderCannotBeWritten() {
+    // The converted book is written beside the original, so a folder that cannot be written is told of at once,
+    // before the book is read or the question is asked; the reader is told where the book may go instead. A
+    // folder marked read-only for everyone counts so for every user, one who may write anywhere included.
+    void saysAtOnceThatABookInAFolderThatCannotBeWrittenMustBeMoved_data() {
+        QTest::addColumn<bool>("inDataFolder");
+        QTest::newRow("elsewhere: the data folder is named") << false;
+        QTest::newRow("in the data folder itself") << true;
+    }
+    void saysAtOnceThatABookInAFolderThatCannotBeWrittenMustBeMoved() {
+        QFETCH(bool, inDataFolder);
         const QString fixture = jet4Fixture();
         if (fixture.isEmpty())
             QSKIP("The shared Access fixtures are not there.");
-        const QString path = book(fixture);
+        const QString dataFolder = data::SearchEnvironment::fromSystem().dataHome + QStringLiteral("/velmo");
+        const QString folder = inDataFolder ? dataFolder : m_dir->path();
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/velmo.mdb");
+        QVERIFY(writeAll(path, readAll(fixture)));
         const QByteArray original = checksum(path);
-        QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        const bool writable = QFile(m_dir->filePath(QStringLiteral("probe"))).open(QIODevice::WriteOnly);
-        if (writable) {
-            QFile::remove(m_dir->filePath(QStringLiteral("probe")));
-            QFile::setPermissions(m_dir->path(),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            QSKIP("This user can write in any folder, so a read-only folder cannot be shown here.");
-        }
+        const auto writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                  QFileDevice::ExeGroup));
         m_services.messages->answers = {Answer::Yes};
 
         const bool converted = app::offerJetConversion(nullptr, path);
-        QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QStringList files = filesIn(folder);
+        const QByteArray after = checksum(path);
+        QFile::setPermissions(folder, writable);
+        if (inDataFolder)
+            QDir(folder).removeRecursively();
 
         QVERIFY(!converted);
-        QCOMPARE(m_services.messages->shown.size(), std::size_t(2));
-        QVERIFY2(m_services.messages->shown[1].text.startsWith(
-                     QStringLiteral("The book %1 could not be converted: nothing can be written in its folder ")
-                         .arg(shown(path))),
-                 qPrintable(m_services.messages->shown[1].text));
-        QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("velmo.mdb")});
-        QCOMPARE(checksum(path), original);
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        const test::ShownMessage& told = m_services.messages->shown[0];
+        QCOMPARE(told.icon, Icon::Critical);
+        QCOMPARE(told.buttons, Buttons::Ok);
+        const QString where = inDataFolder ? QString() : QStringLiteral(", such as %1,").arg(shown(dataFolder));
+        QCOMPARE(told.text, QStringLiteral("The book %1 is a Microsoft Access database, which must be converted "
+                                           "before it can be read here. The converted book is written in the "
+                                           "book's own folder, %2, and that folder cannot be written.\r\n\r\n"
+                                           "Please move the book to a folder that can be written%3 and start the "
+                                           "program again.")
+                                    .arg(shown(path), shown(folder), where) +
+                                kLeftAsItWas);
+        QCOMPARE(files, QStringList{QStringLiteral("velmo.mdb")});
+        QCOMPARE(after, original);
     }
 };
 
