@@ -46,6 +46,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <utility>
 
 namespace velmo::reader {
 
@@ -209,12 +210,12 @@ void frmMain::createControls() {
         row->addWidget(button);
     }
 
-    hsbMain = named(new QScrollBar(Qt::Horizontal, famMove), "hsbMain");
+    hsbMain = named(new PageScrollBar(famMove), "hsbMain");
     hsbMain->setGeometry(twipsRect(120, 735, 2790, 255));
     hsbMain->setRange(0, 32767);
     hsbMain->setSingleStep(5);
     hsbMain->setPageStep(1);
-    hsbMain->setValue(1);
+    hsbMain->setValue(m_hsbMainValue);
     // The page jump waits for the thumb's release; while dragging only the indicator follows.
     hsbMain->setTracking(false);
     hsbMain->setFocusPolicy(Qt::StrongFocus);
@@ -749,10 +750,15 @@ void frmMain::datMain_Move(int button) {
 
 void frmMain::hsbMain_Change(int value) {
     cmdLocate->setVisible(false);
+    const int before = std::exchange(m_hsbMainValue, value);
     if (!datMain->isOpen())
         return;
     app::PageSeekActive = true;
     if (!datMain->isTable()) {
+        // The bar goes back, and the press that moved it ends, before the box opens: a
+        // step repeated behind the box would open another one.
+        m_hsbMainValue = before;
+        hsbMain->takeBackStep(before);
         platform::message(
             this, platform::Icon::Information,
             QStringLiteral(

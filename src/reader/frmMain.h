@@ -2,6 +2,7 @@
 
 #include "data/BookCursor.h"
 #include "reader/MainLayout.h"
+#include "reader/PageScrollBar.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -19,7 +20,6 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QScrollBar;
 class QToolButton;
 
 namespace velmo::reader {
@@ -58,7 +58,7 @@ public:
     std::array<QPushButton*, 4> cmdFind{};  // 0 Next, 1 Previous, 2 First, 3 Last
 
     QGroupBox* famMove = nullptr;
-    QScrollBar* hsbMain = nullptr;
+    PageScrollBar* hsbMain = nullptr;
     QPushButton* cmdLocate = nullptr;
 
     QGroupBox* famQuery = nullptr;
@@ -142,6 +142,8 @@ private:
 
     QWidget* m_client = nullptr;
     QFocusFrame* m_hsbMainFocus = nullptr;
+    // The page scroll bar's value as the reader last gave it, for a step that is taken back.
+    int m_hsbMainValue = 1;
     MainLayout m_layout;
     // The row whose note the panel shows; the panel is refilled only when the row changes.
     std::optional<data::BookCursor::Mark> m_noteRow;

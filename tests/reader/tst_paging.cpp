@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 #include <QtTest>
 
@@ -228,6 +229,48 @@ class PagingTest final : public test::ReaderTest {
         return rows;
     }
 
+    // The book narrowed to page 7 (sections 4 and 5), the bar left at 100 before.
+    void queryWithTheBarAt100() {
+        open(pagedBook());
+        m_main->hsbMain->setValue(100); // no page near 100: nothing moves
+        m_main->datMain->setRecordSource(Criterion::numberEquals(Field::Page, 7));
+        m_main->datMain->refresh();
+        QCOMPARE(currentId(), 4);
+    }
+
+    // The bar, the page and the boxes after using the bar n times during the query.
+    void checkRefusedTimes(std::size_t n, const QSignalSpy& changes) {
+        QCOMPARE(m_services.messages->shown.size(), n);
+        for (const test::ShownMessage& shown : m_services.messages->shown) {
+            QCOMPARE(shown.icon, platform::Icon::Information);
+            QCOMPARE(shown.text,
+                     QStringLiteral(
+                         "Please press the UnQuery button to return all the paragraphs back before using this tool."));
+        }
+        // One change per use, none for going back.
+        QCOMPARE(changes.count(), int(n));
+        QCOMPARE(m_main->hsbMain->value(), 100);
+        QCOMPARE(m_main->hsbMain->sliderPosition(), 100);
+        QCOMPARE(currentId(), 4);
+        QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Section 4")));
+        QVERIFY(!app::PageSeekActive);
+    }
+
+    static QPoint centreOf(const QScrollBar* bar, QStyle::SubControl part) {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.subControls = QStyle::SC_All;
+        option.orientation = bar->orientation();
+        option.state |= QStyle::State_Horizontal;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar).center();
+    }
+
 private slots:
     void theButtonsMoveOneSectionAndStopAtTheEnds() {
         open(smallBook());
@@ -283,18 +326,54 @@ private slots:
         QVERIFY(m_services.messages->shown.empty());
     }
 
-    void theScrollBarRefusesDuringAQuery() {
-        open(pagedBook());
-        m_main->datMain->setRecordSource(Criterion::numberEquals(Field::Page, 7));
-        m_main->datMain->refresh();
-        m_main->hsbMain->setValue(20);
-        QCOMPARE(currentId(), 4);
-        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
-        QCOMPARE(m_services.messages->shown.front().icon, platform::Icon::Information);
-        QCOMPARE(m_services.messages->shown.front().text,
-                 QStringLiteral(
-                     "Please press the UnQuery button to return all the paragraphs back before using this tool."));
-        QVERIFY(!app::PageSeekActive);
+    void aPressOnTheBarDuringAQueryIsToldOnceAndMovesNothing_data() {
+        QTest::addColumn<int>("part");
+        QTest::newRow("right arrow") << int(QStyle::SC_ScrollBarAddLine);
+        QTest::newRow("left arrow") << int(QStyle::SC_ScrollBarSubLine);
+        QTest::newRow("track right of the thumb") << int(QStyle::SC_ScrollBarAddPage);
+        QTest::newRow("track left of the thumb") << int(QStyle::SC_ScrollBarSubPage);
+    }
+
+    void aPressOnTheBarDuringAQueryIsToldOnceAndMovesNothing() {
+        QFETCH(int, part);
+        queryWithTheBarAt100();
+        QScrollBar* bar = m_main->hsbMain;
+        QSignalSpy changes(bar, &QScrollBar::valueChanged);
+        const QPoint at = centreOf(bar, QStyle::SubControl(part));
+        QTest::mousePress(bar, Qt::LeftButton, {}, at);
+        // Held well past the moment the bar starts repeating a press (half a second).
+        QTest::qWait(800);
+        QTest::mouseMove(bar, at + QPoint(1, 0));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+        QTest::qWait(100);
+        checkRefusedTimes(1, changes);
+        // Every press is told: a second one brings the box once more.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+        checkRefusedTimes(2, changes);
+    }
+
+    void anArrowKeyHeldOnTheBarDuringAQueryIsToldOnce_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Right") << int(Qt::Key_Right);
+        QTest::newRow("Left") << int(Qt::Key_Left);
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown);
+    }
+
+    void anArrowKeyHeldOnTheBarDuringAQueryIsToldOnce() {
+        QFETCH(int, key);
+        queryWithTheBarAt100();
+        QScrollBar* bar = m_main->hsbMain;
+        bar->setFocus();
+        QSignalSpy changes(bar, &QScrollBar::valueChanged);
+        QTest::keyPress(bar, Qt::Key(key));
+        for (int i = 0; i < 5; ++i) {
+            QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(bar, &repeat);
+        }
+        QTest::keyRelease(bar, Qt::Key(key));
+        checkRefusedTimes(1, changes);
+        QTest::keyClick(bar, Qt::Key(key));
+        checkRefusedTimes(2, changes);
     }
 
     void theIndicatorFollowsTheThumbWhileDragged() {
