@@ -130,6 +130,9 @@ void frmMain::createControls() {
     txtMain = named(new QPlainTextEdit(famHidden), "txtMain");
     txtMain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtMain->setTabChangesFocus(true);
+    // The page shows the book's own words, which Copy, the temporary window and print
+    // pass on: it takes no typing, but keeps its caret for selecting by keyboard.
+    txtMain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     txtMain->setCursorWidth(2);
     platform::textbox::setText(txtMain, QStringLiteral("Text1"));
     txtMain->installEventFilter(this);

@@ -483,6 +483,42 @@ private slots:
         QCOMPARE(copies.count(), 1);
     }
 
+    void thePageTakesNoTypingButSelectsAndCopiesTheBooksWords() {
+        open();
+        const QString page = platform::textbox::text(m_main->txtMain);
+        QCOMPARE(page, QStringLiteral("Alpha\r\n\r\nBeta\r\n\r\nGamma\r\n\r\nDelta\r\n\r\n"));
+        // As after a find: the focus in the page, the word selected.
+        m_main->txtFind->setText(QStringLiteral("beta"));
+        m_main->WriteTextToScreen();
+        QCOMPARE(QApplication::focusWidget(), m_main->txtMain);
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QTest::keyClicks(m_main->txtMain, QStringLiteral("darkness"));
+        for (const auto& [key, modifiers] :
+             std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>>{{Qt::Key_Return, {}},
+                                                                              {Qt::Key_Backspace, {}},
+                                                                              {Qt::Key_Delete, {}},
+                                                                              {Qt::Key_V, Qt::ControlModifier},
+                                                                              {Qt::Key_Insert, Qt::ShiftModifier}})
+            QTest::keyClick(m_main->txtMain, key, modifiers);
+        QCOMPARE(platform::textbox::text(m_main->txtMain), page);
+        QCOMPARE(m_main->txtMain->toPlainText(), QStringLiteral("Alpha\n\nBeta\n\nGamma\n\nDelta\n\n"));
+        m_main->mnuEdit[0]->trigger();
+        QCOMPARE(m_services.clipboard->text, QStringLiteral("Beta"));
+
+        // The caret still walks and selects by keyboard.
+        QTest::keyClick(m_main->txtMain, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(m_main->txtMain, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(platform::textbox::selText(m_main->txtMain), QStringLiteral("Alpha"));
+        QTest::keyClick(m_main->txtMain, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(m_services.clipboard->text, QStringLiteral("Alpha"));
+
+        m_main->mnuView[0]->trigger();
+        auto* copy = m_main->findChild<QPlainTextEdit*>(QStringLiteral("txtTempWindow"));
+        QVERIFY(copy);
+        QCOMPARE(platform::textbox::text(copy), page);
+    }
+
     void theMenuBarKeepsItsAccessKeys_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("menu");
