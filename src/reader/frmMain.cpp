@@ -83,11 +83,12 @@ QAction* menuItem(QMenu* menu, const char* name, int index, const QString& capti
     return item;
 }
 
-// The keys a box the reader writes in keeps for itself; every other menu shortcut
-// (Ctrl+A "&Add Bookmark", Ctrl+Y "&Find Your Note...") works there as anywhere.
+// The keys a box the reader writes in keeps for itself, Ctrl+A selecting all there
+// rather than adding a bookmark; every other menu shortcut (Ctrl+Y "&Find Your
+// Note...") works there as anywhere.
 bool isEditingKey(const QKeyEvent* key) {
     return key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste) ||
-           key->matches(QKeySequence::Undo);
+           key->matches(QKeySequence::Undo) || key->matches(QKeySequence::SelectAll);
 }
 
 } // namespace
@@ -873,8 +874,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         Form_Resize();
     } else if ((watched == txtMain || watched == txtNote || watched == txtFind) && type == QEvent::ShortcutOverride) {
         // Every menu shortcut wins over a text box's own keys, but where the reader writes
-        // (the note and the find box) the clipboard keys stay with the box: Ctrl+X cuts
-        // there and never ends the program. In the page text Ctrl+C is Copy and Ctrl+X Exit.
+        // (the note and the find box) the editing keys stay with the box: Ctrl+X cuts there
+        // and never ends the program, Ctrl+A selects all. In the page text Ctrl+C is Copy,
+        // Ctrl+X Exit and Ctrl+A Add Bookmark.
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched != txtMain && isEditingKey(key)) {
             event->accept();

@@ -461,16 +461,32 @@ private slots:
         QCOMPARE(exits.count(), 0);
     }
 
-    void theOtherMenuShortcutsWorkInTheBoxesTheReaderWritesIn() {
+    void ctrlASelectsAllWhereTheReaderWritesAndAddsABookmarkElsewhere() {
         open();
         QSignalSpy adds(m_main->mnuBookMark[0], &QAction::triggered);
+        m_main->txtFind->setText(QStringLiteral("two words"));
+        m_main->txtFind->setFocus();
+        QTest::keyClick(m_main->txtFind, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(m_main->txtFind->selectedText(), QStringLiteral("two words"));
+        m_main->txtNote->setFocus();
+        m_main->txtNote->moveCursor(QTextCursor::End);
+        QTest::keyClick(m_main->txtNote, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(platform::textbox::selText(m_main->txtNote), QStringLiteral("old note"));
+        QCOMPARE(adds.count(), 0);
+
+        m_main->txtMain->setFocus();
+        QTest::keyClick(m_main->txtMain, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(adds.count(), 1);
+        QCOMPARE(platform::textbox::selLength(m_main->txtMain), 0);
+    }
+
+    void ctrlYReachesItsMenuFromTheBoxesTheReaderWritesIn() {
+        open();
         QSignalSpy noteSearches(m_main->mnuTools[3], &QAction::triggered);
         for (QWidget* box : {static_cast<QWidget*>(m_main->txtFind), static_cast<QWidget*>(m_main->txtNote)}) {
             box->setFocus();
-            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
         }
-        QCOMPARE(adds.count(), 2);
         QCOMPARE(noteSearches.count(), 2);
     }
 
