@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -29,10 +30,12 @@ std::optional<qint64> readNumber(const sqlite::Statement& row, int column) {
     case SQLITE_INTEGER:
         return row.integer(column);
     case SQLITE_FLOAT: {
+        // Only a real within qint64's range may be converted: 1e300 is no ID.
+        constexpr double kBound = 9223372036854775808.0; // 2^63
         const double value = row.real(column);
-        if (value == double(qint64(value)))
-            return qint64(value);
-        return std::nullopt;
+        if (!(value >= -kBound && value < kBound) || value != std::trunc(value))
+            return std::nullopt;
+        return qint64(value);
     }
     default: {
         bool ok = false;
@@ -59,7 +62,14 @@ std::optional<QString> readText(const sqlite::Statement& row, int column, FindIn
 }
 
 // Why a write failed, in the reader's words where SQLite's would puzzle.
-QString writeFailure(const sqlite::Database& db) {
+QString writeFailure(const QString& path, const sqlite::Database& db) {
+    // SQLite refuses to write a file that is no longer the one at the book's path.
+    if (db.lastExtendedErrorCode() == SQLITE_READONLY_DBMOVED) {
+        return QFileInfo::exists(path)
+                   ? QStringLiteral("the book file was replaced by another program; start the program again to "
+                                    "read the book as it is now")
+                   : QStringLiteral("the book file was moved away or deleted by another program");
+    }
     switch (db.lastErrorCode()) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -76,7 +86,16 @@ QString writeFailure(const sqlite::Database& db) {
 }
 
 // Why the book could not be read, in the reader's words where SQLite's would puzzle.
-QString readFailure(const QString& path, const sqlite::Database& db) {
+// whyReadOnly says why the book was opened for reading only, if it was.
+QString readFailure(const QString& path, const sqlite::Database& db, const QString& whyReadOnly = {}) {
+    // A writer ended in the middle of a write and left its journal; only a connection
+    // that may write can undo that write.
+    if (db.lastExtendedErrorCode() == SQLITE_READONLY_ROLLBACK)
+        return QStringLiteral("The book %1 cannot be read: a program that was writing to it ended before it had "
+                              "finished, and that interrupted write must be finished first. Open the book once "
+                              "where the book file and its folder can be written, and it is put right by itself; "
+                              "here %2.")
+            .arg(shownPath(path), whyReadOnly.isEmpty() ? QStringLiteral("it cannot be written") : whyReadOnly);
     switch (db.lastErrorCode()) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
@@ -108,7 +127,9 @@ struct Book::Impl {
     bool readOnly = true;
     QString readOnlyReason;
     std::vector<Section> rows;
+    std::vector<UnreadNumber> unreadNumbers;
     std::vector<qint64> rowids; // empty when the table has none
+    QString rowidName;          // rowid, _rowid_ or oid: the one no column of tblMain takes
     sqlite::Database db;        // open for writing notes, unless read-only
     std::unique_ptr<FindIndex> index;
     std::array<std::unique_ptr<FindIndex::Column>, 3> folded; // until the index takes them
@@ -150,26 +171,47 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path) {
 
     auto impl = std::make_unique<Impl>();
     impl->path = path;
+
+    // A book that may be written is read through a connection that may write: a
+    // writer that ended in the middle of a write leaves a journal, and only such a
+    // connection rolls it back (and must, before any row can be read).
+    const QFileInfo folder(info.absolutePath());
+    if (!info.isWritable() ||
+        !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther))) {
+        // A file marked read-only is taken as the reader's wish, even by a user who could write it.
+        impl->readOnlyReason = QStringLiteral("the file is read-only");
+    } else if (!folder.isWritable()) {
+        impl->readOnlyReason = QStringLiteral("its folder is read-only");
+    }
+    sqlite::Database& db = impl->db;
+    if (impl->readOnlyReason.isEmpty() && !db.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX))
+        impl->readOnlyReason = db.lastError();
+    if (!impl->readOnlyReason.isEmpty() && !db.open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX))
+        return R::failure(readFailure(path, db, impl->readOnlyReason));
     {
-        sqlite::Database db;
-        if (!db.open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX))
-            return R::failure(readFailure(path, db));
+        const auto failure = [&] { return R::failure(readFailure(path, db, impl->readOnlyReason)); };
         // Reading the book through a memory map spares a system call per page.
         db.exec("PRAGMA mmap_size=1073741824");
 
         sqlite::Statement columns(db, "PRAGMA table_info(tblMain)");
         if (!columns.isValid())
-            return R::failure(readFailure(path, db));
+            return failure();
         std::array<bool, 5> present{};
         bool anyColumn = false;
+        // SQLite's three names for a row's key each mean a column instead once a
+        // column takes that name; a column named rowid would otherwise order the
+        // book and address its notes.
+        QStringList rowidNames{QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")};
         int rc;
         while ((rc = columns.step()) == SQLITE_ROW) {
             anyColumn = true;
-            if (const auto field = fieldNamed(columns.text(1)))
+            const QString name = columns.text(1);
+            if (const auto field = fieldNamed(name))
                 present[std::size_t(*field)] = true;
+            rowidNames.removeIf([&](const QString& key) { return key.compare(name, Qt::CaseInsensitive) == 0; });
         }
         if (rc != SQLITE_DONE)
-            return R::failure(readFailure(path, db));
+            return failure();
         if (!anyColumn)
             return R::failure(
                 QStringLiteral("The book %1 has no table named tblMain, so it holds no book.").arg(shownPath(path)));
@@ -182,17 +224,25 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path) {
             return R::failure(QStringLiteral("The table tblMain in the book %1 lacks the column%2 %3.")
                                   .arg(shownPath(path), missing.size() > 1 ? QStringLiteral("s") : QString(),
                                        missing.join(QStringLiteral(", "))));
+        if (rowidNames.isEmpty())
+            return R::failure(QStringLiteral("The table tblMain in the book %1 has columns of its own named rowid, "
+                                             "_rowid_ and oid, which hide the row numbers that keep the book in "
+                                             "its order; rename one of them.")
+                                  .arg(shownPath(path)));
+        impl->rowidName = rowidNames.front();
 
         // Book order is stored order. A table without rowids (a view, say) is read
         // as it comes, and its notes cannot be written.
         bool hasRowid = true;
-        auto select = std::make_unique<sqlite::Statement>(db, "SELECT rowid, * FROM tblMain ORDER BY rowid");
+        const QByteArray key = impl->rowidName.toLatin1();
+        auto select = std::make_unique<sqlite::Statement>(db, std::string("SELECT ") + key.constData() +
+                                                                  ", * FROM tblMain ORDER BY " + key.constData());
         if (!select->isValid()) {
             hasRowid = false;
             select = std::make_unique<sqlite::Statement>(db, "SELECT NULL, * FROM tblMain");
         }
         if (!select->isValid())
-            return R::failure(readFailure(path, db));
+            return failure();
         if (sqlite::Statement count(db, "SELECT count(*) FROM tblMain"); count.step() == SQLITE_ROW)
             impl->rows.reserve(std::size_t(count.integer(0)));
         impl->rowids.reserve(impl->rows.capacity());
@@ -210,10 +260,17 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path) {
         // The bodies take up most of the file and fold to about their own size:
         // room for that spares copying the copy as it grows.
         folded[1]->text.reserve(std::size_t(info.size()));
+        const auto number = [&](Field field) {
+            const int column = at[std::size_t(field)];
+            const auto value = readNumber(*select, column);
+            if (!value && !select->isNull(column))
+                impl->unreadNumbers.push_back({int(impl->rows.size()), field, select->text(column)});
+            return value;
+        };
         while ((rc = select->step()) == SQLITE_ROW) {
             Section row;
-            row.id = readNumber(*select, at[0]);
-            row.page = readNumber(*select, at[1]);
+            row.id = number(Field::ID);
+            row.page = number(Field::Page);
             row.roman = readText(*select, at[2], *folded[0]);
             row.body = readText(*select, at[3], *folded[1]);
             row.note = readText(*select, at[4], *folded[2]);
@@ -222,29 +279,20 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path) {
                 impl->rowids.push_back(select->integer(0));
         }
         if (rc != SQLITE_DONE)
-            return R::failure(readFailure(path, db));
-        if (!hasRowid)
+            return failure();
+        if (!hasRowid && impl->readOnlyReason.isEmpty())
             impl->readOnlyReason = QStringLiteral("its table tblMain cannot be updated");
         for (auto& column : folded)
             column->starts.push_back(column->text.size());
         impl->folded = std::move(folded);
     }
 
-    // The rows are read; now the file is opened again for the notes, if it may be written.
-    const QFileInfo folder(info.absolutePath());
-    if (!impl->readOnlyReason.isEmpty()) {
-    } else if (!info.isWritable() ||
-               !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther))) {
-        // A file marked read-only is taken as the reader's wish, even by a user who could write it.
-        impl->readOnlyReason = QStringLiteral("the file is read-only");
-    } else if (!folder.isWritable()) {
-        impl->readOnlyReason = QStringLiteral("its folder is read-only");
-    } else if (!impl->db.open(path, SQLITE_OPEN_READWRITE)) {
-        impl->readOnlyReason = impl->db.lastError();
-    }
+    // The rows are read; the connection stays open for the notes, if they may be written.
     impl->readOnly = !impl->readOnlyReason.isEmpty();
     if (impl->readOnly)
-        impl->db.close();
+        db.close();
+    else
+        db.exec("PRAGMA mmap_size=0");
 
     auto book = std::shared_ptr<Book>(new Book(std::move(impl)));
     auto& index = book->m_impl->index;
@@ -320,24 +368,49 @@ FindIndex& Book::findIndex() const {
     return *m_impl->index;
 }
 
-Status Book::writeNote(int index, const std::optional<QString>& note) {
+Result<NoteWrite> Book::writeNote(int index, const std::optional<QString>& note) {
+    using R = Result<NoteWrite>;
     const auto fail = [this](const QString& reason) {
-        return Status::failure(
+        return R::failure(
             QStringLiteral("Your note could not be saved in the book %1: %2.").arg(shownPath(m_impl->path), reason));
     };
     if (index < 0 || index >= size())
         return fail(QStringLiteral("there is no such section"));
     if (m_impl->readOnly)
         return fail(m_impl->readOnlyReason);
-    sqlite::Statement update(m_impl->db, "UPDATE tblMain SET note = ?1 WHERE rowid = ?2");
-    if (!update.isValid() || !update.bind(1, note) || !update.bind(2, m_impl->rowids[std::size_t(index)]) ||
+    const QByteArray key = m_impl->rowidName.toLatin1();
+    const qint64 rowid = m_impl->rowids[std::size_t(index)];
+    Section& row = m_impl->rows[std::size_t(index)];
+    // The note is written only over the note the reader was shown: another program
+    // (a second reader, say) may have written its own since. The file's note is
+    // compared as text, the form in which it was read.
+    sqlite::Statement update(m_impl->db, std::string("UPDATE tblMain SET note = ?1 WHERE ") + key.constData() +
+                                             " = ?2 AND CAST(note AS TEXT) IS ?3");
+    if (!update.isValid() || !update.bind(1, note) || !update.bind(2, rowid) || !update.bind(3, row.note) ||
         update.step() != SQLITE_DONE)
-        return fail(writeFailure(m_impl->db));
-    if (m_impl->db.changes() != 1)
+        return fail(writeFailure(m_impl->path, m_impl->db));
+    if (m_impl->db.changes() == 1) {
+        row.note = note;
+        m_impl->index->noteChanged();
+        return NoteWrite::Written;
+    }
+    sqlite::Statement stored(m_impl->db,
+                             std::string("SELECT CAST(note AS TEXT) FROM tblMain WHERE ") + key.constData() + " = ?1");
+    if (!stored.isValid() || !stored.bind(1, rowid))
+        return fail(writeFailure(m_impl->path, m_impl->db));
+    const int rc = stored.step();
+    if (rc == SQLITE_DONE)
         return fail(QStringLiteral("the section is no longer in the file"));
-    m_impl->rows[std::size_t(index)].note = note;
+    if (rc != SQLITE_ROW)
+        return fail(writeFailure(m_impl->path, m_impl->db));
+    // What the file holds now is what the reader is shown from here on.
+    row.note = stored.isNull(0) ? std::nullopt : std::optional<QString>(stored.text(0));
     m_impl->index->noteChanged();
-    return {};
+    return NoteWrite::ChangedElsewhere;
+}
+
+const std::vector<UnreadNumber>& Book::unreadNumbers() const {
+    return m_impl->unreadNumbers;
 }
 
 } // namespace velmo::data

@@ -15,7 +15,13 @@ struct BookCursor::State {
     bool noMatch = false;
     // The reader's notes not yet in the file, by book index. A note whose write
     // failed stays here, is shown as the row's note and is written at the next flush.
-    std::map<int, QString> pending;
+    struct Pending {
+        QString text;
+        bool failureTold = false; // its failure is told once, not at every retry
+    };
+    std::map<int, Pending> pending;
+    bool flushing = false;
+    NoteConflictQuestion conflictQuestion;
     mutable Section overlay;
 
     int count() const { return int(rows.size()); }
@@ -116,7 +122,7 @@ const Section* BookCursor::current() const {
     if (edit == s.pending.end())
         return &row;
     s.overlay = row;
-    s.overlay.note = edit->second;
+    s.overlay.note = edit->second.text;
     return &s.overlay;
 }
 
@@ -249,30 +255,64 @@ void BookCursor::editNote(const QString& text) {
     if (unchanged)
         s.pending.erase(index);
     else
-        s.pending[index] = text;
+        s.pending[index].text = text;
 }
 
 bool BookCursor::hasPendingNote() const {
     return !m_state->pending.empty();
 }
 
+void BookCursor::setNoteConflictQuestion(NoteConflictQuestion question) {
+    m_state->conflictQuestion = std::move(question);
+}
+
 Status BookCursor::flushNote() {
     State& s = *m_state;
-    if (!s.book || s.pending.empty())
+    // A message about one note lets other events run, which may ask for a flush again.
+    if (!s.book || s.pending.empty() || s.flushing)
         return {};
+    s.flushing = true;
     Status outcome;
+    QStringList newFailures;
+    std::vector<int> changedElsewhere;
+    const auto failed = [&](State::Pending& note, const Status& written) {
+        if (outcome)
+            outcome = written;
+        if (!note.failureTold) {
+            note.failureTold = true;
+            newFailures << written.error();
+        }
+    };
     for (auto it = s.pending.begin(); it != s.pending.end();) {
-        const Status written = s.book->writeNote(it->first, it->second);
-        if (written) {
-            it = s.pending.erase(it);
-        } else {
-            if (outcome)
-                outcome = written;
+        const auto written = s.book->writeNote(it->first, it->second.text);
+        if (!written) {
+            failed(it->second, Status::failure(written.error()));
             ++it;
+        } else if (*written == NoteWrite::ChangedElsewhere) {
+            changedElsewhere.push_back(it->first);
+            ++it;
+        } else {
+            it = s.pending.erase(it);
         }
     }
-    if (!outcome)
-        emit noteWriteFailed(outcome.error());
+    // The book now holds the other program's note as the row's note; the reader
+    // decides whether theirs goes over it.
+    for (const int index : changedElsewhere) {
+        const auto note = s.pending.find(index);
+        const bool writeOver = s.conflictQuestion && s.conflictQuestion(Mark(index), s.book->row(index).note);
+        if (!writeOver) {
+            s.pending.erase(note);
+            continue;
+        }
+        const auto written = s.book->writeNote(index, note->second.text);
+        if (written && *written == NoteWrite::Written)
+            s.pending.erase(note);
+        else if (!written)
+            failed(note->second, Status::failure(written.error()));
+    }
+    s.flushing = false;
+    for (const QString& failure : newFailures)
+        emit noteWriteFailed(failure);
     return outcome;
 }
 

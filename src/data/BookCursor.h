@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,18 +81,26 @@ public:
     // The note panel is bound to the current row's note: an edit is written when
     // the cursor leaves the row (before repositioned() is raised), before any
     // find (so that a note search sees it), or when flushNote() or close() is
-    // called. A write that fails raises noteWriteFailed(); the reader's text is
-    // kept, read back as the row's note, and written at the next flush. Call
-    // close() before the cursor goes: its destructor still writes a pending note
-    // but can no longer tell of a failure.
+    // called. A write that fails raises noteWriteFailed(), once for each note that
+    // fails; the reader's text is kept, read back as the row's note, and written
+    // at the next flush. Call close() before the cursor goes: its destructor still
+    // writes a pending note but can no longer tell of a failure.
     void editNote(const QString& text);
     bool hasPendingNote() const;
     Status flushNote();
+
+    // Asked during a flush when another program changed a row's note in the file
+    // after it was read here: stored is the file's note now. True writes the
+    // reader's edit over it; false gives the edit up, and the row shows the file's
+    // note. Without a question the file's note is kept.
+    using NoteConflictQuestion = std::function<bool(Mark row, const std::optional<QString>& stored)>;
+    void setNoteConflictQuestion(NoteConflictQuestion question);
     void close();
 
 signals:
     void repositioned();
-    // A note could not be written; the edit is kept and tried again later.
+    // A note could not be written; the edit is kept and tried again later. Raised
+    // once for each note whose write fails, not again while it is retried.
     void noteWriteFailed(const QString& message);
 
 private:

@@ -51,6 +51,10 @@ int Database::lastErrorCode() const {
     return m_db ? (sqlite3_extended_errcode(m_db) & 0xFF) : SQLITE_CANTOPEN;
 }
 
+int Database::lastExtendedErrorCode() const {
+    return m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN;
+}
+
 int Database::changes() const {
     return m_db ? sqlite3_changes(m_db) : 0;
 }

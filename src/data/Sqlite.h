@@ -27,6 +27,8 @@ public:
     // SQLite's own words for the last failure, and its primary result code.
     QString lastError() const;
     int lastErrorCode() const;
+    // The extended code (SQLITE_READONLY_ROLLBACK, SQLITE_READONLY_DBMOVED, ...).
+    int lastExtendedErrorCode() const;
     // Runs a statement that takes no values (schema, transactions); false on failure.
     bool exec(std::string_view sql);
     int changes() const;

@@ -99,6 +99,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     datMain = new data::BookCursor(this);
     connect(datMain, &data::BookCursor::repositioned, this, &frmMain::datMain_Reposition);
     connect(datMain, &data::BookCursor::noteWriteFailed, this, &frmMain::noteWriteFailed);
+    datMain->setNoteConflictQuestion([this](data::BookCursor::Mark row, const std::optional<QString>& stored) {
+        return noteChangedElsewhere(row, stored);
+    });
     createControls();
     createMenus();
     setTabOrder();
@@ -110,6 +113,7 @@ frmMain::~frmMain() {
     // A window that goes without its unload step still writes the reader's note; no
     // message can be shown from here.
     disconnect(datMain, nullptr, this, nullptr);
+    datMain->setNoteConflictQuestion({});
     if (!m_unloaded)
         datMain->close();
 }
@@ -823,13 +827,40 @@ void frmMain::applyEmptyNoteRule() {
 }
 
 void frmMain::noteWriteFailed(const QString& reason) {
-    // Told once: a book that refuses one note refuses them all, and the reader may read on.
-    if (m_noteFailureTold || m_closing)
+    // Told for every note that fails, once: a disk may fill again after it was freed.
+    if (m_closing)
         return;
-    m_noteFailureTold = true;
     platform::message(this, platform::Icon::Exclamation,
                       reason + QStringLiteral("\r\n\r\nYou can go on reading. What you typed stays in the note "
                                               "panel, and the program tries again to save it each time you move on."));
+}
+
+bool frmMain::noteChangedElsewhere(data::BookCursor::Mark row, const std::optional<QString>& stored) {
+    constexpr qsizetype kShownLength = 400;
+    const data::Section& section = datMain->book()->row(int(row));
+    const QString which =
+        section.id ? QStringLiteral("the section with ID %1").arg(*section.id) : QStringLiteral("this section");
+    QString theirs = stored.value_or(QString());
+    if (theirs.trimmed().isEmpty())
+        theirs = QStringLiteral("(no note)");
+    else if (theirs.size() > kShownLength)
+        theirs = theirs.left(kShownLength) + QStringLiteral("...");
+    const platform::Answer answer = platform::message(
+        this, platform::Icon::Question,
+        QStringLiteral("Another program changed the note on %1 in the book %2 after it was shown here. The book "
+                       "now holds:\r\n\r\n%3\r\n\r\nSave your note in its place? If you answer No, the note in "
+                       "the book is kept and what you typed is given up.")
+            .arg(which, data::shownPath(datMain->databasePath()), theirs),
+        platform::Buttons::YesNo);
+    if (answer == platform::Answer::Yes)
+        return true;
+    // The panel may still show the edit that is given up.
+    if (m_noteRow == row) {
+        m_showingNote = true;
+        platform::textbox::setText(txtNote, stored.value_or(QString()));
+        m_showingNote = false;
+    }
+    return false;
 }
 
 void frmMain::cmdBar_MouseMove(Qt::MouseButtons buttons, double y) {

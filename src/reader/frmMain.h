@@ -136,6 +136,8 @@ private:
     void txtNote_Change();
     void applyEmptyNoteRule();
     void noteWriteFailed(const QString& reason);
+    // Whether the reader's note goes over one another program wrote meanwhile.
+    bool noteChangedElsewhere(data::BookCursor::Mark row, const std::optional<QString>& stored);
     void cmdBar_MouseMove(Qt::MouseButtons buttons, double y);
     void cmdBar_MouseUp(Qt::MouseButton button);
     void moveSplitterBy(double twips);
@@ -149,7 +151,6 @@ private:
     std::optional<data::BookCursor::Mark> m_noteRow;
     bool m_showingNote = false;
     bool m_assembling = false;
-    bool m_noteFailureTold = false;
     bool m_unloaded = false;
     bool m_built = false;
     bool m_closing = false;

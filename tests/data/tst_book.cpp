@@ -12,6 +12,13 @@
 
 #include <sqlite3.h>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 using namespace velmo::data;
 
 namespace {
@@ -32,6 +39,49 @@ void runSql(const QString& path, const char* sql) {
     QVERIFY(db.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
     QVERIFY2(db.exec(sql), qPrintable(db.lastError()));
 }
+
+QStringList notes(const Book& book) {
+    QStringList all;
+    for (const Section& row : book.rows())
+        all << row.note.value_or(QStringLiteral("NULL"));
+    return all;
+}
+
+#ifdef Q_OS_UNIX
+// A writer that is killed (SIGKILL) in the middle of a transaction: it rewrites
+// every note, large enough that SQLite has to spill changed pages into the book
+// file itself, and dies before it commits. What it leaves is a book whose file
+// holds half a write and a journal that alone can undo it.
+bool killWriterMidTransaction(const QString& path) {
+    int ready[2];
+    if (pipe(ready) != 0)
+        return false;
+    const QByteArray name = path.toUtf8();
+    const pid_t writer = fork();
+    if (writer == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db,
+                         "PRAGMA cache_size=2; BEGIN;"
+                         "UPDATE tblMain SET note = printf('%.*c', 100000, 'x'), body = printf('%.*c', 100000, 'y');",
+                         nullptr, nullptr, nullptr) == SQLITE_OK) {
+            const char byte = 1;
+            if (write(ready[1], &byte, 1) == 1)
+                pause();
+        }
+        _exit(1);
+    }
+    close(ready[1]);
+    char byte = 0;
+    const bool inTransaction = writer > 0 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    if (writer > 0) {
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+    }
+    return inTransaction;
+}
+#endif
 
 } // namespace
 
@@ -164,6 +214,172 @@ private slots:
         QVERIFY(!(*book)->row(0).note);
         QCOMPARE(contents(path), before);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    void aWriteLeftUnfinishedByACrashIsRolledBack() {
+#ifndef Q_OS_UNIX
+        QSKIP("the writer is killed with a signal");
+#else
+        const QString path = velmo::test::makeBook(m_dir->filePath(QStringLiteral("velmo.mdb")), smallBookRows());
+        const QStringList before = notes(**Book::open(path));
+        QVERIFY(killWriterMidTransaction(path));
+        const QString journal = path + QStringLiteral("-journal");
+        QVERIFY(QFileInfo(journal).size() > 0);
+
+        const auto book = Book::open(path);
+        QVERIFY2(book, qPrintable(book.error()));
+        QVERIFY(!(*book)->isReadOnly());
+        QCOMPARE(notes(**book), before);
+        QCOMPARE((*book)->rows(), smallBookRows());
+        QVERIFY(!QFileInfo::exists(journal) || QFileInfo(journal).size() == 0);
+        QVERIFY((*book)->writeNote(0, QStringLiteral("after the crash")));
+        sqlite::Database check;
+        QVERIFY(check.open(path, SQLITE_OPEN_READONLY));
+        sqlite::Statement integrity(check, "PRAGMA integrity_check");
+        QCOMPARE(integrity.step(), SQLITE_ROW);
+        QCOMPARE(integrity.text(0), QStringLiteral("ok"));
+#endif
+    }
+
+    void aWriteLeftUnfinishedWhereNothingMayBeWrittenIsExplained() {
+#ifndef Q_OS_UNIX
+        QSKIP("the writer is killed with a signal");
+#else
+        const QString path = velmo::test::makeBook(m_dir->filePath(QStringLiteral("velmo.mdb")), smallBookRows());
+        QVERIFY(killWriterMidTransaction(path));
+        const QString journal = path + QStringLiteral("-journal");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        const QByteArray bookBefore = contents(path);
+        const QByteArray journalBefore = contents(journal);
+
+        const auto book = Book::open(path);
+        QVERIFY(!book);
+        QCOMPARE(book.error(),
+                 QStringLiteral("The book %1 cannot be read: a program that was writing to it ended before it had "
+                                "finished, and that interrupted write must be finished first. Open the book once "
+                                "where the book file and its folder can be written, and it is put right by itself; "
+                                "here the file is read-only.")
+                     .arg(u'"' + QDir::toNativeSeparators(path) + u'"'));
+        QCOMPARE(contents(path), bookBefore);
+        QCOMPARE(contents(journal), journalBefore);
+
+        // Once it may be written, the same book opens as it was before the crash.
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const auto mended = Book::open(path);
+        QVERIFY2(mended, qPrintable(mended.error()));
+        QCOMPARE((*mended)->rows(), smallBookRows());
+#endif
+    }
+
+    void aNoteWrittenElsewhereIsNotWrittenOver() {
+        const QString path = velmo::test::makeBook(m_dir->filePath(QStringLiteral("velmo.mdb")), smallBookRows());
+        auto mine = *Book::open(path);
+        auto theirs = *Book::open(path);
+        QCOMPARE(*theirs->writeNote(2, QStringLiteral("theirs")), NoteWrite::Written);
+
+        const auto written = mine->writeNote(2, QStringLiteral("mine"));
+        QVERIFY(written);
+        QCOMPARE(*written, NoteWrite::ChangedElsewhere);
+        QCOMPARE(*(*Book::open(path))->row(2).note, QStringLiteral("theirs"));
+        // The note the file holds is the one shown from now on; a write over it is a choice made knowingly.
+        QCOMPARE(*mine->row(2).note, QStringLiteral("theirs"));
+        QCOMPARE(*mine->writeNote(2, QStringLiteral("mine")), NoteWrite::Written);
+        QCOMPARE(*(*Book::open(path))->row(2).note, QStringLiteral("mine"));
+        // A NULL note is compared as well: the other wrote over it first.
+        QCOMPARE(*theirs->writeNote(0, std::nullopt), NoteWrite::Written);
+        QCOMPARE(*mine->writeNote(0, QStringLiteral("late")), NoteWrite::Written);
+        QCOMPARE(*theirs->writeNote(0, QStringLiteral("later")), NoteWrite::ChangedElsewhere);
+    }
+
+    void aNoteForABookFileReplacedMeanwhileSaysSo() {
+        const QString path = velmo::test::makeBook(m_dir->filePath(QStringLiteral("velmo.mdb")), smallBookRows());
+        auto book = *Book::open(path);
+        QVERIFY(Book::create(path, smallBookRows())); // as velmo-book import --force does
+        const auto written = book->writeNote(1, QStringLiteral("lost?"));
+        QVERIFY(!written);
+        QCOMPARE(written.error(),
+                 QStringLiteral("Your note could not be saved in the book %1: the book file was replaced by another "
+                                "program; start the program again to read the book as it is now.")
+                     .arg(u'"' + QDir::toNativeSeparators(path) + u'"'));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(book->writeNote(1, QStringLiteral("lost?"))
+                    .error()
+                    .endsWith(QStringLiteral("the book file was moved away or deleted by another program.")));
+    }
+
+    void aColumnNamedLikeTheRowKeyNeitherOrdersNorAddresses_data() {
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("rowid") << "rowid INTEGER";
+        QTest::newRow("ROWID and oid") << "ROWID INTEGER, oid TEXT";
+        QTest::newRow("rowid and _rowid_") << "rowid INTEGER, _rowid_ INTEGER";
+    }
+
+    void aColumnNamedLikeTheRowKeyNeitherOrdersNorAddresses() {
+        QFETCH(QString, columns);
+        const QString path = m_dir->filePath(QStringLiteral("velmo.mdb"));
+        runSql(path, qPrintable(QStringLiteral("CREATE TABLE tblMain (%1, ID INTEGER, page INTEGER, roman TEXT, "
+                                               "body TEXT, note TEXT)")
+                                    .arg(columns)));
+        // The rows' own keys run backwards and repeat themselves.
+        const auto keys = [&](int key) {
+            return (QString::number(key) + QStringLiteral(", ")).repeated(int(columns.count(u',')) + 1);
+        };
+        runSql(path, qPrintable(QStringLiteral("INSERT INTO tblMain VALUES (%1 1, 1, 'I', 'first', NULL), "
+                                               "(%1 2, 1, 'II', 'second', NULL), (%2 3, 2, 'III', 'third', NULL)")
+                                    .arg(keys(5), keys(1))));
+        auto book = *Book::open(path);
+        QCOMPARE(book->size(), 3);
+        QCOMPARE(*book->row(0).body, QStringLiteral("first"));
+        QCOMPARE(*book->row(2).body, QStringLiteral("third"));
+        QCOMPARE(*book->writeNote(1, QStringLiteral("only here")), NoteWrite::Written);
+        QCOMPARE(notes(**Book::open(path)), (QStringList{"NULL", "only here", "NULL"}));
+    }
+
+    void aBookWhoseColumnsHideEveryRowKeyIsRefused() {
+        const QString path = m_dir->filePath(QStringLiteral("velmo.mdb"));
+        runSql(path, "CREATE TABLE tblMain (rowid INTEGER, _rowid_ INTEGER, OID INTEGER, ID INTEGER, page INTEGER, "
+                     "roman TEXT, body TEXT, note TEXT)");
+        const auto book = Book::open(path);
+        QVERIFY(!book);
+        QCOMPARE(book.error(), QStringLiteral("The table tblMain in the book %1 has columns of its own named rowid, "
+                                              "_rowid_ and oid, which hide the row numbers that keep the book in "
+                                              "its order; rename one of them.")
+                                   .arg(u'"' + QDir::toNativeSeparators(path) + u'"'));
+    }
+
+    void readsANumberOnlyWhereItIsOne_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QVariant>("number"); // null when it is none
+        QTest::newRow("integer") << "12" << QVariant(12);
+        QTest::newRow("text") << "'12'" << QVariant(12);
+        QTest::newRow("text with blanks") << "' 12 '" << QVariant(12);
+        QTest::newRow("whole real") << "20.0" << QVariant(20);
+        QTest::newRow("smallest whole number") << "-9223372036854775808" << QVariant(qint64(-9223372036854775807 - 1));
+        QTest::newRow("smallest as a real") << "-9223372036854775808.0" << QVariant(qint64(-9223372036854775807 - 1));
+        QTest::newRow("fraction") << "1.5" << QVariant();
+        QTest::newRow("word") << "'abc'" << QVariant();
+        QTest::newRow("huge real") << "1e300" << QVariant();
+        QTest::newRow("huge negative real") << "-1e300" << QVariant();
+        QTest::newRow("2^63 as a real") << "9223372036854775808.0" << QVariant();
+        QTest::newRow("infinity") << "9e999" << QVariant();
+        QTest::newRow("text past the largest") << "'9223372036854775808'" << QVariant();
+    }
+
+    void readsANumberOnlyWhereItIsOne() {
+        QFETCH(QString, stored);
+        QFETCH(QVariant, number);
+        const QString path = m_dir->filePath(QStringLiteral("velmo.mdb"));
+        runSql(path, "CREATE TABLE tblMain (ID, page INTEGER, roman TEXT, body TEXT, note TEXT)");
+        runSql(path, qPrintable(QStringLiteral("INSERT INTO tblMain VALUES (%1, %1, 'I', 'x', NULL)").arg(stored)));
+        const auto book = Book::open(path);
+        QVERIFY2(book, qPrintable(book.error()));
+        const Section& row = (*book)->row(0);
+        QCOMPARE(row.id.has_value(), !number.isNull());
+        if (row.id)
+            QCOMPARE(*row.id, number.toLongLong());
+        QCOMPARE(row.page.has_value(), !number.isNull());
+        // What is no number is kept as stored, for an export to give back.
+        QCOMPARE((*book)->unreadNumbers().size(), std::size_t(number.isNull() ? 2 : 0));
     }
 
     void createReplacesAWholeFileAndLeavesNothingBeside() {

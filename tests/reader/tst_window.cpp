@@ -1,6 +1,7 @@
 #include "app/Globals.h"
 #include "data/Book.h"
 #include "data/BookCursor.h"
+#include "data/Sqlite.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "reader/MainLayout.h"
@@ -54,6 +55,28 @@ std::vector<std::optional<QString>> notesInFile(const QString& path) {
 QRect px(const reader::TwipsRect& r) {
     return platform::twipsRect(r.left, r.top, r.width, r.height);
 }
+
+// Answers message boxes as scripted and notes what the note panel showed when each came up.
+class PanelWatchingMessages final : public platform::MessageService {
+public:
+    explicit PanelWatchingMessages(std::deque<platform::Answer> answers) : m_answers(std::move(answers)) {}
+    platform::Answer show(QWidget* parent, platform::Icon icon, platform::Buttons buttons, const QString& title,
+                          const QString& text) override {
+        shown.push_back({icon, buttons, title, text});
+        const auto* note = parent ? parent->findChild<QPlainTextEdit*>(QStringLiteral("txtNote")) : nullptr;
+        panel.push_back(note ? platform::textbox::text(note) : QString());
+        if (m_answers.empty())
+            return buttons == platform::Buttons::YesNo ? platform::Answer::Yes : platform::Answer::Ok;
+        const platform::Answer answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+    std::vector<test::ShownMessage> shown;
+    QStringList panel;
+
+private:
+    std::deque<platform::Answer> m_answers;
+};
 
 void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
@@ -385,6 +408,81 @@ private slots:
         QCOMPARE(note(), QStringLiteral(" "));
         pressNext();
         QCOMPARE(notesInFile(m_home->bookPath())[0], QStringLiteral(" "));
+    }
+
+    void aFailedSaveIsToldForEveryNoteThatFails() {
+        open();
+        // A disk that fills, is freed and fills again: a trigger refuses note writes while "full" says so.
+        data::sqlite::Database disk;
+        QVERIFY(disk.open(m_home->bookPath(), SQLITE_OPEN_READWRITE));
+        QVERIFY(disk.exec("CREATE TABLE disk (full INTEGER)"));
+        QVERIFY(disk.exec("INSERT INTO disk VALUES (1)"));
+        QVERIFY(disk.exec("CREATE TRIGGER diskFull BEFORE UPDATE OF note ON tblMain WHEN (SELECT full FROM disk) "
+                          "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+        const auto told = [this] { return m_services.messages->shown.size(); };
+        typeNote(QStringLiteral(" one"));
+        pressNext();
+        QCOMPARE(told(), std::size_t(1));
+        QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Exclamation);
+        QVERIFY(m_services.messages->shown[0].text.startsWith(
+            QStringLiteral("Your note could not be saved in the book %1: database or disk is full.\r\n\r\nYou can "
+                           "go on reading. What you typed stays in the note panel")
+                .arg(u'"' + QDir::toNativeSeparators(m_home->bookPath()) + u'"')));
+        pressNext(); // tried again and failing again: told already
+        QCOMPARE(told(), std::size_t(1));
+
+        QVERIFY(disk.exec("UPDATE disk SET full = 0"));
+        pressNext();
+        QCOMPARE(notesInFile(m_home->bookPath())[0], QStringLiteral("old note one"));
+        QCOMPARE(told(), std::size_t(1));
+
+        QVERIFY(disk.exec("UPDATE disk SET full = 1"));
+        typeNote(QStringLiteral("two"));
+        QTest::mouseClick(m_main->datMainButtons[1], Qt::LeftButton);
+        QCOMPARE(told(), std::size_t(2));
+        QCOMPARE(notesInFile(m_home->bookPath())[3], std::nullopt);
+        pressNext();
+        QCOMPARE(note(), QStringLiteral("two"));
+        QVERIFY(disk.exec("UPDATE disk SET full = 0"));
+        pressNext();
+        QCOMPARE(notesInFile(m_home->bookPath())[3], QStringLiteral("two"));
+        QCOMPARE(told(), std::size_t(2));
+    }
+
+    void aNoteAnotherProgramChangedIsNotWrittenOverUnasked_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("Yes saves the reader's note") << int(platform::Answer::Yes) << "old note, mine";
+        QTest::newRow("No keeps the other one") << int(platform::Answer::No) << "theirs";
+    }
+
+    void aNoteAnotherProgramChangedIsNotWrittenOverUnasked() {
+        QFETCH(int, answer);
+        QFETCH(QString, kept);
+        open();
+        auto messages = std::make_unique<PanelWatchingMessages>(std::deque{platform::Answer(answer)});
+        PanelWatchingMessages* asked = messages.get();
+        platform::services().messages = std::move(messages);
+        // A second copy of the program, say, writes the note the reader is looking at.
+        QCOMPARE(*(*data::Book::open(m_home->bookPath()))->writeNote(0, QStringLiteral("theirs")),
+                 data::NoteWrite::Written);
+        typeNote(QStringLiteral(", mine"));
+        pressNext();
+
+        QCOMPARE(asked->shown.size(), std::size_t(1));
+        QCOMPARE(asked->shown[0].icon, platform::Icon::Question);
+        QCOMPARE(asked->shown[0].buttons, platform::Buttons::YesNo);
+        QCOMPARE(asked->shown[0].title, QStringLiteral("The Velmoran"));
+        QCOMPARE(asked->shown[0].text,
+                 QStringLiteral("Another program changed the note on the section with ID 1 in the book %1 after it "
+                                "was shown here. The book now holds:\r\n\r\ntheirs\r\n\r\nSave your note in its "
+                                "place? If you answer No, the note in the book is kept and what you typed is given up.")
+                     .arg(u'"' + QDir::toNativeSeparators(m_home->bookPath()) + u'"'));
+        QCOMPARE(asked->panel[0], QStringLiteral("old note, mine"));
+        QCOMPARE(notesInFile(m_home->bookPath())[0], kept);
+        QTest::mouseClick(m_main->datMainButtons[0], Qt::LeftButton);
+        QCOMPARE(note(), kept);
+        QCOMPARE(asked->shown.size(), std::size_t(1));
     }
 
     void aBookThatRefusesNotesIsToldOnce() {
