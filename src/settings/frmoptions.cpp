@@ -7,6 +7,7 @@
 #include "reader/frmMain.h"
 
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -127,13 +128,17 @@ void frmoptions::SetControls() {
     FormatSample();
 }
 
-void frmoptions::FormatSample() {
+QFont frmoptions::sampleFont() const {
     QFont font(m_settings.FontName);
     if (m_settings.FontSize > 0)
         font.setPointSize(m_settings.FontSize);
     font.setItalic(m_settings.FontItalic != 0);
     font.setBold(m_settings.FontBold != 0);
-    txtSample->setFont(font);
+    return font;
+}
+
+void frmoptions::FormatSample() {
+    txtSample->setFont(sampleFont());
     QPalette palette = txtSample->palette();
     palette.setColor(QPalette::Text, platform::toQColor(m_settings.ForeColor));
     palette.setColor(QPalette::Base, platform::toQColor(m_settings.BackColor));
@@ -159,12 +164,17 @@ template <class Dialog> auto frmoptions::ask(Dialog dialog) -> decltype(dialog()
 }
 
 void frmoptions::cmdChangeFontClick() {
-    const platform::FontChoice initial{m_settings.FontName, double(m_settings.FontSize), m_settings.FontBold != 0,
+    // A stored font this machine lacks ("Times New Roman" here) is drawn in the family the system puts in its
+    // place; the dialog shows that one, since it has no entry for a family that is not installed.
+    const QString drawnFamily = QFontInfo(sampleFont()).family();
+    const platform::FontChoice initial{drawnFamily, double(m_settings.FontSize), m_settings.FontBold != 0,
                                        m_settings.FontItalic != 0};
     const auto chosen = ask([this, &initial] { return platform::services().dialogs->font(this, initial); });
     if (!chosen)
         return;
-    m_settings.FontName = chosen->name;
+    // The same family kept keeps the stored name, which another machine may have installed.
+    if (chosen->name != drawnFamily)
+        m_settings.FontName = chosen->name;
     m_settings.FontSize = roundFontSize(chosen->pointSize);
     m_settings.FontBold = chosen->bold ? -1 : 0;
     m_settings.FontItalic = chosen->italic ? -1 : 0;

@@ -53,6 +53,8 @@ public:
     std::array<QPushButton*, 2> cmdOptions{}; // 0 "&Ok", 1 "&Cancel"
 
 private:
+    // The working copy's font, as the sample shows it.
+    QFont sampleFont() const;
     void cboParagraphsPerPageClick(int index);
     void cmdChangeFontClick();
     void cmdColorClick();

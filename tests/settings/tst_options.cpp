@@ -1,3 +1,4 @@
+#include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "reader/frmMain.h"
 #include "settings/OptionsActions.h"
@@ -10,12 +11,15 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace velmo::settings;
@@ -251,6 +255,48 @@ private slots:
         QCOMPARE(d->workingCopy(), sampleRecord());
         QCOMPARE(d->txtSample->font().pointSize(), 14);
         QCOMPARE(d->txtSample->palette().color(QPalette::Text), QColor(255, 0, 0));
+    }
+
+    // A stored family this machine lacks is drawn in the family that stands in for it. The platform's own font
+    // dialog shows that family, and Ok without another family keeps the stored name; another family replaces it.
+    void theFontDialogShowsTheFamilyDrawnAndKeepsTheStoredName_data() {
+        QTest::addColumn<QString>("picked"); // empty: Ok as the dialog opened
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("nothing changed") << QString() << QStringLiteral("Times New Roman");
+        QTest::newRow("another family") << QStringLiteral("DejaVu Sans") << QStringLiteral("DejaVu Sans");
+    }
+    void theFontDialogShowsTheFamilyDrawnAndKeepsTheStoredName() {
+        QFETCH(QString, picked);
+        QFETCH(QString, stored);
+        const QString drawn = QFontInfo(QFont(QStringLiteral("Times New Roman"))).family();
+        if (drawn == QStringLiteral("Times New Roman"))
+            QSKIP("Times New Roman is installed here, so no other family stands in for it.");
+        SettingsRecord.FontName = QStringLiteral("Times New Roman");
+        velmo::platform::services().dialogs = std::move(velmo::platform::makeQtServices()->dialogs);
+        frmoptions* d = open();
+        QVERIFY(d);
+
+        std::optional<QString> shown;
+        // Answers the dialog once it is up; its own event loop runs until then.
+        std::function<void()> answer = [&] {
+            auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, qApp, answer);
+                return;
+            }
+            shown = dialog->currentFont().family();
+            if (!picked.isEmpty())
+                dialog->setCurrentFont(QFont(picked, 14));
+            dialog->accept();
+        };
+        QTimer::singleShot(10, qApp, answer);
+        d->cmdChangeFont->click();
+
+        QCOMPARE(shown, std::optional<QString>(drawn));
+        QCOMPARE(d->workingCopy().FontName, stored);
+        QCOMPARE(QFontInfo(d->txtSample->font()).family(), picked.isEmpty() ? drawn : picked);
+        d->cmdOptions[0]->click();
+        QCOMPARE(SettingsRecord.FontName, stored);
     }
 
     void theColourDialogsSetTextAndBackground() {
