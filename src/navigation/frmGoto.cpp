@@ -16,13 +16,37 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+#include <optional>
+
 namespace velmo::navigation {
 
 using data::Criterion;
 using data::Field;
 using platform::twipsRect;
 
-frmGoto::frmGoto(reader::frmMain& main) : QDialog(&main), m_main(main) {
+namespace {
+// A page list this long is past any book; a page column holding other numbers must not freeze the window.
+constexpr qint64 kMostListedPages = 10000;
+} // namespace
+
+BookPages bookPages(const data::Book* book) {
+    if (!book)
+        return {};
+    std::optional<BookPages> pages;
+    for (const data::Section& row : book->rows()) {
+        if (!row.page)
+            continue;
+        if (!pages)
+            pages = BookPages{*row.page, *row.page};
+        pages->first = std::min(pages->first, *row.page);
+        pages->last = std::max(pages->last, *row.page);
+    }
+    return pages.value_or(BookPages());
+}
+
+frmGoto::frmGoto(reader::frmMain& main)
+    : QDialog(&main), m_main(main), m_pages(bookPages(main.datMain ? main.datMain->book().get() : nullptr)) {
     setObjectName(QStringLiteral("frmGoto"));
     setWindowTitle(QStringLiteral("Go to page..."));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -53,7 +77,8 @@ frmGoto::frmGoto(reader::frmMain& main) : QDialog(&main), m_main(main) {
     setTabOrder(cmdGoto[1], cmbPage);
 
     app::CenterForm(this);
-    for (int page = kFirstPage; page <= kLastPage; ++page)
+    const qint64 listEnd = std::min(m_pages.last, m_pages.first + kMostListedPages - 1);
+    for (qint64 page = m_pages.first; page <= listEnd; ++page)
         cmbPage->addItem(QString::number(page));
     cmbPage->setCurrentIndex(0);
     // The reader opens this window to type a page, so the entry takes the keys first.
@@ -86,11 +111,11 @@ void frmGoto::reject() {
 void frmGoto::pageJump() {
     app::PageSeekActive = true;
     const double page = numericValue(cmbPage->currentText());
-    // Pages 1 and 2 are taken too: they carry on to the first page a section has.
-    if (page < 1 || page > kLastPage) {
+    // The pages from 1 up to the first are taken too: they carry on to the first page a section has.
+    if (page < double(std::min<qint64>(1, m_pages.first)) || page > double(m_pages.last)) {
         platform::message(
             this, platform::Icon::Information,
-            QStringLiteral("Please enter or choose a number between %1 and %2").arg(kFirstPage).arg(kLastPage));
+            QStringLiteral("Please enter or choose a number between %1 and %2").arg(m_pages.first).arg(m_pages.last));
         cmbPage->setFocus();
         app::PageSeekActive = false;
         return;

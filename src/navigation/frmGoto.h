@@ -11,7 +11,20 @@ namespace velmo::reader {
 class frmMain;
 }
 
+namespace velmo::data {
+class Book;
+}
+
 namespace velmo::navigation {
+
+// The first and last printed page that the book's sections carry (3 and 257 in the standard book, which
+// stand also where no book or no page number is to be had).
+struct BookPages {
+    qint64 first = 3;
+    qint64 last = 257;
+    friend bool operator==(const BookPages&, const BookPages&) = default;
+};
+BookPages bookPages(const data::Book* book);
 
 // "Go to page...": moves the reader to the first section of a printed page, or of
 // the next page within ten that some section carries. Modeless, but it keeps
@@ -21,9 +34,6 @@ class frmGoto final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmGoto)
 
 public:
-    static constexpr int kFirstPage = 3;
-    static constexpr int kLastPage = 257;
-
     explicit frmGoto(reader::frmMain& main);
 
     QComboBox* cmbPage = nullptr;
@@ -38,6 +48,7 @@ private:
     void pageJump();
 
     reader::frmMain& m_main;
+    BookPages m_pages;
 };
 
 } // namespace velmo::navigation

@@ -149,6 +149,64 @@ private slots:
         QCOMPARE(currentId(*m_main), qint64(1));
     }
 
+    // The list, the range taken and the message follow the book's own first and last page.
+    void takesItsPagesFromTheBook_data() {
+        QTest::addColumn<QList<qint64>>("pages"); // one section on each
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<QString>("entry"); // lands on the section of that page
+        QTest::addColumn<QString>("landsOnPage");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a longer book") << QList<qint64>{3, 4, 258, 270, 282} << 280 << "282"
+                                       << "282"
+                                       << "283"
+                                       << "Please enter or choose a number between 3 and 282";
+        QTest::newRow("past the old last page, carried on") << QList<qint64>{3, 275, 282} << 280 << "276"
+                                                            << "282"
+                                                            << "0"
+                                                            << "Please enter or choose a number between 3 and 282";
+        QTest::newRow("a book from page 5") << QList<qint64>{5, 9, 40} << 36 << "1"
+                                            << "5"
+                                            << "41"
+                                            << "Please enter or choose a number between 5 and 40";
+        QTest::newRow("a page column past any book") << QList<qint64>{3, 1000000} << 10000 << "1000000"
+                                                     << "1000000"
+                                                     << "1000001"
+                                                     << "Please enter or choose a number between 3 and 1000000";
+    }
+    void takesItsPagesFromTheBook() {
+        QFETCH(QList<qint64>, pages);
+        QFETCH(int, listed);
+        QFETCH(QString, entry);
+        QFETCH(QString, landsOnPage);
+        QFETCH(QString, refused);
+        QFETCH(QString, message);
+        m_main.reset();
+        std::vector<data::Section> rows;
+        for (qint64 page : pages)
+            rows.push_back(test::section(rows.size() + 1, page, QString(), QStringLiteral("Page %1.").arg(page)));
+        QVERIFY(m_home->writeBook(rows));
+        m_main = test::loadMainWindow();
+        QVERIFY(m_main);
+
+        QPointer<navigation::frmGoto> dialog = openGoto();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->cmbPage->count(), listed);
+        QCOMPARE(dialog->cmbPage->itemText(0), QString::number(pages.front()));
+        QCOMPARE(dialog->cmbPage->itemText(listed - 1), QString::number(pages.front() + listed - 1));
+        dialog->cmbPage->setEditText(refused);
+        QTest::mouseClick(dialog->cmdGoto[0], Qt::LeftButton);
+        QCOMPARE(m_services.messages->shown.size(), size_t(1));
+        QCOMPARE(m_services.messages->shown.front().text, message);
+        QVERIFY(dialog);
+
+        dialog->cmbPage->setEditText(entry);
+        QTest::mouseClick(dialog->cmdGoto[0], Qt::LeftButton);
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(m_main->datMain->field(u"page").toString(), landsOnPage);
+        QCOMPARE(m_services.messages->shown.size(), size_t(1));
+    }
+
     void enterGoesAndEscapeCancels() {
         QPointer<navigation::frmGoto> dialog = openGoto();
         QVERIFY(dialog);
