@@ -28,6 +28,8 @@ using platform::twipsRect;
 namespace {
 // A page list this long is past any book; a page column holding other numbers must not freeze the window.
 constexpr qint64 kMostListedPages = 10000;
+// Twips added on either side of the design.
+constexpr int kWidened = 510;
 } // namespace
 
 BookPages bookPages(const data::Book* book) {
@@ -51,13 +53,15 @@ frmGoto::frmGoto(reader::frmMain& main)
     setWindowTitle(QStringLiteral("Go to page..."));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    platform::makeFixedDialog(this, 2580, 1230);
+    // Wider than the window's design (2580 twips), so that a title bar with its icon and three buttons still
+    // shows the caption whole; the controls keep their places around the middle.
+    platform::makeFixedDialog(this, 2580 + 2 * kWidened, 1230);
 
     cmbPage = new QComboBox(this);
     cmbPage->setObjectName(QStringLiteral("cmbPage"));
     cmbPage->setEditable(true);
     cmbPage->setInsertPolicy(QComboBox::NoInsert);
-    cmbPage->setGeometry(twipsRect(630, 210, 1275, 315));
+    cmbPage->setGeometry(twipsRect(630 + kWidened, 210, 1275, 315));
     // The reader's own entry is read as typed; completing it to a listed page would change it.
     cmbPage->setCompleter(nullptr);
     cmbPage->setMaxVisibleItems(10);
@@ -67,7 +71,7 @@ frmGoto::frmGoto(reader::frmMain& main)
     for (int i = 0; i < 2; ++i) {
         cmdGoto[i] = new QPushButton(captions[i], this);
         cmdGoto[i]->setObjectName(QStringLiteral("cmdGoto%1").arg(i));
-        cmdGoto[i]->setGeometry(twipsRect(lefts[i], 735, 1065, 435));
+        cmdGoto[i]->setGeometry(twipsRect(lefts[i] + kWidened, 735, 1065, 435));
         connect(cmdGoto[i], &QPushButton::clicked, this, [this, i] { cmdGoto_Click(i); });
     }
     cmdGoto[0]->setDefault(true);

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -74,6 +75,10 @@ private slots:
         QCOMPARE(dialog->cmdGoto[0]->text(), QStringLiteral("&Go!"));
         QVERIFY(dialog->cmdGoto[0]->isDefault());
         QCOMPARE(dialog->cmdGoto[1]->text(), QStringLiteral("&Cancel"));
+        // A title bar shows the caption whole, in a bold face, beside the window's icon and three buttons.
+        QFont titleFace = dialog->font();
+        titleFace.setBold(true);
+        QVERIFY(dialog->width() >= QFontMetrics(titleFace).horizontalAdvance(dialog->windowTitle()) + 4 * 24);
         // Shown again while it is open, the same window comes to the front.
         navigation::showGotoPage(*m_main);
         QCOMPARE(m_main->findChildren<navigation::frmGoto*>().size(), qsizetype(1));
