@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "platform/Activation.h"
 #include "platform/Twips.h"
+#include "velmo/BuildInfo.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -38,6 +39,11 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     QPalette blue = lblTitle->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
     lblTitle->setPalette(blue);
+
+    lblVersion = new QLabel(QStringLiteral("Version ") + QLatin1String(kVersion), this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    lblVersion->setGeometry(twipsRect(420, 1080, 4080, 300));
+    lblVersion->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     cmdClose = new QPushButton(QStringLiteral("&Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));

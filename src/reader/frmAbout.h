@@ -18,6 +18,7 @@ public:
     explicit frmAbout(QWidget* parent = nullptr);
 
     QLabel* lblTitle = nullptr;
+    QLabel* lblVersion = nullptr;
     QPushButton* cmdClose = nullptr;
 
 private:

@@ -4,6 +4,7 @@
 #include "data/BookCursor.h"
 #include "data/JetBook.h"
 #include "data/Tsv.h"
+#include "velmo/BuildInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +23,8 @@ const char* const kUsage = "Usage:\n"
                            "  velmo-book import [--force] SOURCE DEST\n"
                            "  velmo-book export DB\n"
                            "  velmo-book find DB [--field body|note] [--whole-word] TEXT [--and|--or TEXT]...\n"
-                           "  velmo-book COMMAND --help\n";
+                           "  velmo-book COMMAND --help\n"
+                           "  velmo-book --version\n";
 
 const char* const kImportHelp = "Usage: velmo-book import [--force] SOURCE DEST\n"
                                 "\n"
@@ -230,6 +232,10 @@ int main(int argc, char* argv[]) {
         return runExport(args);
     if (command == QStringLiteral("find"))
         return runFind(args);
+    if (command == QStringLiteral("--version")) {
+        std::printf("velmo-book %s\n", velmo::kVersion);
+        return 0;
+    }
     if (isHelp(command) || command == QStringLiteral("help")) {
         std::fputs(kHelp, stdout);
         std::fputs(kUsage, stdout);

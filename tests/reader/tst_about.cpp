@@ -4,6 +4,7 @@
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
+#include "velmo/BuildInfo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,6 +64,10 @@ private slots:
         QVERIFY(!lblTitle->font().bold());
         QCOMPARE(lblTitle->palette().color(QPalette::WindowText), QColor(0, 0, 255));
         QVERIFY(lblTitle->alignment() & Qt::AlignHCenter);
+        auto* lblVersion = about->findChild<QLabel*>(QStringLiteral("lblVersion"));
+        QVERIFY(lblVersion);
+        QCOMPARE(lblVersion->text(), QStringLiteral("Version ") + QLatin1String(kVersion));
+        QVERIFY(!lblTitle->geometry().intersects(lblVersion->geometry()));
 
         auto* cmdClose = about->findChild<QPushButton*>(QStringLiteral("cmdClose"));
         QVERIFY(cmdClose);
