@@ -1,13 +1,16 @@
-# make run  — install what is missing, build, and start the reader on the sample book
-# make test — install what is missing, build, and run every test
+# make run     — install what is missing, build, and start the reader on the sample book
+# make test    — install what is missing, build, and run every test
+# make install — build and install under PREFIX (/usr/local), below DESTDIR when given
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libsqlite3-dev \
-           mdbtools mdbtools-dev bible-kjv bible-kjv-text poppler-utils fonts-dejavu-core fonts-liberation
+           mdbtools mdbtools-dev bible-kjv bible-kjv-text poppler-utils fonts-dejavu-core fonts-liberation \
+           librsvg2-bin desktop-file-utils appstream groff-base
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 SAMPLE = $(BUILD)/sample
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench install clean
 
 all: build
 
@@ -40,6 +43,9 @@ test: build
 
 bench: build
 	scripts/run-bench $(BUILD)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD)
