@@ -1,16 +1,17 @@
 # make run     — install what is missing, build, and start the reader on the sample book
 # make test    — install what is missing, build, and run every test
 # make install — build and install under PREFIX (/usr/local), below DESTDIR when given
+# make package — build the Debian package build/velmo_<version>-1_<arch>.deb
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libsqlite3-dev \
            mdbtools mdbtools-dev bible-kjv bible-kjv-text poppler-utils fonts-dejavu-core fonts-liberation \
-           librsvg2-bin desktop-file-utils appstream groff-base
+           librsvg2-bin desktop-file-utils appstream groff-base dpkg-dev
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 SAMPLE = $(BUILD)/sample
 
-.PHONY: all deps configure build run test bench install clean
+.PHONY: all deps configure build run test bench install package clean
 
 all: build
 
@@ -46,6 +47,9 @@ bench: build
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,28 @@
+# `make package`: a Debian package made by CPack from the install rules, its
+# Depends worked out by dpkg-shlibdeps from the libraries the programs link.
+set(CPACK_PACKAGE_NAME velmo)
+set(CPACK_PACKAGE_VENDOR "The Velmo developers")
+set(CPACK_PACKAGE_CONTACT "The Velmo developers <velmo@example.org>")
+set(CPACK_PACKAGE_HOMEPAGE_URL ${VELMO_HOMEPAGE})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reader and study tool for The Velmoran")
+set(CPACK_PACKAGE_DESCRIPTION "Velmo shows the book of scripture The Velmoran a few sections at a time and
+pages through it. It finds and queries text, goes to pages, sections and
+bookmarks, keeps a note on every section, exports and prints pages, and
+gathers the sections on a theme for a feast. It comes with a sample book and
+with velmo-book, which makes, exports and searches books from the command line.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)
+
+if(UNIX AND NOT APPLE)
+  add_test(NAME test_package COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/check-package ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+  set_tests_properties(test_package PROPERTIES TIMEOUT 300 ENVIRONMENT "${VELMO_PACKAGING_TEST_ENVIRONMENT}")
+endif()
