@@ -1,9 +1,11 @@
 #include "data/DatabaseLocation.h"
 
 #include "app/FileExists.h"
+#include "velmo/BuildInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace velmo::data {
 
@@ -35,8 +37,13 @@ SearchEnvironment SearchEnvironment::fromSystem() {
         }
     }
     env.currentDir = QDir::toNativeSeparators(QDir::currentPath());
-    if (QCoreApplication::instance())
-        env.programDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    if (QCoreApplication::instance()) {
+        const QString programDir = QCoreApplication::applicationDirPath();
+        env.programDir = QDir::toNativeSeparators(programDir);
+        const QString sample = QDir::cleanPath(programDir + u'/' + QLatin1String(kSampleBookFromProgram));
+        if (QFileInfo(sample).isFile())
+            env.sampleBook = QDir::toNativeSeparators(sample);
+    }
     return env;
 }
 
@@ -73,6 +80,14 @@ QString LoadDataBasePath(const SearchEnvironment& env) {
             return candidate;
     }
     return {};
+}
+
+QString missingBookAdvice(const SearchEnvironment& env) {
+    QString advice = QStringLiteral("\r\n\r\nPut your book at %1.").arg(databaseCandidates(env).front());
+    if (!env.sampleBook.isEmpty())
+        advice +=
+            QStringLiteral(" To start with the sample book that came with Velmo, copy %1 there.").arg(env.sampleBook);
+    return advice;
 }
 
 } // namespace velmo::data

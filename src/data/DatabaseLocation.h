@@ -13,11 +13,15 @@ struct SearchEnvironment {
     QString firstDataDir; // first of $XDG_DATA_DIRS or /usr/local/share
     QString currentDir;   // the working folder
     QString programDir;   // the folder of the program
+    QString sampleBook;   // the sample book of an installed Velmo, or empty when there is none
     static SearchEnvironment fromSystem();
 };
 
 QStringList databaseCandidates(const SearchEnvironment& env);
 // The first candidate that exists, or an empty string.
 QString LoadDataBasePath(const SearchEnvironment& env);
+// Said below the message that no book was found: where a book goes, and how to
+// begin with the sample book when one was installed.
+QString missingBookAdvice(const SearchEnvironment& env);
 
 } // namespace velmo::data

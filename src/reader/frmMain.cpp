@@ -493,12 +493,14 @@ void frmMain::toggleNoteWindow() {
 // Load, resize and unload
 
 bool frmMain::LoadDataBase() {
-    datMain->setDatabasePath(data::LoadDataBasePath(data::SearchEnvironment::fromSystem()));
+    const auto places = data::SearchEnvironment::fromSystem();
+    datMain->setDatabasePath(data::LoadDataBasePath(places));
     if (!app::FileExists(datMain->databasePath())) {
         platform::message(this, platform::Icon::Critical,
                           QStringLiteral("Unable to find: ") + QStringLiteral("velmo.mdb") +
                               QStringLiteral("\r\n\r\n") +
-                              QStringLiteral("Please make sure it is in the same directory as this program."));
+                              QStringLiteral("Please make sure it is in the same directory as this program.") +
+                              data::missingBookAdvice(places));
         return false;
     }
     return true;

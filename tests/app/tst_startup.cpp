@@ -208,8 +208,10 @@ private slots:
         QCOMPARE(shown.icon, platform::Icon::Critical);
         QCOMPARE(shown.buttons, platform::Buttons::Ok);
         QCOMPARE(shown.title, QStringLiteral("The Velmoran"));
+        // The tests' program folder has no installed sample book beside it.
         QCOMPARE(shown.text, QStringLiteral("Unable to find: velmo.mdb\r\n\r\nPlease make sure it is in the same "
-                                            "directory as this program."));
+                                            "directory as this program.\r\n\r\nPut your book at ") +
+                                 QDir::toNativeSeparators(m_home->bookPath()) + u'.');
         QVERIFY(!QFile::exists(m_home->settingsPath()));
     }
 

@@ -111,6 +111,25 @@ private slots:
         QCOMPARE(env.dataHome, QDir::homePath() + QStringLiteral("/.local/share"));
         QCOMPARE(env.firstDataDir, QStringLiteral("/usr/local/share"));
     }
+
+    void adviceOnAMissingBook_data() {
+        QTest::addColumn<QString>("sampleBook");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("no sample installed") << QString() << QString();
+        QTest::newRow("sample installed")
+            << QStringLiteral("/usr/share/velmo/velmo.mdb")
+            << QStringLiteral(
+                   " To start with the sample book that came with Velmo, copy /usr/share/velmo/velmo.mdb there.");
+    }
+
+    void adviceOnAMissingBook() {
+        QFETCH(QString, sampleBook);
+        QFETCH(QString, sentence);
+        m_env.sampleBook = sampleBook;
+        // The book goes where the reader looks first.
+        QCOMPARE(missingBookAdvice(m_env), QStringLiteral("\r\n\r\nPut your book at ") + m_env.dataHome +
+                                               QStringLiteral("/velmo/velmo.mdb.") + sentence);
+    }
 };
 
 VELMO_TEST(DatabaseLocationTest)
