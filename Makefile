@@ -8,10 +8,12 @@ PREFIX ?= /usr/local
 PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libsqlite3-dev \
            mdbtools mdbtools-dev bible-kjv bible-kjv-text poppler-utils fonts-dejavu-core fonts-liberation \
            librsvg2-bin desktop-file-utils appstream groff-base dpkg-dev
+# Only for `make screenshot`, which takes the README's picture.
+SCREENSHOT_PACKAGES = xvfb openbox xdotool imagemagick
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 SAMPLE = $(BUILD)/sample
 
-.PHONY: all deps configure build run test bench install package clean
+.PHONY: all deps configure build run test bench install package screenshot clean
 
 all: build
 
@@ -50,6 +52,10 @@ install: build
 
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+screenshot: build
+	@$(MAKE) --no-print-directory deps PACKAGES="$(SCREENSHOT_PACKAGES)"
+	scripts/make-screenshot $(BUILD) docs/screenshot.png
 
 clean:
 	rm -rf $(BUILD)
