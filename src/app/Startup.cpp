@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/BookHold.h"
 #include "app/frmSplash.h"
 #include "feast/FeastCalendar.h"
 #include "reader/frmMain.h"
@@ -37,10 +38,15 @@ void paintSplash() {
 std::unique_ptr<reader::frmMain> startProgram() {
     feast::InitLookupTables();
     settings::LoadSettings();
+    // A second start on a book already open ends here, before its splash.
+    auto bookLock = holdTheBook();
+    if (!bookLock)
+        return nullptr;
     showSplash();
     // The splash is painted before the slower work begins.
     paintSplash();
     auto main = std::make_unique<reader::frmMain>();
+    bookLock.release()->setParent(main.get()); // held as long as the window lives
     if (!main->load()) {
         closeSplash();
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include "data/Book.h"
 #include "data/BookCursor.h"
+#include "data/BookLock.h"
 #include "data/JetBook.h"
 #include "data/Tsv.h"
 #include "velmo/BuildInfo.h"
@@ -100,6 +101,16 @@ int runImport(const QStringList& args) {
     }
     if (QFileInfo::exists(dest) && !force) {
         err(QStringLiteral("%1 already exists; give --force to replace it.").arg(QDir::toNativeSeparators(dest)));
+        return 2;
+    }
+    // A reader that holds the book would go on writing notes into a file no longer
+    // at its path; the lock also keeps a reader from starting on it meanwhile.
+    BookLock lock(dest);
+    if (lock.take() == BookLock::Outcome::HeldElsewhere) {
+        err((lock.holder() == QLatin1String("velmo-book")
+                 ? QStringLiteral("%1 is being made by another velmo-book import; let it finish first.")
+                 : QStringLiteral("%1 is open in the reader; close the reader first, then import again."))
+                .arg(QDir::toNativeSeparators(dest)));
         return 2;
     }
     const auto rows = isJetFile(source) ? readJetBook(source) : readTsv(source);

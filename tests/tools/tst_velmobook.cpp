@@ -1,3 +1,4 @@
+#include "data/BookLock.h"
 #include "support/RecordingServices.h"
 #include "support/TestRegistry.h"
 
@@ -100,6 +101,22 @@ private slots:
         const Run forced = velmoBook({QStringLiteral("import"), QStringLiteral("--force"), smallBook(), m_db});
         QVERIFY2(forced.status == 0, qPrintable(forced.err));
         QCOMPARE(velmoBook({QStringLiteral("export"), m_db}).out, contents(smallBook()));
+        QCOMPARE(entries(), QStringList{QStringLiteral("velmo.mdb")});
+    }
+
+    void refusesToReplaceABookAReaderHolds() {
+        QCOMPARE(velmoBook({QStringLiteral("import"), smallBook(), m_db}).status, 0);
+        const QByteArray before = contents(m_db);
+        auto reader = std::make_unique<velmo::data::BookLock>(m_db); // this process stands in for the reader
+        QCOMPARE(reader->take(), velmo::data::BookLock::Outcome::Taken);
+        const Run refused = velmoBook({QStringLiteral("import"), QStringLiteral("--force"), smallBook(), m_db});
+        QCOMPARE(refused.status, 2);
+        QCOMPARE(refused.err, QStringLiteral("velmo-book: %1 is open in the reader; close the reader first, then "
+                                             "import again.\n")
+                                  .arg(QDir::toNativeSeparators(m_db)));
+        QCOMPARE(contents(m_db), before);
+        reader.reset();
+        QCOMPARE(velmoBook({QStringLiteral("import"), QStringLiteral("--force"), smallBook(), m_db}).status, 0);
         QCOMPARE(entries(), QStringList{QStringLiteral("velmo.mdb")});
     }
 

@@ -1,0 +1,27 @@
+#include "app/BookHold.h"
+
+#include "data/DatabaseLocation.h"
+#include "data/ShownPath.h"
+#include "platform/Services.h"
+
+namespace velmo::app {
+
+std::unique_ptr<data::BookLock> holdTheBook() {
+    const QString path = data::LoadDataBasePath(data::SearchEnvironment::fromSystem());
+    auto lock = std::make_unique<data::BookLock>(path);
+    // No book found (the load step says so) or no lock possible beside it (then the
+    // book opens read-only, and no copy can write over another's notes).
+    if (path.isEmpty() || lock->take() != data::BookLock::Outcome::HeldElsewhere)
+        return lock;
+    const QString text =
+        lock->holder() == QLatin1String("velmo-book")
+            ? QStringLiteral("The book %1 is being replaced by velmo-book just now. Start the program again when "
+                             "that has finished.")
+            : QStringLiteral("The book %1 is already open in another window of this program. A book is open in "
+                             "one window at a time, so that neither writes over the other's notes: go on in the "
+                             "window that is open. This one closes.");
+    platform::message(nullptr, platform::Icon::Information, text.arg(data::shownPath(path)));
+    return nullptr;
+}
+
+} // namespace velmo::app

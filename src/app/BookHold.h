@@ -1,0 +1,14 @@
+#pragma once
+
+#include "data/BookLock.h"
+
+#include <memory>
+
+namespace velmo::app {
+
+// One reader per book: takes the lock of the book this copy of the program is
+// about to open; the book stays held while the lock lives. Empty when another copy
+// holds the book; the reader has been told, and this copy ends.
+std::unique_ptr<data::BookLock> holdTheBook();
+
+} // namespace velmo::app

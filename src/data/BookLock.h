@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+namespace velmo::data {
+
+// One program at a time writes a book: a lock file beside it (velmo.mdb.lock)
+// names the program that holds it. A holder that ended without letting go (a
+// crash, a kill) leaves a stale lock, which the next taker removes. The lock goes
+// with this object.
+class BookLock final : public QObject {
+    Q_DISABLE_COPY_MOVE(BookLock)
+
+public:
+    enum class Outcome {
+        Taken,
+        HeldElsewhere, // by another program that is still running
+        NotPossible,   // no lock file can be made there (a read-only folder): nothing can be written either
+    };
+
+    explicit BookLock(const QString& bookPath, QObject* parent = nullptr);
+    Outcome take();
+    // The name of the program holding the lock ("velmo", "velmo-book"), if any.
+    QString holder() const;
+
+    static QString lockPath(const QString& bookPath);
+
+private:
+    QLockFile m_file;
+};
+
+} // namespace velmo::data

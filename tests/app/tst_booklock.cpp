@@ -1,0 +1,128 @@
+#include "app/Startup.h"
+#include "data/BookLock.h"
+#include "reader/frmMain.h"
+#include "support/MainWindow.h"
+#include "support/RecordingServices.h"
+#include "support/TestBook.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+using namespace velmo;
+using velmo::test::section;
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// Another copy of the program, holding the book until it is killed.
+class OtherCopy final {
+public:
+    explicit OtherCopy(const QString& book) {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            data::BookLock lock(book);
+            const char byte = lock.take() == data::BookLock::Outcome::Taken ? 1 : 0;
+            if (write(ready[1], &byte, 1) == 1)
+                pause();
+            _exit(1);
+        }
+        close(ready[1]);
+        char byte = 0;
+        m_holds = m_pid > 0 && read(ready[0], &byte, 1) == 1 && byte == 1;
+        close(ready[0]);
+    }
+    ~OtherCopy() { crash(); }
+    bool holds() const { return m_holds; }
+    // Ends it as a crash does: no chance to let go of the book.
+    void crash() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_holds = false;
+};
+#endif
+
+} // namespace
+
+// One reader per book: a second start on a book already open is told and ends,
+// and a copy that crashed leaves nothing stuck.
+class OneReaderTest final : public QObject {
+    Q_OBJECT
+
+    test::RecordingServices m_services;
+    std::unique_ptr<test::ReaderHome> m_home;
+
+private slots:
+    void init() {
+        m_services = test::installRecordingServices();
+        m_home = std::make_unique<test::ReaderHome>();
+        QVERIFY(m_home->writeBook({section(1, 1, QStringLiteral("Part One"), QStringLiteral("First"))}));
+    }
+    void cleanup() { m_home.reset(); }
+
+    void aSecondStartOnTheSameBookIsToldAndEnds() {
+#ifndef Q_OS_UNIX
+        QSKIP("the other copy is a forked process");
+#else
+        OtherCopy other(m_home->bookPath());
+        QVERIFY(other.holds());
+        QVERIFY(!app::startProgram());
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        const test::ShownMessage& told = m_services.messages->shown[0];
+        QCOMPARE(told.icon, platform::Icon::Information);
+        QCOMPARE(told.buttons, platform::Buttons::Ok);
+        QCOMPARE(told.title, QStringLiteral("The Velmoran"));
+        QCOMPARE(told.text,
+                 QStringLiteral("The book %1 is already open in another window of this program. A book is open in "
+                                "one window at a time, so that neither writes over the other's notes: go on in the "
+                                "window that is open. This one closes.")
+                     .arg(u'"' + QDir::toNativeSeparators(m_home->bookPath()) + u'"'));
+        QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
+                std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
+                             [](QWidget* w) { return w->isVisible(); }));
+#endif
+    }
+
+    void aCopyThatCrashedLeavesTheBookFree() {
+#ifndef Q_OS_UNIX
+        QSKIP("the other copy is a forked process");
+#else
+        OtherCopy other(m_home->bookPath());
+        QVERIFY(other.holds());
+        other.crash();
+        const QString lockFile = data::BookLock::lockPath(m_home->bookPath());
+        QVERIFY(QFileInfo::exists(lockFile)); // left behind, as by any crash
+        {
+            const auto main = app::startProgram();
+            QVERIFY(main);
+            QVERIFY(m_services.messages->shown.empty());
+            // While it is open, the book is held: a further start is told.
+            QVERIFY(!app::startProgram());
+            QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        }
+        QVERIFY(!QFileInfo::exists(lockFile));
+        QVERIFY(app::startProgram());
+#endif
+    }
+};
+
+VELMO_TEST(OneReaderTest)
+#include "tst_booklock.moc"
