@@ -13,7 +13,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 using namespace velmo::data;
@@ -54,13 +57,28 @@ const char* const kFindHelp = "Usage: velmo-book find DB [--field body|note] [--
 const char* const kHelp = "velmo-book makes, exports and searches the book databases of the Velmo reader.\n"
                           "\n";
 
-void out(const QByteArray& bytes) {
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
-}
 void err(const QString& text) {
     const QByteArray bytes = (QStringLiteral("velmo-book: ") + text + u'\n').toLocal8Bit();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
 }
+
+// A result on standard output counts only once it is all written, flushed and
+// closed: a full disk or a reader gone from the pipe must not end as success
+// with half a file behind.
+int deliver(const QByteArray& bytes, int status) {
+    const auto size = std::size_t(bytes.size());
+    bool delivered = std::fwrite(bytes.constData(), 1, size, stdout) == size && std::fflush(stdout) == 0;
+    int error = errno;
+    if (std::fclose(stdout) != 0 && delivered) {
+        delivered = false;
+        error = errno;
+    }
+    if (delivered)
+        return status;
+    err(QStringLiteral("cannot write the output: %1.").arg(QString::fromLocal8Bit(std::strerror(error))));
+    return 2;
+}
+
 int usageError(const QString& text) {
     err(text);
     std::fputs(kUsage, stderr);
@@ -138,8 +156,7 @@ int runExport(const QStringList& args) {
         err(book.error());
         return 2;
     }
-    out(writeTsv((*book)->rows()));
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    return deliver(writeTsv((*book)->rows()), 0);
 }
 
 int runFind(const QStringList& args) {
@@ -223,15 +240,16 @@ int runFind(const QStringList& args) {
         ids += id ? QByteArray::number(*id) : QByteArray("\\N");
         ids += '\n';
     }
-    out(ids);
-    if (std::fflush(stdout) != 0)
-        return 2;
-    return ids.isEmpty() ? 1 : 0;
+    return deliver(ids, ids.isEmpty() ? 1 : 0);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef SIGPIPE
+    // A closed pipe is a failed write, told and ended with status 2, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 struct Run {
@@ -32,6 +35,34 @@ Run velmoBook(const QStringList& args) {
     run.status = process.exitCode();
     run.out = process.readAllStandardOutput();
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+// Where a run's standard output goes when it cannot be written.
+enum class DeadOutput { FullDisk, ClosedPipe };
+
+// velmo-book with its standard output on a full disk (/dev/full) or on a pipe
+// whose reader has already gone.
+Run velmoBookInto(DeadOutput output, const QStringList& args) {
+    QProcess process;
+    int pipeEnds[2] = {-1, -1};
+    if (output == DeadOutput::FullDisk) {
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    } else {
+        if (::pipe(pipeEnds) != 0)
+            return {};
+        ::close(pipeEnds[0]);
+        const int writeEnd = pipeEnds[1];
+        process.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+    }
+    process.start(program(), args);
+    Run run;
+    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit) {
+        run.status = process.exitCode();
+        run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    }
+    if (pipeEnds[1] >= 0)
+        ::close(pipeEnds[1]);
     return run;
 }
 
@@ -179,6 +210,27 @@ private slots:
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains(QStringLiteral("not an SQLite file")), qPrintable(run.err));
         QVERIFY(run.out.isEmpty());
+    }
+
+    void failsWhenItsOutputCannotBeWritten_data() {
+        QTest::addColumn<DeadOutput>("output");
+        QTest::addColumn<QStringList>("args");
+        const QStringList exportBook{QStringLiteral("export")};
+        const QStringList findLove{QStringLiteral("find"), QStringLiteral("love")};
+        QTest::newRow("export to a full disk") << DeadOutput::FullDisk << exportBook;
+        QTest::newRow("find to a full disk") << DeadOutput::FullDisk << findLove;
+        QTest::newRow("export to a closed pipe") << DeadOutput::ClosedPipe << exportBook;
+        QTest::newRow("find to a closed pipe") << DeadOutput::ClosedPipe << findLove;
+    }
+
+    void failsWhenItsOutputCannotBeWritten() {
+        QFETCH(DeadOutput, output);
+        QFETCH(QStringList, args);
+        QCOMPARE(velmoBook({QStringLiteral("import"), smallBook(), m_db}).status, 0);
+        args.insert(1, m_db);
+        const Run run = velmoBookInto(output, args);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.startsWith(QStringLiteral("velmo-book: cannot write the output: ")), qPrintable(run.err));
     }
 
     void findsAsTheReaderFinds_data() {
