@@ -2,6 +2,13 @@
 # make test    — install what is missing, build, and run every test
 # make install — build and install under PREFIX (/usr/local), below DESTDIR when given
 # make package — build the Debian package build/velmo_<version>-1_<arch>.deb
+# make test SANITIZE=1 — the same with the address and undefined-behaviour sanitizers, in build-sanitize/
+ifeq ($(SANITIZE),1)
+BUILD ?= build-sanitize
+CMAKE_OPTIONS += -DVELMO_SANITIZE=ON
+export ASAN_OPTIONS = detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
+endif
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -26,7 +33,7 @@ deps:
 
 # The packages come first, also under make -j: CMake needs them to configure.
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_OPTIONS)
 
 configure: deps $(BUILD)/build.ninja
 
