@@ -190,31 +190,6 @@ void markContaining(const FindIndex::Column& column, std::string_view text, Matc
     }
 }
 
-// The rows where a pattern "*run*" matches, found by searching the column laid
-// end to end for the run. A match that runs over the end of its row (a "?" can
-// take the NUL between rows) does not count, and the search goes on after its start.
-void markRuns(const FindIndex::Column& column, const LikePattern& pattern, MatchSet& out) {
-    const std::string_view all(column.text);
-    const auto& starts = column.starts;
-    std::size_t row = 0;
-    std::size_t at = 0;
-    while (at < all.size()) {
-        const auto [begin, end] = pattern.findRun(all, at);
-        if (begin == std::string_view::npos)
-            break;
-        while (starts[row + 1] <= begin)
-            ++row;
-        if (end < starts[row + 1]) {
-            out[row] = 1;
-            at = starts[row + 1];
-        } else {
-            at = begin + 1;
-            while (at < all.size() && (static_cast<unsigned char>(all[at]) & 0xC0) == 0x80)
-                ++at;
-        }
-    }
-}
-
 MatchSet evaluate(const Criterion::Node& n, const Book& book, FindIndex& index);
 
 // One row against a criterion, through the folded copy where there is one.
@@ -282,8 +257,6 @@ MatchSet evaluate(const Criterion::Node& n, const Book& book, FindIndex& index) 
         } else if (const std::string* text = pattern.containedText();
                    text && !text->empty() && text->find('\0') == std::string::npos) {
             markContaining(column, *text, out);
-        } else if (pattern.isSingleRun()) {
-            markRuns(column, pattern, out);
         } else if (const std::string* required = pattern.requiredText();
                    required && required->find('\0') == std::string::npos) {
             // Only a row that holds the pattern's longest plain run can match: one

@@ -70,15 +70,25 @@ char32_t decodeUtf8(std::string_view s, std::size_t& i) {
     return c;
 }
 
-bool isContinuation(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+// Where the character at i ends, read as decodeUtf8 reads it.
+std::size_t nextCharacter(std::string_view s, std::size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    return extra == 0 || i + extra >= s.size() ? i + 1 : i + extra + 1;
 }
 
-int characterCount(std::string_view utf8) {
-    int count = 0;
-    for (const char byte : utf8)
-        count += isContinuation(byte) ? 0 : 1;
-    return count;
+// The position count characters after pos, or npos when the text ends first.
+std::size_t skipCharacters(std::string_view text, std::size_t pos, int count) {
+    for (; count > 0; --count) {
+        if (pos >= text.size())
+            return npos;
+        pos = nextCharacter(text, pos);
+    }
+    return pos;
+}
+
+bool isContinuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
 std::size_t findBytes(std::string_view haystack, std::string_view needle, std::size_t from) {
@@ -123,18 +133,28 @@ struct CharSet {
 };
 
 struct Item {
-    enum class Kind { Literal, AnyOne, Digit, Set };
+    enum class Kind { Literal, AnyRun, Digit, Set };
     Kind kind = Kind::Literal;
     std::string bytes; // a run of literal characters, folded
     int set = -1;
+    int characters = 1; // a literal's length; for a run of "?", how many
 };
 
+// A run of the pattern between stars. Every match of it spans the same number of
+// characters, so it is found through one item (its anchor) and the lengths on
+// either side: a run of "?" is only a length, never tried character by character.
 struct Segment {
     std::vector<Item> items;
     int characters = 0; // how many characters a match spans
-    // The longest literal run, searched for first, and how many characters come before it.
+    // The item searched for first: the longest literal run, else the first list or
+    // digit; -1 when the segment is one run of "?".
     int anchor = -1;
     int charactersBeforeAnchor = 0;
+    int charactersAfterAnchor = 0; // after the anchor's last character
+    // Whether a list, digit or literal before (after) the anchor must be tested;
+    // where there is none, the lengths alone decide.
+    bool checkBefore = false;
+    bool checkAfter = false;
 };
 
 } // namespace
@@ -151,7 +171,13 @@ struct LikePattern::Compiled {
 
     void compile(QStringView pattern);
     void findRequired(); // again after each copy: it points into segments
-    std::size_t matchAt(const Segment& seg, std::string_view text, std::size_t pos) const;
+    std::size_t matchItems(const Segment& seg, std::string_view text, std::size_t pos, std::size_t first,
+                           std::size_t last) const;
+    std::size_t matchAt(const Segment& seg, std::string_view text, std::size_t pos) const {
+        return matchItems(seg, text, pos, 0, seg.items.size());
+    }
+    std::size_t matchAroundAnchor(const Segment& seg, std::string_view text, std::size_t start, std::size_t hit,
+                                  std::size_t tail) const;
     bool search(const Segment& seg, std::string_view text, std::size_t& pos) const;
     std::pair<std::size_t, std::size_t> find(const Segment& seg, std::string_view text, std::size_t from) const;
     bool matchSegmentAtEnd(const Segment& seg, std::string_view text, std::size_t from) const;
@@ -165,10 +191,18 @@ void LikePattern::Compiled::compile(QStringView pattern) {
         p.push_back(decodeUtf16(pattern, i));
 
     Segment current;
+    // Literal characters side by side make one item, and so do question marks.
     auto addLiteral = [&current](char32_t c) {
         if (current.items.empty() || current.items.back().kind != Item::Kind::Literal)
-            current.items.push_back(Item{});
+            current.items.push_back(Item{Item::Kind::Literal, {}, -1, 0});
         appendUtf8(fold(c), current.items.back().bytes);
+        ++current.items.back().characters;
+        ++current.characters;
+    };
+    auto addAnyOne = [&current] {
+        if (current.items.empty() || current.items.back().kind != Item::Kind::AnyRun)
+            current.items.push_back(Item{Item::Kind::AnyRun, {}, -1, 0});
+        ++current.items.back().characters;
         ++current.characters;
     };
     auto addItem = [&current](Item::Kind kind, int set = -1) {
@@ -192,7 +226,7 @@ void LikePattern::Compiled::compile(QStringView pattern) {
             continue;
         }
         if (c == '?') {
-            addItem(Item::Kind::AnyOne);
+            addAnyOne();
             continue;
         }
         if (c == '#') {
@@ -236,17 +270,26 @@ void LikePattern::Compiled::compile(QStringView pattern) {
     endSegment();
 
     for (Segment& seg : segments) {
-        int before = 0;
-        for (std::size_t i = 0, chars = 0; i < seg.items.size(); ++i) {
-            const Item& item = seg.items[i];
-            if (item.kind == Item::Kind::Literal &&
-                (seg.anchor < 0 || item.bytes.size() > seg.items[std::size_t(seg.anchor)].bytes.size())) {
+        const auto& items = seg.items;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i].kind == Item::Kind::Literal &&
+                (seg.anchor < 0 || items[i].bytes.size() > items[std::size_t(seg.anchor)].bytes.size()))
                 seg.anchor = int(i);
-                before = int(chars);
-            }
-            chars += item.kind == Item::Kind::Literal ? std::size_t(characterCount(item.bytes)) : 1;
         }
-        seg.charactersBeforeAnchor = before;
+        for (std::size_t i = 0; seg.anchor < 0 && i < items.size(); ++i) {
+            if (items[i].kind != Item::Kind::AnyRun)
+                seg.anchor = int(i);
+        }
+        if (seg.anchor < 0)
+            continue;
+        const auto anchor = std::size_t(seg.anchor);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i == anchor)
+                continue;
+            (i < anchor ? seg.charactersBeforeAnchor : seg.charactersAfterAnchor) += items[i].characters;
+            if (items[i].kind != Item::Kind::AnyRun)
+                (i < anchor ? seg.checkBefore : seg.checkAfter) = true;
+        }
     }
 
     isContained = leadingStar && trailingStar && segments.size() == 1 && segments[0].items.size() == 1 &&
@@ -265,10 +308,12 @@ void LikePattern::Compiled::findRequired() {
     }
 }
 
-// Where a match of seg starting at pos ends, or npos.
-std::size_t LikePattern::Compiled::matchAt(const Segment& seg, std::string_view text, std::size_t pos) const {
+// Where the items [first, last) of seg, matched from pos, end; npos when they do not match there.
+std::size_t LikePattern::Compiled::matchItems(const Segment& seg, std::string_view text, std::size_t pos,
+                                              std::size_t first, std::size_t last) const {
     const std::size_t n = text.size();
-    for (const Item& item : seg.items) {
+    for (std::size_t i = first; i < last; ++i) {
+        const Item& item = seg.items[i];
         switch (item.kind) {
         case Item::Kind::Literal:
             if (n - pos < item.bytes.size() ||
@@ -276,10 +321,10 @@ std::size_t LikePattern::Compiled::matchAt(const Segment& seg, std::string_view 
                 return npos;
             pos += item.bytes.size();
             break;
-        case Item::Kind::AnyOne:
-            if (pos >= n)
+        case Item::Kind::AnyRun:
+            pos = skipCharacters(text, pos, item.characters);
+            if (pos == npos)
                 return npos;
-            decodeUtf8(text, pos);
             break;
         case Item::Kind::Digit:
             if (pos >= n || text[pos] < '0' || text[pos] > '9')
@@ -307,37 +352,74 @@ bool LikePattern::Compiled::search(const Segment& seg, std::string_view text, st
     return true;
 }
 
-// The leftmost match of seg at or after from, as [begin, end). With a literal run
-// in seg, only the places where that run occurs are tried: a match starts a fixed
-// number of characters before its run, so the first place that matches is the
-// leftmost match.
+// Where the match of seg that has its anchor at hit ends, or npos. start lies
+// charactersBeforeAnchor characters before hit, tail the rest of the segment's
+// characters after it.
+std::size_t LikePattern::Compiled::matchAroundAnchor(const Segment& seg, std::string_view text, std::size_t start,
+                                                     std::size_t hit, std::size_t tail) const {
+    const auto anchor = std::size_t(seg.anchor);
+    const Item& item = seg.items[anchor];
+    // A literal anchor is where the search for its bytes found it; a list or digit is tested here.
+    const std::size_t afterAnchor =
+        item.kind == Item::Kind::Literal ? hit + item.bytes.size() : matchItems(seg, text, hit, anchor, anchor + 1);
+    if (afterAnchor == npos)
+        return npos;
+    if (seg.checkBefore && matchItems(seg, text, start, 0, anchor) != hit)
+        return npos;
+    return seg.checkAfter ? matchItems(seg, text, afterAnchor, anchor + 1, seg.items.size()) : tail;
+}
+
+// The leftmost match of seg at or after from, as [begin, end). Only the places
+// where the anchor stands are tried, and a match starts a fixed number of
+// characters before its anchor, so the first place that matches is the leftmost
+// match. Three positions walk the text once, each only forward: start, the anchor
+// (hit) charactersBeforeAnchor characters later, and tail, far enough past the
+// anchor for the rest of the segment; where the text ends before tail gets there,
+// no later place can fit either.
 std::pair<std::size_t, std::size_t> LikePattern::Compiled::find(const Segment& seg, std::string_view text,
                                                                 std::size_t from) const {
+    const std::pair<std::size_t, std::size_t> none{npos, npos};
     if (seg.anchor < 0) {
-        for (std::size_t at = from; at < text.size();) {
-            const std::size_t end = matchAt(seg, text, at);
-            if (end != npos)
-                return {at, end};
-            decodeUtf8(text, at);
-        }
-        return {npos, npos};
+        const std::size_t end = skipCharacters(text, from, seg.characters);
+        return end == npos ? none : std::pair{from, end};
     }
-    const std::string& run = seg.items[std::size_t(seg.anchor)].bytes;
-    for (std::size_t hit = from; (hit = findBytes(text, run, hit)) != npos; ++hit) {
-        std::size_t at = hit;
-        int back = 0;
-        for (; back < seg.charactersBeforeAnchor && at > from; ++back) {
-            --at;
-            while (at > from && isContinuation(text[at]))
-                --at;
+    const Item& anchor = seg.items[std::size_t(seg.anchor)];
+    const int reach = anchor.characters + seg.charactersAfterAnchor;
+    std::size_t start = from;
+    std::size_t hit = skipCharacters(text, from, seg.charactersBeforeAnchor);
+    if (hit == npos)
+        return none;
+    std::size_t tail = hit;
+    int ahead = 0; // characters from hit to tail; below 0 once hit has passed tail
+    const auto stepOn = [&] {
+        hit = nextCharacter(text, hit);
+        start = nextCharacter(text, start);
+        --ahead;
+    };
+    while (true) {
+        if (anchor.kind == Item::Kind::Literal) {
+            const std::size_t next = findBytes(text, anchor.bytes, hit);
+            if (next == npos)
+                return none;
+            while (hit < next)
+                stepOn();
+            if (hit != next)
+                continue; // the bytes found lie inside a character
         }
-        if (back < seg.charactersBeforeAnchor)
-            continue;
-        const std::size_t end = matchAt(seg, text, at);
+        if (ahead < 0) {
+            tail = hit;
+            ahead = 0;
+        }
+        for (; ahead < reach; ++ahead) {
+            if (tail >= text.size())
+                return none;
+            tail = nextCharacter(text, tail);
+        }
+        const std::size_t end = matchAroundAnchor(seg, text, start, hit, tail);
         if (end != npos)
-            return {at, end};
+            return {start, end};
+        stepOn();
     }
-    return {npos, npos};
 }
 
 // Whether seg matches the last characters of text, starting no earlier than from.
@@ -407,15 +489,6 @@ bool LikePattern::matchesFolded(std::string_view folded) const {
 
 const std::string* LikePattern::containedText() const {
     return m_compiled->isContained ? &m_compiled->contained : nullptr;
-}
-
-bool LikePattern::isSingleRun() const {
-    const Compiled& c = *m_compiled;
-    return c.leadingStar && c.trailingStar && c.segments.size() == 1;
-}
-
-std::pair<std::size_t, std::size_t> LikePattern::findRun(std::string_view folded, std::size_t from) const {
-    return m_compiled->find(m_compiled->segments.front(), folded, from);
 }
 
 const std::string* LikePattern::requiredText() const {

@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace velmo::data {
 
 // The LIKE operator of Access/Jet SQL: "*" any run, "?" one character, "#" one
 // digit, "[list]" / "[!list]" / ranges one character of (or not of) a set;
 // letters compare without regard to case. Compiled once, matched without
-// backtracking over the stars, so no pattern can make a find slow.
+// backtracking over the stars, and a run of "?" is a mere length, so a find
+// takes time in proportion to the text whatever the pattern.
 //
 // Where Jet would refuse a pattern, this one still matches something sensible,
 // so a find never fails on what a reader typed:
@@ -39,11 +39,6 @@ public:
     // The longest run of plain characters (folded) that every matching text
     // holds somewhere, or nullptr when the pattern has none.
     const std::string* requiredText() const;
-    // For a pattern "*run*" with no star inside the run ("*l?ve*"): the leftmost
-    // match of the run in folded at or after from, as [begin, end); begin is npos
-    // when there is none. A text matches such a pattern when the run is found in it.
-    bool isSingleRun() const;
-    std::pair<std::size_t, std::size_t> findRun(std::string_view folded, std::size_t from) const;
     // True for a pattern of stars only, which every text matches.
     bool matchesEverything() const;
 

@@ -211,6 +211,15 @@ private slots:
         row("negated empty list needs a character", "[!]", "", false);
         row("many stars", "*a*a*a*a*a*a*a*a*a*b", QString(400, u'a') + u'b', true);
         row("many stars, no b", "*a*a*a*a*a*a*a*a*a*b", QString(400, u'a'), false);
+        row("a run of ? is a length", QString(3000, u'?'), QString(3000, u'x'), true);
+        row("a run of ? is no shorter", QString(3000, u'?'), QString(2999, u'x'), false);
+        row("a run of ? inside stars", u'*' + QString(3000, u'?') + u'*', QString(3001, u'x'), true);
+        row("a run of ? inside stars needs its length", u'*' + QString(3000, u'?') + u'*', QString(2999, u'x'), false);
+        row("a run of ? counts characters", "???", "éüß", true);
+        row("a run of ? before a list", "*???[0-9]*", "ab 1", true);
+        row("a run of ? before a list, too short", "*???[0-9]*", "ab1", false);
+        row("a list before a run of ? and a word", "*[é]??love*", "xé loveé", false);
+        row("a list before a run of ? and a word, found later", "*[é]??love*", "xé loveé, love", true);
     }
 
     void matchesLikeJet() {
@@ -223,7 +232,22 @@ private slots:
         QCOMPARE(refMatch(pattern, text), expected);
     }
 
+    // Short patterns over the whole alphabet, and long ones where runs of "?" and
+    // "*" (up to 40 in a row) stand between the other characters.
+    void agreesWithAPlainMatcherOnRandomCases_data() {
+        QTest::addColumn<int>("longestRun");
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<int>("textLength");
+        QTest::addColumn<int>("cases");
+        QTest::newRow("short patterns") << 1 << 7 << 9 << 20000;
+        QTest::newRow("long wildcard runs") << 40 << 8 << 80 << 5000;
+    }
+
     void agreesWithAPlainMatcherOnRandomCases() {
+        QFETCH(int, longestRun);
+        QFETCH(int, pieces);
+        QFETCH(int, textLength);
+        QFETCH(int, cases);
         const QString patternAlphabet = QStringLiteral("aAbé*?#[]!-z");
         const QString textAlphabet = QStringLiteral("aAbBÉé1-[]*z");
         QRandomGenerator random(20240601);
@@ -234,9 +258,20 @@ private slots:
                 out += alphabet[random.bounded(alphabet.size())];
             return out;
         };
-        for (int i = 0; i < 20000; ++i) {
-            const QString pattern = draw(patternAlphabet, 7);
-            const QString text = draw(textAlphabet, 9);
+        const auto drawPattern = [&] {
+            QString out;
+            const int count = random.bounded(pieces + 1);
+            for (int i = 0; i < count; ++i) {
+                if (longestRun > 1 && random.bounded(2) == 0)
+                    out += draw(random.bounded(4) == 0 ? QStringLiteral("?*") : QStringLiteral("?"), longestRun);
+                else
+                    out += patternAlphabet[random.bounded(patternAlphabet.size())];
+            }
+            return out;
+        };
+        for (int i = 0; i < cases; ++i) {
+            const QString pattern = drawPattern();
+            const QString text = draw(textAlphabet, textLength);
             if (LikePattern(pattern).matches(text) != refMatch(pattern, text))
                 QFAIL(qPrintable(QStringLiteral("pattern '%1' against '%2'").arg(pattern, text)));
         }
