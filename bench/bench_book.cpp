@@ -19,10 +19,10 @@
 #include <functional>
 #include <vector>
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -54,28 +54,41 @@ void report(const char* what, Figure f, const char* extra = "") {
     std::printf("  %-58s %9.3f ms  (best %.3f)%s\n", what, f.median, f.best, extra);
 }
 
-// The whole-process time of a command, output to /dev/null.
+// The whole-process time of a command, its output read to the end from a pipe:
+// on /dev/null GNU grep would stop at its first match.
 Figure process(std::vector<std::string> argv, int runs = kRuns) {
     std::vector<char*> args;
     for (auto& a : argv)
         args.push_back(a.data());
     args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    Figure f = measure([] {},
-                       [&] {
-                           pid_t pid = 0;
-                           if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-                               std::perror(args[0]);
-                               return;
-                           }
-                           int status = 0;
-                           waitpid(pid, &status, 0);
-                       },
-                       runs);
-    posix_spawn_file_actions_destroy(&actions);
-    return f;
+    return measure([] {},
+                   [&] {
+                       int ends[2];
+                       if (pipe(ends) != 0) {
+                           std::perror("pipe");
+                           return;
+                       }
+                       posix_spawn_file_actions_t actions;
+                       posix_spawn_file_actions_init(&actions);
+                       posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+                       posix_spawn_file_actions_addclose(&actions, ends[0]);
+                       posix_spawn_file_actions_addclose(&actions, ends[1]);
+                       pid_t pid = 0;
+                       const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+                       posix_spawn_file_actions_destroy(&actions);
+                       close(ends[1]);
+                       char buffer[1 << 16];
+                       while (spawned == 0 && read(ends[0], buffer, sizeof buffer) > 0) {
+                       }
+                       close(ends[0]);
+                       if (spawned != 0) {
+                           std::perror(args[0]);
+                           return;
+                       }
+                       int status = 0;
+                       waitpid(pid, &status, 0);
+                   },
+                   runs);
 }
 
 Criterion body(const char* text) {
@@ -165,12 +178,41 @@ int main(int argc, char* argv[]) {
                                                        cursor.moveLast();
                                                    },
                                                    [&] { cursor.findFirst(body("* love *")); }));
-    report("find first \"l?ve\" (a wildcard: no plain-text scan)", measure(
-                                                                       [&] {
-                                                                           cold();
-                                                                           cursor.moveLast();
-                                                                       },
-                                                                       [&] { cursor.findFirst(body("*l?ve*")); }));
+    report("find first \"l?ve\" (a wildcard)", measure(
+                                                   [&] {
+                                                       cold();
+                                                       cursor.moveLast();
+                                                   },
+                                                   [&] { cursor.findFirst(body("*l?ve*")); }));
+
+    // What a reader may type into the find bar, which puts it between stars: long
+    // runs of wildcards, up to the 64,000 characters a text box takes. Each find,
+    // the pattern's compiling included, must stay within 50 ms.
+    const std::string questions3000(3000, '?');
+    const std::string questions64000(64000, '?');
+    std::string alternating64000;
+    std::string wordAndOne64000;
+    while (alternating64000.size() < 64000) {
+        alternating64000 += "?*";
+        wordAndOne64000 += "e?";
+    }
+    const std::pair<const char*, std::string> longFinds[] = {
+        {"3,000 \"?\"", questions3000},
+        {"64,000 \"?\"", questions64000},
+        {"64,000 characters of \"?*\"", alternating64000},
+        {"64,000 characters of \"e?\"", wordAndOne64000},
+    };
+    for (const auto& [label, typed] : longFinds) {
+        char line[120];
+        std::snprintf(line, sizeof line, "find first %s (within 50 ms)", label);
+        const std::string pattern = '*' + typed + '*';
+        report(line, measure(
+                         [&] {
+                             cold();
+                             cursor.moveLast();
+                         },
+                         [&] { cursor.findFirst(body(pattern.c_str())); }, 11));
+    }
 
     std::puts("\nQuery (seven texts, AND/OR), with its row count");
     const auto query = [] {
@@ -227,6 +269,8 @@ int main(int argc, char* argv[]) {
     report("velmo-book find BOOK love (whole process)", process({velmoBook, "find", argv[1], "love"}, 11));
     report("velmo-book find BOOK --whole-word love --and fire (whole process)",
            process({velmoBook, "find", argv[1], "--whole-word", "love", "--and", "fire"}, 11));
+    report("velmo-book find BOOK with 3,000 \"?\" (whole process)",
+           process({velmoBook, "find", argv[1], questions3000}, 11));
     std::printf("\nAim: each find within 2x grep -c -i (%.3f ms), the query within 10 ms, opening within 50 ms.\n",
                 2 * grepLove.median);
     return sink ? 0 : 0;
