@@ -8,6 +8,7 @@
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -50,9 +51,25 @@ frmTempWindow::frmTempWindow(reader::frmMain& main) : QDialog(&main), m_main(mai
         previous = button;
         cmdTemp[std::size_t(b.index)] = button;
     }
-    // Enter presses the button that has the focus, and Copy otherwise; in the text it starts a new line.
+    // Enter presses the button that has the focus, and Copy otherwise, the text included.
     cmdTemp[1]->setDefault(true);
+    txtTempWindow->installEventFilter(this);
     txtTempWindow->setFocus();
+}
+
+bool frmTempWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtTempWindow && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // A text box would keep Enter for a new line; here that is Ctrl+Enter.
+            if (key->modifiers() & Qt::ControlModifier)
+                txtTempWindow->insertPlainText(QStringLiteral("\n"));
+            else
+                cmdTemp[1]->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmTempWindow::ScreenSetup() {

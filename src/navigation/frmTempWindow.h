@@ -29,6 +29,10 @@ public:
     // Centres the window and fills the box with the page text in the reader's font.
     void ScreenSetup();
 
+protected:
+    // Enter in the text presses "&Copy"; Ctrl+Enter starts a new line.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void cmdTemp_Click(int index);
 

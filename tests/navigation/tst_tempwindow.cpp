@@ -238,7 +238,7 @@ private slots:
         QVERIFY(w);
         QPlainTextEdit* box = txtTempWindow(w);
         box->moveCursor(QTextCursor::End);
-        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
         QTest::keyClicks(box, QStringLiteral("typed"));
         QTest::keyClick(box, Qt::Key_A, Qt::AltModifier); // Select &All
         QTRY_COMPARE(QApplication::focusWidget(), box);
@@ -262,6 +262,29 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), box);
         QVERIFY(m_services.messages->shown.empty());
         QVERIFY(m_services.clipboard->operations.isEmpty());
+    }
+
+    void enterInTheTextPressesCopyAndCtrlEnterStartsALine() {
+        navigation::frmTempWindow* w = openTempWindow();
+        QVERIFY(w);
+        QPlainTextEdit* box = txtTempWindow(w);
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+        textbox::select(box, 0, 2);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(m_services.clipboard->operations, (QStringList{QStringLiteral("clear"), QStringLiteral("text:In")}));
+        textbox::select(box, 3, 3);
+        QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(m_services.clipboard->operations.size(), 4);
+        QCOMPARE(m_services.clipboard->text, QStringLiteral("the"));
+        QCOMPARE(textbox::text(box), kPage);
+
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClicks(box, QStringLiteral("more"));
+        QCOMPARE(textbox::text(box), kPage + QStringLiteral("\r\nmore"));
+        QCOMPARE(m_services.clipboard->operations.size(), 4);
+        QVERIFY(m_services.messages->shown.empty());
+        QVERIFY(w->isVisible());
     }
 
     void closeAndEscUnloadIt_data() {
