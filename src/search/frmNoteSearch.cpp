@@ -102,6 +102,8 @@ void frmNoteSearch::cmdNoteSearch_Click(int index) {
             close();
             return;
         }
+        // The reader goes on in the note: the main window takes the keys back from this one.
+        m_main.activateWindow();
         note->setFocus();
         const QString shown = platform::textbox::text(note);
         // The exact letters first; a note found through other letter case is

@@ -110,6 +110,21 @@ private slots:
         QVERIFY(window->isLoaded());
     }
 
+    void aFindHandsTheKeysToTheNotePanel() {
+        auto main = openWithNotes();
+        QVERIFY(main);
+        frmNoteSearch* window = openNoteSearch(*main);
+        QVERIFY(window);
+        QVERIFY(test::becomesActive(window));
+        QTest::keyClicks(window->txtNoteSearch, QStringLiteral("Grace"));
+        QTest::keyClick(window->txtNoteSearch, Qt::Key_Return);
+        QCOMPARE(test::currentId(*main), 1);
+        QTRY_COMPARE(QApplication::activeWindow(), main.get());
+        QCOMPARE(QApplication::focusWidget(), main->txtNote);
+        QCOMPARE(platform::textbox::selText(main->txtNote), QStringLiteral("Grace"));
+        QVERIFY(window->isVisible());
+    }
+
     void enterOnAFocusedButtonPressesThatButton() {
         auto main = openWithNotes();
         QVERIFY(main);
