@@ -18,10 +18,12 @@ struct MainLayout {
     TwipsRect txtMain{210, 240, 2850, 645}; // in famHidden
     TwipsRect cmdBar{210, 1050, 2850, 195}; // in famHidden
     TwipsRect txtNote{210, 945, 2850, 645}; // in famHidden
-    TwipsRect famTextToLookFor{0, 2205, 3510, 1095};
-    TwipsRect famMove{3570, 2205, 3045, 1095};
-    TwipsRect famQuery{6720, 2205, 1110, 1095};
-    TwipsRect famGoTo{7920, 2205, 1215, 1095};
+    // The find bar's frame is 180 twips wider than first designed, so that "Whole Word"
+    // shows whole inside it in today's faces; the frames to its right move along.
+    TwipsRect famTextToLookFor{0, 2205, 3690, 1095};
+    TwipsRect famMove{3750, 2205, 3045, 1095};
+    TwipsRect famQuery{6900, 2205, 1110, 1095};
+    TwipsRect famGoTo{8100, 2205, 1215, 1095};
     friend bool operator==(const MainLayout&, const MainLayout&) = default;
 };
 

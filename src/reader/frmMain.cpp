@@ -165,10 +165,13 @@ void frmMain::createControls() {
     txtFind = named(new QLineEdit(famTextToLookFor), "txtFind");
     txtFind->setGeometry(twipsRect(120, 240, 2175, 285));
     txtFind->installEventFilter(this);
+    // Clear of the find box, wide enough for "Whole Word" in today's faces, and below the
+    // frame's top line, which today's frames draw lower than the old ones did; the buttons
+    // under them move down a little to make room.
     optFind[0] = named(new QRadioButton(QStringLiteral("Whole Word"), famTextToLookFor), "optFind", 0);
-    optFind[0]->setGeometry(twipsRect(2280, 160, 1200, 195));
+    optFind[0]->setGeometry(twipsRect(2310, 270, 1320, 195));
     optFind[1] = named(new QRadioButton(QStringLiteral("Any Part"), famTextToLookFor), "optFind", 1);
-    optFind[1]->setGeometry(twipsRect(2280, 360, 1200, 195));
+    optFind[1]->setGeometry(twipsRect(2310, 465, 1320, 195));
     optFind[1]->setChecked(true);
     const std::array<std::pair<int, QString>, 4> finds{{{1, QStringLiteral("&Previous")},
                                                         {0, QStringLiteral("&Next")},
@@ -177,7 +180,7 @@ void frmMain::createControls() {
     for (std::size_t i = 0; i < finds.size(); ++i) {
         const auto& [index, caption] = finds[i];
         auto* button = named(new QPushButton(caption, famTextToLookFor), "cmdFind", index);
-        button->setGeometry(twipsRect(120 + 840 * double(i), 600, 800, 375));
+        button->setGeometry(twipsRect(120 + 840 * double(i), 660, 800, 375));
         button->setAutoDefault(false);
         cmdFind[std::size_t(index)] = button;
         connect(button, &QPushButton::clicked, this, [this, index] { search::cmdFind_Click(*this, index); });
@@ -256,8 +259,9 @@ void frmMain::createControls() {
     famGoTo = named(new QGroupBox(QStringLiteral("To Section..."), m_client), "famGoTo");
     famGoTo->setFont(small);
     cmbGoto = named(new QComboBox(famGoTo), "cmbGoto");
-    // A little wider than designed, so that "Part One" shows whole in today's faces.
-    cmbGoto->setGeometry(twipsRect(120, 255, 1065, 315));
+    // A little wider than designed, so that "Part One" shows whole in today's faces, and
+    // a little further left, in line with "&Headers", so that it stays inside its frame.
+    cmbGoto->setGeometry(twipsRect(90, 255, 1065, 315));
     // A choice of the entry already shown still locates it, so the reader can go back to "Part One".
     connect(cmbGoto, &QComboBox::activated, this, [this] { search::cmbGoto_Click(*this); });
     cmdGoTo = named(new QPushButton(QStringLiteral("&Headers"), famGoTo), "cmdGoTo");

@@ -114,10 +114,10 @@ private slots:
         layOutMainForm(l, 15000, 10000, true, 700);
         for (const TwipsRect& frame : {l.famTextToLookFor, l.famMove, l.famQuery, l.famGoTo})
             QCOMPARE(frame.top, 8855.0);
-        QCOMPARE(l.famTextToLookFor, (TwipsRect{0, 8855, 3510, 1095}));
-        QCOMPARE(l.famMove, (TwipsRect{3570, 8855, 3045, 1095}));
-        QCOMPARE(l.famQuery, (TwipsRect{6720, 8855, 1110, 1095}));
-        QCOMPARE(l.famGoTo, (TwipsRect{7920, 8855, 1215, 1095}));
+        QCOMPARE(l.famTextToLookFor, (TwipsRect{0, 8855, 3690, 1095}));
+        QCOMPARE(l.famMove, (TwipsRect{3750, 8855, 3045, 1095}));
+        QCOMPARE(l.famQuery, (TwipsRect{6900, 8855, 1110, 1095}));
+        QCOMPARE(l.famGoTo, (TwipsRect{8100, 8855, 1215, 1095}));
         QCOMPARE(l.famHidden, (TwipsRect{0, 0, 15000, 8805}));
         QCOMPARE(l.txtMain, (TwipsRect{50, 150, 14900, 8805 - 225 - 700 - 195}));
         QCOMPARE(l.txtNote, (TwipsRect{50, 150 + 7685 + 195, 14900, 700}));

@@ -131,7 +131,7 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(m_main->cmdFind[std::size_t(i)]->text(), captions[std::size_t(i)]);
             QCOMPARE(m_main->cmdFind[std::size_t(i)]->geometry(),
-                     platform::twipsRect(lefts[std::size_t(i)], 600, 800, 375));
+                     platform::twipsRect(lefts[std::size_t(i)], 660, 800, 375));
         }
         QCOMPARE(m_main->txtFind->geometry(), platform::twipsRect(120, 240, 2175, 285));
         QCOMPARE(m_main->hsbMain->geometry(), platform::twipsRect(120, 735, 2790, 255));
@@ -141,6 +141,31 @@ private slots:
                  QVariant(QStringLiteral("Click to move around")));
         QCOMPARE(m_main->cmdLocate->text(), QStringLiteral("LOCATE"));
         QVERIFY(!m_main->cmdLocate->isVisible());
+    }
+
+    void theControlsAlongTheBottomShowWholeInsideTheirFrames() {
+        open();
+        const std::array<QGroupBox*, 4> frames{m_main->famTextToLookFor, m_main->famMove, m_main->famQuery,
+                                               m_main->famGoTo};
+        for (std::size_t i = 0; i + 1 < frames.size(); ++i)
+            QVERIFY(frames[i]->geometry().right() < frames[i + 1]->geometry().left());
+        for (QGroupBox* frame : frames) {
+            for (QWidget* control : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (control->isWindow() || control->isHidden() || qobject_cast<QFocusFrame*>(control))
+                    continue;
+                const QRect inside = frame->contentsRect();
+                const QRect place = control->geometry();
+                QVERIFY2(place.left() >= inside.left() && place.right() <= inside.right() &&
+                             place.bottom() <= inside.bottom(),
+                         qPrintable(control->objectName()));
+            }
+        }
+        // The options stand below the frame's top line too.
+        for (QRadioButton* option : m_main->optFind) {
+            QVERIFY(m_main->famTextToLookFor->contentsRect().contains(option->geometry()));
+            QVERIFY(option->width() >= option->sizeHint().width());
+            QVERIFY(!option->geometry().intersects(m_main->txtFind->geometry()));
+        }
     }
 
     void theMenuTreeIsComplete() {
