@@ -10,6 +10,7 @@
 #include "feast/FeastLayout.h"
 #include "feast/frmFeastSelect.h"
 #include "output/Print.h"
+#include "output/SaveDialog.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/TextFile.h"
@@ -367,12 +368,8 @@ void frmFeast::printWritings() {
 }
 
 void frmFeast::savetofile() {
-    platform::SaveRequest request;
-    request.title = QStringLiteral("Save Feast Writings");
-    request.filter = QStringLiteral("Text File (*.txt)");
-    request.initialFolder = QDir::homePath();
-    const std::optional<QString> chosen = platform::services().dialogs->saveAs(this, request);
-    if (!chosen || chosen->isEmpty())
+    const std::optional<QString> chosen = output::saveTextFileAs(this, QStringLiteral("Save Feast Writings"));
+    if (!chosen)
         return;
     const QString path = *chosen;
     if (app::FileExists(path) && platform::message(this, Icon::Question, QStringLiteral("File Exists. Overwrite it?"),

@@ -4,29 +4,23 @@
 #include "data/BookCursor.h"
 #include "output/ExportFile.h"
 #include "output/Print.h"
+#include "output/SaveDialog.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/TextFile.h"
 #include "reader/frmMain.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace velmo::output {
 
 using platform::Icon;
 
 void ExportText(reader::frmMain& main) {
-    platform::SaveRequest request;
-    request.title = QStringLiteral("Save current page as text");
-    request.filter = QStringLiteral("Text File (*.txt)");
-    request.initialFolder = QDir::homePath();
-    request.suggestedName = LastSaveName;
-    const std::optional<QString> chosen = platform::services().dialogs->saveAs(&main, request);
-    if (!chosen || chosen->isEmpty())
+    const std::optional<QString> chosen = saveTextFileAs(&main, QStringLiteral("Save current page as text"));
+    if (!chosen)
         return;
     const QString path = *chosen;
-    LastSaveName = QFileInfo(path).fileName();
 
     if (app::FileExists(path) && platform::message(&main, Icon::Question, QStringLiteral("File Exists. Overwrite it?"),
                                                    platform::Buttons::YesNo) != platform::Answer::Yes)

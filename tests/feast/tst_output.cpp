@@ -1,6 +1,8 @@
 #include "WizardFixture.h"
 #include "feast/FeastLayout.h"
+#include "output/OutputActions.h"
 #include "output/Print.h"
+#include "output/SaveDialog.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -35,7 +37,10 @@ class FeastOutputTest final : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { settings::CommunityName = QStringLiteral("Assembly of Velmo"); }
+    void init() {
+        settings::CommunityName = QStringLiteral("Assembly of Velmo");
+        output::LastSavePath.clear();
+    }
 
     void savesTwoWritingsByteForByte() {
         test::WizardFixture f(stoneBook());
@@ -207,6 +212,25 @@ private slots:
             QVERIFY(output::PrintText(app::FeastText[i + 1]));
             QCOMPARE(jobs.back().image, jobs[i].image);
         }
+    }
+
+    // The Save As dialog is shared with the page's export: it offers the file chosen last, in its folder.
+    void theSaveDialogOffersThePathChosenLast() {
+        test::WizardFixture f(stoneBook());
+        const QString exported = f.dir.filePath(QStringLiteral("page3.txt"));
+        f.services.dialogs->saveAnswers.push_back(exported);
+        output::ExportText(*f.main);
+        f.open()->cmbNumber->setCurrentIndex(0);
+        f.searchFor(QStringLiteral("stone"));
+        f.tickAndOk({0});
+        const QString path = f.dir.filePath(QStringLiteral("feast.txt"));
+        f.services.dialogs->saveAnswers.push_back(path);
+        f.key(Qt::Key_S);
+        QTRY_VERIFY(!f.wizard());
+        QCOMPARE(f.services.dialogs->saveRequests.size(), size_t(2));
+        QCOMPARE(f.services.dialogs->saveRequests[1].initialFolder, QDir(f.dir.path()).absolutePath());
+        QCOMPARE(f.services.dialogs->saveRequests[1].suggestedName, QStringLiteral("page3.txt"));
+        QCOMPARE(output::LastSavePath, QFileInfo(path).absoluteFilePath());
     }
 
     void aRefusedJobIsReported() {

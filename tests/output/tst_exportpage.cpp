@@ -1,5 +1,6 @@
 #include "data/BookCursor.h"
 #include "output/OutputActions.h"
+#include "output/SaveDialog.h"
 #include "reader/frmMain.h"
 #include "support/MainWindow.h"
 #include "support/RecordingServices.h"
@@ -37,7 +38,7 @@ private slots:
         QVERIFY(m_main);
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        output::LastSaveName.clear();
+        output::LastSavePath.clear();
     }
 
     void cleanup() {
@@ -78,7 +79,7 @@ private slots:
         QCOMPARE(readAll(path), file);
     }
 
-    void offersTheNameChosenLastAndAsksBeforeReplacing() {
+    void offersThePathChosenLastAndAsksBeforeReplacing() {
         const QString path = m_dir->filePath(QStringLiteral("mine.txt"));
         m_services.dialogs->saveAnswers.push_back(path);
         output::ExportText(*m_main);
@@ -90,6 +91,8 @@ private slots:
         m_services.dialogs->saveAnswers.push_back(path);
         m_services.messages->answers.push_back(platform::Answer::No);
         output::ExportText(*m_main);
+        // The same file is offered again, in its own folder rather than the home folder.
+        QCOMPARE(m_services.dialogs->saveRequests.at(1).initialFolder, QDir(m_dir->path()).absolutePath());
         QCOMPARE(m_services.dialogs->saveRequests.at(1).suggestedName, QStringLiteral("mine.txt"));
         QCOMPARE(m_services.messages->shown.size(), size_t(1));
         QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Question);

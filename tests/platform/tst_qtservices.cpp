@@ -188,22 +188,33 @@ private slots:
         QCOMPARE(m_qt->dialogs->color(nullptr, 0xFFFFFF), std::optional<quint32>());
     }
 
+    // The file chosen last is offered in its own folder; Enter alone saves to it again.
+    void saveAsStartsInTheFolderWithTheFilter_data() {
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("nothing chosen before") << QString() << QStringLiteral("page.txt");
+        QTest::newRow("the file chosen last") << QStringLiteral("page3.txt") << QString();
+    }
     void saveAsStartsInTheFolderWithTheFilter() {
+        QFETCH(QString, offered);
+        QFETCH(QString, typed);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("page.txt"));
         QStringList shown;
         whenShown<QFileDialog>([&](QFileDialog* d) {
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             shown << d->windowTitle() << d->directory().absolutePath() << d->nameFilters()
-                  << QString::number(int(d->acceptMode()));
-            d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("page.txt"));
+                  << QString::number(int(d->acceptMode())) << name->text();
+            if (!typed.isEmpty())
+                name->setText(typed);
             QMetaObject::invokeMethod(d, "accept");
         });
         const SaveRequest request{QStringLiteral("Save current page as text"), QStringLiteral("Text File (*.txt)"),
-                                  dir.path(), QString()};
-        QCOMPARE(m_qt->dialogs->saveAs(nullptr, request), std::optional<QString>(path));
-        QCOMPARE(shown,
-                 QStringList({QStringLiteral("Save current page as text"), QDir(dir.path()).absolutePath(),
-                              QStringLiteral("Text File (*.txt)"), QString::number(int(QFileDialog::AcceptSave))}));
+                                  dir.path(), offered};
+        QCOMPARE(m_qt->dialogs->saveAs(nullptr, request),
+                 std::optional<QString>(dir.filePath(offered.isEmpty() ? typed : offered)));
+        QCOMPARE(shown, QStringList({QStringLiteral("Save current page as text"), QDir(dir.path()).absolutePath(),
+                                     QStringLiteral("Text File (*.txt)"), QString::number(int(QFileDialog::AcceptSave)),
+                                     offered}));
 
         whenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
         QCOMPARE(m_qt->dialogs->saveAs(nullptr, request), std::optional<QString>());

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// The Save As dialog of the page's export and of the feast writings.
+namespace velmo::output {
+
+// The full path last chosen in a Save As dialog of this run, offered again by the next one.
+inline QString LastSavePath;
+
+// A Save As dialog for a text file under the title, starting at LastSavePath (at first in the home
+// folder); the path chosen becomes LastSavePath. Empty when the reader cancelled.
+std::optional<QString> saveTextFileAs(QWidget* parent, const QString& title);
+
+} // namespace velmo::output
