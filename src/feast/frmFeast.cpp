@@ -348,11 +348,8 @@ bool frmFeast::FindFeastWrittings() {
 }
 
 void frmFeast::printWritings() {
-    const std::optional<int> copies = platform::services().dialogs->print(this, output::PrintCopies);
-    if (!copies)
+    if (!platform::services().dialogs->print(this))
         return;
-    output::PrintCopies = std::max(1, *copies);
-    // FeastText is copied: a print window may let events run that rebuild it.
     const QStringList writings = app::FeastText;
     for (qsizetype i = 1; i < writings.size(); ++i) {
         // A job the printer refused would otherwise pass for printed writings.

@@ -36,10 +36,8 @@ void ExportText(reader::frmMain& main) {
 }
 
 void printPage(reader::frmMain& main) {
-    const std::optional<int> copies = platform::services().dialogs->print(&main, PrintCopies);
-    if (!copies)
+    if (!platform::services().dialogs->print(&main))
         return;
-    PrintCopies = std::max(1, *copies);
     QString page;
     if (main.datMain)
         page = main.datMain->field(u"page").toString();

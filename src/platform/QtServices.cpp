@@ -10,13 +10,10 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScreen>
-
-#include <algorithm>
 
 namespace velmo::platform {
 
@@ -65,19 +62,15 @@ public:
     }
 };
 
-// The printer the reader chose in the last Print dialog, which the next job goes to.
-struct PrinterChoice {
-    QString printerName;
-    QString outputFileName; // set when the reader chose to print to a file
-};
-
-PrinterChoice& lastPrinterChoice() {
-    static PrinterChoice choice;
-    return choice;
-}
+// The printer set-up of the run: the Print dialog edits it and every job prints on it, so that
+// all the reader chose there (printer or file, page, margins, orientation, copies, the printer's own
+// options) reaches the job, and the next dialog starts from it. At the printer's own resolution.
+using SharedPrinter = std::shared_ptr<QPrinter>;
 
 class QtDialogs final : public DialogService {
 public:
+    explicit QtDialogs(SharedPrinter printer) : m_printer(std::move(printer)) {}
+
     std::optional<QString> saveAs(QWidget* parent, const SaveRequest& request) override {
         const QString folder = request.initialFolder.isEmpty() ? QDir::homePath() : request.initialFolder;
         const QString start = request.suggestedName.isEmpty() ? folder : QDir(folder).filePath(request.suggestedName);
@@ -94,17 +87,20 @@ public:
         return dialog.selectedFiles().constFirst();
     }
 
-    std::optional<int> print(QWidget* parent, int copies) override {
-        QPrinter printer;
-        const PrinterChoice& last = lastPrinterChoice();
-        if (!last.printerName.isEmpty())
-            printer.setPrinterName(last.printerName);
-        printer.setCopyCount(std::max(1, copies));
-        QPrintDialog dialog(&printer, parent);
-        if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        lastPrinterChoice() = PrinterChoice{printer.printerName(), printer.outputFileName()};
-        return std::max(1, printer.copyCount());
+    bool print(QWidget* parent) override {
+        // The dialog switches the printer as soon as another one is picked in its list; Cancel puts the
+        // choice of the last accepted dialog back.
+        const QString printerName = m_printer->printerName();
+        const QPrinter::OutputFormat format = m_printer->outputFormat();
+        QPrintDialog dialog(m_printer.get(), parent);
+        // Every sheet is printed; a printer that selects pages itself still offers that in the dialog.
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        if (dialog.exec() == QDialog::Accepted)
+            return true;
+        m_printer->setOutputFormat(format);
+        if (format == QPrinter::NativeFormat)
+            m_printer->setPrinterName(printerName);
+        return false;
     }
 
     std::optional<FontChoice> font(QWidget* parent, const FontChoice& initial) override {
@@ -128,6 +124,9 @@ public:
             return std::nullopt;
         return quint32(fromQColor(chosen));
     }
+
+private:
+    SharedPrinter m_printer;
 };
 
 class QtClipboard final : public ClipboardService {
@@ -143,15 +142,12 @@ public:
 
 class QtPrinterService final : public PrinterService {
 public:
-    bool printImage(const QImage& image, const PrinterSetup& setup) override {
-        QPrinter printer(QPrinter::HighResolution);
-        const PrinterChoice& chosen = lastPrinterChoice();
-        if (!chosen.printerName.isEmpty())
-            printer.setPrinterName(chosen.printerName);
-        if (!chosen.outputFileName.isEmpty())
-            printer.setOutputFileName(chosen.outputFileName);
-        return printImageOn(printer, image, setup);
-    }
+    explicit QtPrinterService(SharedPrinter printer) : m_printer(std::move(printer)) {}
+
+    bool print(const std::function<bool(QPrinter&)>& layOut) override { return layOut(*m_printer); }
+
+private:
+    SharedPrinter m_printer;
 };
 
 class SystemClock final : public ClockService {
@@ -174,28 +170,13 @@ public:
 
 } // namespace
 
-bool printImageOn(QPrinter& printer, const QImage& image, const PrinterSetup& setup) {
-    printer.setCopyCount(setup.copies);
-    printer.setPageOrientation(setup.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    // The window image keeps its proportions and its physical size where the page allows.
-    const QRect page = painter.viewport();
-    const double scale = printer.resolution() / std::max(1.0, dpi());
-    QSize size(int(image.width() * scale), int(image.height() * scale));
-    if (size.width() > page.width() || size.height() > page.height())
-        size = size.scaled(page.size(), Qt::KeepAspectRatio);
-    painter.drawImage(QRect(page.topLeft(), size), image);
-    return painter.end();
-}
-
 std::unique_ptr<Services> makeQtServices() {
     auto s = std::make_unique<Services>();
     s->messages = std::make_unique<QtMessages>();
-    s->dialogs = std::make_unique<QtDialogs>();
+    const auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    s->dialogs = std::make_unique<QtDialogs>(printer);
     s->clipboard = std::make_unique<QtClipboard>();
-    s->printer = std::make_unique<QtPrinterService>();
+    s->printer = std::make_unique<QtPrinterService>(printer);
     s->clock = std::make_unique<SystemClock>();
     s->screen = std::make_unique<QtScreen>();
     return s;

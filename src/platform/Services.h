@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QDate>
-#include <QImage>
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,8 +28,8 @@ public:
 struct SaveRequest {
     QString title;         // "Save current page as text"
     QString filter;        // "Text File (*.txt)"
-    QString initialFolder; // the user's home folder
-    QString suggestedName; // the name chosen the last time in this run
+    QString initialFolder; // the folder of the file chosen last in this run, at first the user's home folder
+    QString suggestedName; // the name of the file chosen last in this run
 };
 
 struct FontChoice {
@@ -44,8 +44,9 @@ class DialogService {
 public:
     virtual ~DialogService() = default;
     virtual std::optional<QString> saveAs(QWidget* parent, const SaveRequest& request) = 0;
-    // The Print dialog; gives back the number of copies chosen.
-    virtual std::optional<int> print(QWidget* parent, int copies) = 0;
+    // The Print dialog over the printer set-up of the run: printer or file, page size, margins, orientation,
+    // copies. The set-up chosen is the one the next print jobs use; false when the reader cancelled.
+    virtual bool print(QWidget* parent) = 0;
     virtual std::optional<FontChoice> font(QWidget* parent, const FontChoice& initial) = 0;
     // Colours are 0x00BBGGRR values, red in the low byte.
     virtual std::optional<quint32> color(QWidget* parent, quint32 initial) = 0;
@@ -58,19 +59,12 @@ public:
     virtual void setText(const QString& text) = 0;
 };
 
-struct PrinterSetup {
-    QString fontName = QStringLiteral("arial");
-    int fontSize = 12;
-    int copies = 1;
-    int orientation = 1; // portrait
-    int scaleMode = 4;   // characters
-};
-
 class PrinterService {
 public:
     virtual ~PrinterService() = default;
-    // Sends the image of a window, as painted, to the printer as one job.
-    virtual bool printImage(const QImage& image, const PrinterSetup& setup) = 0;
+    // One job on the printer as set up in the last Print dialog: layOut paints the job's sheets on it
+    // (QPainter::begin to end) and says whether the printer took them.
+    virtual bool print(const std::function<bool(QPrinter& printer)>& layOut) = 0;
 };
 
 class ClockService {
@@ -96,9 +90,6 @@ struct Services {
     std::unique_ptr<ClockService> clock;
     std::unique_ptr<ScreenService> screen;
 };
-
-// Lays one job's image out on a printer (a real one, or a PDF file in tests).
-bool printImageOn(QPrinter& printer, const QImage& image, const PrinterSetup& setup);
 
 // The services in force. main() installs the Qt ones; tests install recording doubles.
 Services& services();

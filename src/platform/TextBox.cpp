@@ -11,16 +11,14 @@ namespace velmo::platform::textbox {
 
 namespace {
 constexpr const char* kTextProperty = "velmoText";
+} // namespace
 
-// The widget keeps a CR LF as a single line break, and a lone CR (a page cut between
-// the two characters of a line end) as one too.
 QString widgetForm(const QString& text) {
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return shown;
 }
-} // namespace
 
 void setText(QPlainTextEdit* box, const QString& text) {
     box->setProperty(kTextProperty, text);

@@ -25,6 +25,10 @@ QString selText(const QPlainTextEdit* box);
 // Selects length characters of text() from start (both clamped to the text).
 void select(QPlainTextEdit* box, int start, int length);
 
+// The text as the widget keeps it: a CR LF as a single line break, and a lone CR (a page
+// cut between the two characters of a line end) as one too.
+QString widgetForm(const QString& text);
+
 // Offsets between a program text and the widget's own text of it.
 int toWidgetOffset(const QString& text, int offset);
 int fromWidgetOffset(const QString& text, int widgetOffset);

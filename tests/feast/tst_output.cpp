@@ -1,8 +1,8 @@
 #include "WizardFixture.h"
 #include "feast/FeastLayout.h"
 #include "output/OutputActions.h"
-#include "output/Print.h"
 #include "output/SaveDialog.h"
+#include "support/PrintedPages.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -193,25 +193,17 @@ private slots:
         f.searchFor(QStringLiteral("stone"));
         f.tickAndOk({2, 1, 0});
         QCOMPARE(app::FeastText.size(), 4);
-        f.services.printer->pdfFolder = f.dir.path();
         f.services.dialogs->printAnswers.push_back(2);
         f.key(Qt::Key_P);
         QCOMPARE(f.services.dialogs->printRequests, 1);
         QCOMPARE(f.services.printer->jobs.size(), size_t(3));
-        QCOMPARE(output::PrintCopies, 2);
-        for (const auto& job : f.services.printer->jobs)
-            QCOMPARE(job.setup.copies, 2);
+        for (std::size_t i = 0; i < 3; ++i) {
+            QCOMPARE(f.services.printer->jobs[i].copies, 2);
+            QCOMPARE(test::printed::ink(test::printed::sheetTexts(f.services.printer->jobs[i].pdfPath).join(QString())),
+                     test::printed::ink(app::FeastText[qsizetype(i) + 1]).repeated(2));
+        }
         QVERIFY(f.wizard()); // Print leaves the wizard open
         QCOMPARE(f.panelInSight(), 4);
-
-        // The jobs hold the writings in list order: each is the image PrintText makes of its writing.
-        auto& jobs = f.services.printer->jobs;
-        QVERIFY(jobs[0].image != jobs[1].image);
-        QVERIFY(QFileInfo(jobs[0].pdfPath).size() > 0);
-        for (int i = 0; i < 3; ++i) {
-            QVERIFY(output::PrintText(app::FeastText[i + 1]));
-            QCOMPARE(jobs.back().image, jobs[i].image);
-        }
     }
 
     // The Save As dialog is shared with the page's export: it offers the file chosen last, in its folder.

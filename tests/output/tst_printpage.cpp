@@ -1,66 +1,77 @@
-#include "PrintedPages.h"
 #include "output/OutputActions.h"
-#include "output/Print.h"
 #include "reader/frmMain.h"
 #include "support/MainWindow.h"
+#include "support/PrintedPages.h"
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
 #include <QAction>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace velmo;
 using namespace velmo::test::printed;
 
-// File, "&Print" on the real main window.
-class PrintPageTest final : public QObject {
+// File, "&Print" on the real main window, read back from the PDF printed.
+class PrintPageTest final : public test::ReaderTest {
     Q_OBJECT
 
 private slots:
-    void init() {
-        m_services = test::installRecordingServices();
-        output::PrintCopies = 1;
-        m_home = std::make_unique<test::ReaderHome>();
-        QVERIFY(m_home->writeBook({test::section(1, 45, QStringLiteral("I"), QStringLiteral("Alpha.")),
-                                   test::section(2, 46, QStringLiteral("II"), QStringLiteral("Beta."))}));
-        m_main = test::loadMainWindow();
-        QVERIFY(m_main);
-    }
-
-    void cleanup() {
-        m_main.reset();
-        m_home.reset();
-    }
-
-    void printsThePageAndItsCitationToOneSheet() {
-        QTemporaryDir dir;
-        m_services.printer->pdfFolder = dir.path();
-        m_services.dialogs->printAnswers.push_back(2);
+    void aNormalPageHasOneEmptyLineBeforeTheCitation() {
+        open({test::section(1, 45, QStringLiteral("I"), QStringLiteral("Alpha.")),
+              test::section(2, 46, QStringLiteral("II"), QStringLiteral("Beta."))});
+        m_services.dialogs->printAnswers.push_back(3);
         m_main->mnuFile[0]->trigger();
 
         QCOMPARE(m_services.dialogs->printRequests, 1);
         QCOMPARE(m_services.printer->jobs.size(), size_t(1));
         const auto& job = m_services.printer->jobs.front();
-        QCOMPARE(job.setup.copies, 2);
-        QCOMPARE(output::PrintCopies, 2);
-        // "Alpha.", "Beta.", then the citation "The Velmoran p.45" after the empty lines.
-        const auto bands = inkBands(job.image);
-        QCOMPARE(bands.size(), qsizetype(3));
-        // One empty line between the two sections, three between the page and the citation.
-        const int line = (bands[1].first - bands[0].first) / 2;
-        QVERIFY(line > 0);
-        QVERIFY(qAbs(bands[2].first - bands[1].first - 4 * line) <= 4);
-
-        QCOMPARE(pdfPages(job.pdfPath), 1);
-        const QImage page = renderPdf(job.pdfPath, dir.filePath(QStringLiteral("page")));
-        QVERIFY(!page.isNull());
-        QCOMPARE(inkBands(page).size(), qsizetype(3));
+        QCOMPARE(job.copies, 3);
+        QCOMPARE(pdfPages(job.pdfPath), 3); // a PDF file holds the copies itself
+        QList<PrintedLine> lines;
+        for (const PrintedLine& line : printedLines(job.pdfPath)) {
+            if (line.sheet == 0)
+                lines << line;
+        }
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0].text, QStringLiteral("Alpha."));
+        QCOMPARE(lines[1].text, QStringLiteral("Beta."));
+        QCOMPARE(lines[2].text, QStringLiteral("The Velmoran p.45"));
+        // One empty line between the sections, and one before the citation.
+        const double betweenSections = lines[1].box.top() - lines[0].box.top();
+        QVERIFY(betweenSections > 20);
+        QVERIFY(qAbs(lines[2].box.top() - lines[1].box.top() - betweenSections) < 0.5);
         QVERIFY(m_services.messages->shown.empty());
     }
 
+    void aPageOfTenSectionsPrintsWholeWithTheCitationLast() {
+        std::vector<data::Section> rows;
+        QString expected;
+        for (int i = 1; i <= 12; ++i) {
+            const QString body =
+                QStringLiteral("Section %1 opens here. ").arg(i) +
+                QStringLiteral("Its words run on over several lines of the printed sheet. ").repeated(6) +
+                QStringLiteral("Section %1 ends here.").arg(i);
+            rows.push_back(test::section(i, 45 + i / 4, QStringLiteral("R%1").arg(i), body));
+            if (i <= 10)
+                expected += body;
+        }
+        m_home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("ParagraphsPerPage=10")});
+        open(rows);
+        m_services.dialogs->printAnswers.push_back(1);
+        m_main->mnuFile[0]->trigger();
+
+        QCOMPARE(m_services.printer->jobs.size(), size_t(1));
+        const QString pdf = m_services.printer->jobs.front().pdfPath;
+        QVERIFY(pdfPages(pdf) > 1);
+        QCOMPARE(ink(sheetTexts(pdf).join(QString())), ink(expected + QStringLiteral("The Velmoran p.45")));
+        const QList<PrintedLine> lines = printedLines(pdf);
+        QCOMPARE(lines.last().text, QStringLiteral("The Velmoran p.45"));
+        QCOMPARE(lines.last().sheet, pdfPages(pdf) - 1);
+    }
+
     void aCancelledDialogPrintsNothing() {
+        open({test::section(1, 45, QStringLiteral("I"), QStringLiteral("Alpha."))});
         m_main->mnuFile[0]->trigger();
         QCOMPARE(m_services.dialogs->printRequests, 1);
         QVERIFY(m_services.printer->jobs.empty());
@@ -68,6 +79,7 @@ private slots:
     }
 
     void aRefusedJobIsReported() {
+        open({test::section(1, 45, QStringLiteral("I"), QStringLiteral("Alpha."))});
         m_services.printer->pdfFolder = QStringLiteral("/nonexistent-folder/for/prints");
         m_services.dialogs->printAnswers.push_back(1);
         m_main->mnuFile[0]->trigger();
@@ -78,11 +90,6 @@ private slots:
         QCOMPARE(shown.title, QStringLiteral("The Velmoran"));
         QCOMPARE(shown.text, QStringLiteral("The page could not be printed."));
     }
-
-private:
-    test::RecordingServices m_services;
-    std::unique_ptr<test::ReaderHome> m_home;
-    std::unique_ptr<reader::frmMain> m_main;
 };
 
 VELMO_TEST(PrintPageTest)

@@ -1,4 +1,5 @@
 #include "platform/Services.h"
+#include "support/PrintedPages.h"
 #include "support/RecordingServices.h"
 #include "support/TestRegistry.h"
 
@@ -6,16 +7,25 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPageLayout>
+#include <QPainter>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 using namespace velmo::platform;
 
@@ -23,16 +33,18 @@ namespace {
 
 // Runs act on the dialog of that kind as soon as the service has it on screen;
 // the service's own event loop is still running then.
-template <class Dialog, class Act> void whenShown(Act act, int triesLeft = 300) {
-    QTimer::singleShot(10, qApp, [act, triesLeft] {
+// Of several dialogs of that kind on screen, the one that accepts is meant.
+template <class Dialog, class Act>
+void whenShown(Act act, std::function<bool(Dialog*)> accepts = nullptr, int triesLeft = 300) {
+    QTimer::singleShot(10, qApp, [act, accepts, triesLeft] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible()) {
+            if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible() && (!accepts || accepts(d))) {
                 act(d);
                 return;
             }
         }
         if (triesLeft > 0)
-            whenShown<Dialog>(act, triesLeft - 1);
+            whenShown<Dialog>(act, accepts, triesLeft - 1);
     });
 }
 
@@ -232,17 +244,67 @@ private slots:
                  std::optional<QString>(dir.filePath(QStringLiteral("feast.txt"))));
     }
 
-    void thePrintDialogGivesTheCopies() {
-        bool seen = false;
+    // What the reader sets up in the real Print dialog (a file, and under Properties the page size,
+    // orientation and margins; the copies under Options) is what the job prints on, and what the next
+    // dialog starts from.
+    void thePrintDialogsSetUpReachesTheJob() {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("sheets.pdf"));
         whenShown<QPrintDialog>([&](QPrintDialog* d) {
-            seen = true;
+            auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+            printers->setCurrentIndex(printers->findText(QStringLiteral("Print to File (PDF)")));
+            d->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(pdf);
+            d->findChild<QSpinBox*>(QStringLiteral("copies"))->setValue(3);
+            // Properties opens a dialog of its own, the page set-up.
+            whenShown<QDialog>(
+                [](QDialog* properties) {
+                    auto* paper = properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+                    paper->setCurrentIndex(paper->findText(QStringLiteral("A5")));
+                    properties->findChild<QRadioButton*>(QStringLiteral("landscape"))->click();
+                    // An inch, in the units the dialog shows (from the locale).
+                    const bool inches = properties->findChild<QComboBox*>(QStringLiteral("unitCombo"))
+                                            ->currentText()
+                                            .contains(QStringLiteral("(in)"));
+                    properties->findChild<QDoubleSpinBox*>(QStringLiteral("leftMargin"))->setValue(inches ? 1 : 25.4);
+                    properties->accept();
+                },
+                [](QDialog* d) { return !qobject_cast<QPrintDialog*>(d); });
+            d->findChild<QPushButton*>(QStringLiteral("properties"))->click();
             d->accept();
         });
-        QCOMPARE(m_qt->dialogs->print(nullptr, 3), std::optional<int>(3));
-        QVERIFY(seen);
+        QVERIFY(m_qt->dialogs->print(nullptr));
 
-        whenShown<QPrintDialog>([](QPrintDialog* d) { d->reject(); });
-        QCOMPARE(m_qt->dialogs->print(nullptr, 1), std::optional<int>());
+        int copies = 0;
+        QVERIFY(m_qt->printer->print([&copies](QPrinter& printer) {
+            copies = printer.copyCount();
+            QPainter painter;
+            if (!painter.begin(&printer))
+                return false;
+            painter.drawText(QPointF(0, 100), QStringLiteral("Sheet"));
+            return painter.end();
+        }));
+        QCOMPARE(copies, 3);
+        QVERIFY(QFileInfo::exists(pdf));
+        const QString size = velmo::test::printed::pdfInfo(pdf, QStringLiteral("Page size"));
+        QCOMPARE(size, QStringLiteral("595 x 420 pts (A5)")); // landscape
+        const auto lines = velmo::test::printed::printedLines(pdf);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(qAbs(lines[0].box.left() - 72) < 2, qPrintable(QString::number(lines[0].box.left())));
+
+        // The next dialog starts from that set-up; Cancel leaves it as it was.
+        QString file;
+        int shownCopies = 0;
+        whenShown<QPrintDialog>([&](QPrintDialog* d) {
+            file = d->findChild<QLineEdit*>(QStringLiteral("filename"))->text();
+            shownCopies = d->findChild<QSpinBox*>(QStringLiteral("copies"))->value();
+            d->reject();
+        });
+        QVERIFY(!m_qt->dialogs->print(nullptr));
+        QCOMPARE(file, pdf);
+        QCOMPARE(shownCopies, 3);
+        QVERIFY(m_qt->printer->print([&pdf](QPrinter& printer) {
+            return printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName() == pdf;
+        }));
     }
 
     void theClipboardIsClearedAndGivenPlainTextOnly() {

@@ -3,7 +3,6 @@
 #include "app/Globals.h"
 
 #include <QFileInfo>
-#include <QPrinter>
 
 namespace velmo::test {
 
@@ -38,11 +37,14 @@ std::optional<QString> RecordingDialogs::saveAs(QWidget* parent, const platform:
     return next(saveAnswers);
 }
 
-std::optional<int> RecordingDialogs::print(QWidget* parent, int) {
+bool RecordingDialogs::print(QWidget* parent) {
     ++printRequests;
     if (whileShown)
         whileShown(parent);
-    return next(printAnswers);
+    const std::optional<int> copies = next(printAnswers);
+    if (copies && printer)
+        printer->setUp.setCopyCount(*copies);
+    return copies.has_value();
 }
 
 std::optional<platform::FontChoice> RecordingDialogs::font(QWidget* parent, const platform::FontChoice& initial) {
@@ -69,16 +71,16 @@ void RecordingClipboard::setText(const QString& t) {
     text = t;
 }
 
-bool RecordingPrinter::printImage(const QImage& image, const platform::PrinterSetup& setup) {
-    Job job{image, setup, QString()};
-    if (!pdfFolder.isEmpty()) {
-        job.pdfPath = QDir(pdfFolder).filePath(QStringLiteral("job-%1.pdf").arg(jobs.size() + 1));
-        QPrinter pdf(QPrinter::HighResolution);
-        pdf.setOutputFormat(QPrinter::PdfFormat);
-        pdf.setOutputFileName(job.pdfPath);
-        if (!platform::printImageOn(pdf, image, setup))
-            return false;
-    }
+RecordingPrinter::RecordingPrinter() {
+    pdfFolder = m_folder.path();
+    setUp.setOutputFormat(QPrinter::PdfFormat);
+}
+
+bool RecordingPrinter::print(const std::function<bool(QPrinter&)>& layOut) {
+    Job job{setUp.copyCount(), QDir(pdfFolder).filePath(QStringLiteral("job-%1.pdf").arg(jobs.size() + 1))};
+    setUp.setOutputFileName(job.pdfPath);
+    if (!layOut(setUp))
+        return false;
     jobs.push_back(std::move(job));
     return true;
 }
@@ -98,6 +100,7 @@ RecordingServices installRecordingServices() {
     r.printer = printer.get();
     r.clock = clock.get();
     r.screen = screen.get();
+    dialogs->printer = printer.get();
     s->messages = std::move(messages);
     s->dialogs = std::move(dialogs);
     s->clipboard = std::move(clipboard);

@@ -3,8 +3,9 @@
 #include "platform/Services.h"
 
 #include <QDir>
-#include <QImage>
+#include <QPrinter>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <deque>
 #include <functional>
@@ -31,10 +32,13 @@ public:
     std::deque<platform::Answer> answers;
 };
 
+class RecordingPrinter;
+
 class RecordingDialogs final : public platform::DialogService {
 public:
     std::optional<QString> saveAs(QWidget*, const platform::SaveRequest& request) override;
-    std::optional<int> print(QWidget*, int copies) override;
+    // An answer is the copy count the reader chose, set up on the recording printer for the next jobs.
+    bool print(QWidget*) override;
     std::optional<platform::FontChoice> font(QWidget*, const platform::FontChoice& initial) override;
     std::optional<quint32> color(QWidget*, quint32 initial) override;
 
@@ -50,6 +54,7 @@ public:
     // When set, runs while a dialog is "open", with the window that opened it (to
     // stand in for a real dialog window taking the focus, for instance).
     std::function<void(QWidget* parent)> whileShown;
+    RecordingPrinter* printer = nullptr;
 };
 
 class RecordingClipboard final : public platform::ClipboardService {
@@ -60,17 +65,22 @@ public:
     QString text;
 };
 
+// Prints every job to a PDF file of its own, job-N.pdf, in pdfFolder (a folder of its own unless a
+// test names one), on a PDF printer that stands for the printer set-up of the run.
 class RecordingPrinter final : public platform::PrinterService {
 public:
-    bool printImage(const QImage& image, const platform::PrinterSetup& setup) override;
+    RecordingPrinter();
+    bool print(const std::function<bool(QPrinter&)>& layOut) override;
     struct Job {
-        QImage image;
-        platform::PrinterSetup setup;
-        QString pdfPath; // set when pdfFolder was given
+        int copies = 1;
+        QString pdfPath;
     };
     std::vector<Job> jobs;
-    // When set, every job is also printed through Qt's PDF printer to job-N.pdf here.
+    QPrinter setUp{QPrinter::HighResolution};
     QString pdfFolder;
+
+private:
+    QTemporaryDir m_folder;
 };
 
 class FixedClock final : public platform::ClockService {
