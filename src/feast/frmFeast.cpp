@@ -350,18 +350,10 @@ bool frmFeast::FindFeastWrittings() {
 void frmFeast::printWritings() {
     if (!platform::services().dialogs->print(this))
         return;
-    const QStringList writings = app::FeastText;
-    for (qsizetype i = 1; i < writings.size(); ++i) {
-        // A job the printer refused would otherwise pass for printed writings.
-        if (!output::PrintText(writings[i])) {
-            platform::message(this, Icon::Exclamation,
-                              i == 1 ? QStringLiteral("The feast writings could not be printed.")
-                                     : QStringLiteral("Only %1 of the %2 feast writings could be printed.")
-                                           .arg(i - 1)
-                                           .arg(writings.size() - 1));
-            return;
-        }
-    }
+    // One job, each writing on a sheet of its own: jobs of their own would each replace the one file
+    // printed to before them.
+    if (!output::PrintText(app::FeastText.mid(1)))
+        platform::message(this, Icon::Exclamation, QStringLiteral("The feast writings could not be printed."));
 }
 
 void frmFeast::savetofile() {

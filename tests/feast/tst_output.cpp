@@ -187,7 +187,8 @@ private slots:
         QCOMPARE(f.services.messages->shown.back().icon, Icon::Exclamation);
     }
 
-    void printsOneJobPerWritingWithTheCopies() {
+    // One job, so that a file printed to holds every writing; each writing on a sheet of its own, in list order.
+    void printsTheWritingsAsOneJobASheetEach() {
         test::WizardFixture f(stoneBook());
         f.open()->cmbNumber->setCurrentIndex(0);
         f.searchFor(QStringLiteral("stone"));
@@ -196,14 +197,24 @@ private slots:
         f.services.dialogs->printAnswers.push_back(2);
         f.key(Qt::Key_P);
         QCOMPARE(f.services.dialogs->printRequests, 1);
-        QCOMPARE(f.services.printer->jobs.size(), size_t(3));
-        for (std::size_t i = 0; i < 3; ++i) {
-            QCOMPARE(f.services.printer->jobs[i].copies, 2);
-            QCOMPARE(test::printed::ink(test::printed::sheetTexts(f.services.printer->jobs[i].pdfPath).join(QString())),
-                     test::printed::ink(app::FeastText[qsizetype(i) + 1]).repeated(2));
-        }
+        QCOMPARE(f.services.printer->jobs.size(), size_t(1));
+        QCOMPARE(f.services.printer->jobs[0].copies, 2);
         QVERIFY(f.wizard()); // Print leaves the wizard open
         QCOMPARE(f.panelInSight(), 4);
+
+        // Ticked in the order XV, XIV, XII, they keep the list's order.
+        const QStringList writings = app::FeastText.mid(1);
+        QVERIFY(writings[0].contains(QStringLiteral("XII  The stone of the hearth.")));
+        QVERIFY(writings[2].contains(QStringLiteral("XV  Stone upon stone.")));
+        QStringList printed;
+        for (const QString& sheet : test::printed::sheetTexts(f.services.printer->jobs[0].pdfPath))
+            printed << test::printed::ink(sheet);
+        QStringList expected;
+        for (int copy = 0; copy < 2; ++copy) {
+            for (const QString& writing : writings)
+                expected << test::printed::ink(writing);
+        }
+        QCOMPARE(printed, expected);
     }
 
     // The Save As dialog is shared with the page's export: it offers the file chosen last, in its folder.
