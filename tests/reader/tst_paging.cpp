@@ -253,6 +253,7 @@ class PagingTest final : public test::ReaderTest {
         QCOMPARE(m_main->hsbMain->sliderPosition(), 100);
         QCOMPARE(currentId(), 4);
         QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Section 4")));
+        QVERIFY(!m_main->cmdLocate->isVisible());
         QVERIFY(!app::PageSeekActive);
     }
 
@@ -328,27 +329,33 @@ private slots:
 
     void aPressOnTheBarDuringAQueryIsToldOnceAndMovesNothing_data() {
         QTest::addColumn<int>("part");
-        QTest::newRow("right arrow") << int(QStyle::SC_ScrollBarAddLine);
-        QTest::newRow("left arrow") << int(QStyle::SC_ScrollBarSubLine);
-        QTest::newRow("track right of the thumb") << int(QStyle::SC_ScrollBarAddPage);
-        QTest::newRow("track left of the thumb") << int(QStyle::SC_ScrollBarSubPage);
+        QTest::addColumn<int>("drag"); // pixels the mouse moves before the release
+        QTest::newRow("right arrow") << int(QStyle::SC_ScrollBarAddLine) << 1;
+        QTest::newRow("left arrow") << int(QStyle::SC_ScrollBarSubLine) << 1;
+        QTest::newRow("track right of the thumb") << int(QStyle::SC_ScrollBarAddPage) << 1;
+        QTest::newRow("track left of the thumb") << int(QStyle::SC_ScrollBarSubPage) << 1;
+        QTest::newRow("thumb dragged") << int(QStyle::SC_ScrollBarSlider) << 30;
     }
 
     void aPressOnTheBarDuringAQueryIsToldOnceAndMovesNothing() {
         QFETCH(int, part);
+        QFETCH(int, drag);
         queryWithTheBarAt100();
         QScrollBar* bar = m_main->hsbMain;
         QSignalSpy changes(bar, &QScrollBar::valueChanged);
         const QPoint at = centreOf(bar, QStyle::SubControl(part));
-        QTest::mousePress(bar, Qt::LeftButton, {}, at);
+        const auto use = [&](int holdMs) {
+            QTest::mousePress(bar, Qt::LeftButton, {}, at);
+            QTest::qWait(holdMs);
+            QTest::mouseMove(bar, at + QPoint(drag, 0));
+            QTest::mouseRelease(bar, Qt::LeftButton, {}, at + QPoint(drag, 0));
+        };
         // Held well past the moment the bar starts repeating a press (half a second).
-        QTest::qWait(800);
-        QTest::mouseMove(bar, at + QPoint(1, 0));
-        QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+        use(800);
         QTest::qWait(100);
         checkRefusedTimes(1, changes);
         // Every press is told: a second one brings the box once more.
-        QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+        use(0);
         checkRefusedTimes(2, changes);
     }
 
