@@ -1,6 +1,5 @@
 #include "feast/frmFeastSelect.h"
 
-#include "app/CenterForm.h"
 #include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "data/Criterion.h"
@@ -47,7 +46,8 @@ frmFeastSelect::frmFeastSelect(frmFeast& wizard) : QDialog(&wizard), m_wizard(wi
     }
     cmdFeastSelect[1]->setDefault(true);
 
-    app::CenterForm(this);
+    // Beside the wizard rather than centred over it, so that the reader sees both.
+    platform::placeBeside(this, &wizard);
     SetupFeastSelect();
     lstFeast->setFocus();
 }

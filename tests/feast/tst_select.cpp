@@ -51,6 +51,28 @@ private slots:
         QCOMPARE(s->ListIDs, (std::vector<std::optional<qint64>>{1, 3, 4}));
     }
 
+    // The selection window stands beside or below the wizard, on the screen, so that the reader sees both.
+    void standsWhereTheWizardStaysInView_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1280 x 1024") << QSize(1280, 1024);
+        QTest::newRow("a laptop's 1366 x 768") << QSize(1366, 768);
+        QTest::newRow("1024 x 768") << QSize(1024, 768);
+    }
+    void standsWhereTheWizardStaysInView() {
+        QFETCH(QSize, screen);
+        test::WizardFixture f(lightBook());
+        f.services.screen->size = screen;
+        feast::frmFeast* wizard = f.open();
+        f.searchFor(QStringLiteral("light"));
+        auto* s = f.selection();
+        QVERIFY(s);
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        const QRect onScreen(QPoint(0, 0), screen);
+        QVERIFY(!s->frameGeometry().intersects(wizard->frameGeometry()));
+        QVERIFY(onScreen.contains(s->frameGeometry()));
+        QVERIFY(onScreen.contains(wizard->frameGeometry()));
+    }
+
     // A line of ordinary text, page number and "..." included, is read whole without scrolling sideways.
     void aLineOfSeventyCharactersShowsWhole() {
         const QString body = QStringLiteral("And he said unto them, Go ye into all the world, and preach the gospel "
