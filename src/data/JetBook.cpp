@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QStringList>
 
 #include <algorithm>
@@ -60,6 +61,7 @@ constexpr int kDeletedRow = 0x8000;
 // A long value (memo) starts with a 32-bit word: its length in bytes, with the
 // flags "stored inline" and "on one other page" in the two top bits.
 constexpr quint32 kLongValueLengthMask = 0x3fffffff;
+constexpr quint32 kInlineLongValue = 0x80000000;
 
 struct HandleCloser {
     void operator()(MdbHandle* mdb) const { mdb_close(mdb); }
@@ -75,14 +77,80 @@ bool usageMapSound(const MdbTableDef& table) {
     return table.usage_map && table.map_sz >= 5;
 }
 
+RowsResult cutShort(const QString& path, qint64 size, const QString& why) {
+    return RowsResult::failure(QStringLiteral("The book %1 is damaged: the file is cut short (%2 bytes, %3).")
+                                   .arg(shownPath(path))
+                                   .arg(size)
+                                   .arg(why));
+}
+
+// The highest page a usage map names, -1 for none. A map of the first kind is a start page and a bitmap of the
+// pages after it; one of the second kind lists the pages that hold such bitmaps, which are read (into the
+// handle's second page buffer) as long as they lie within the first pageCount pages.
+qint64 highestPageNamed(MdbHandle* mdb, const QByteArray& map, qint64 pageCount) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(map.constData());
+    const auto highestBit = [](const unsigned char* bits, qint64 count) {
+        for (qint64 i = count - 1; i >= 0; --i) {
+            if (bits[i / 8] & (1 << (i % 8)))
+                return i;
+        }
+        return qint64(-1);
+    };
+    if (map.size() < 5)
+        return -1;
+    void* raw = const_cast<char*>(map.constData());
+    if (bytes[0] == 0) {
+        const qint64 bit = highestBit(bytes + 5, (map.size() - 5) * 8);
+        return bit < 0 ? -1 : qint64(quint32(mdb_get_int32(raw, 1))) + bit;
+    }
+    if (bytes[0] != 1)
+        return -1;
+    const qint64 perBitmap = qint64(mdb->fmt->pg_size - 4) * 8;
+    qint64 highest = -1;
+    for (qsizetype k = 0; 1 + 4 * (k + 1) <= map.size(); ++k) {
+        const qint64 bitmapPage = qint64(quint32(mdb_get_int32(raw, int(1 + 4 * k))));
+        if (bitmapPage == 0)
+            continue;
+        if (bitmapPage >= pageCount)
+            return bitmapPage;
+        if (mdb_read_alt_pg(mdb, bitmapPage) != mdb->fmt->pg_size)
+            continue;
+        if (const qint64 bit = highestBit(mdb->alt_pg_buf + 4, perBitmap); bit >= 0)
+            highest = std::max(highest, k * perBitmap + bit);
+    }
+    return highest;
+}
+
 // Reads one open Access file; every failure is a sentence naming the file.
 class JetReader final {
 public:
     JetReader(const QString& path, MdbHandle* mdb, qint64 fileSize) : m_path(path), m_mdb(mdb), m_fileSize(fileSize) {}
 
-    RowsResult read();
+    // A file cut short at a page boundary reads as a book without its later pages, which may show as any
+    // kind of damage, a list of tables without tblMain included; whatever failed, the pages the tables
+    // name beyond the end tell the reader why.
+    RowsResult read() {
+        RowsResult rows = readTable();
+        if (!rows && namesPagePastTheEnd())
+            return cutShort(m_path, m_fileSize, QStringLiteral("yet its tables go on past its end"));
+        return rows;
+    }
 
 private:
+    RowsResult readTable();
+    // Kept for telling a file cut short: the table's pages as its usage map names them.
+    void keepUsageMap(const MdbTableDef& table) {
+        if (table.usage_map)
+            m_usageMaps.append(QByteArray(reinterpret_cast<const char*>(table.usage_map), qsizetype(table.map_sz)));
+    }
+    bool namesPagePastTheEnd() {
+        const qint64 pageCount = m_fileSize / m_mdb->fmt->pg_size;
+        if (m_pagesNamed >= pageCount)
+            return true;
+        return std::any_of(m_usageMaps.begin(), m_usageMaps.end(),
+                           [&](const QByteArray& map) { return highestPageNamed(m_mdb, map, pageCount) >= pageCount; });
+    }
+
     RowsResult damaged(const QString& what) const {
         return RowsResult::failure(
             QStringLiteral("The book %1 is damaged: %2. Microsoft Access may be able to repair it "
@@ -98,6 +166,8 @@ private:
     const QString& m_path;
     MdbHandle* m_mdb;
     qint64 m_fileSize;
+    qint64 m_pagesNamed = -1; // the highest page named outside the usage maps
+    QList<QByteArray> m_usageMaps;
     std::vector<char> m_converted;
     std::vector<char> m_chunk;
 };
@@ -110,7 +180,7 @@ QString JetReader::where(const Rows& rows, const Section& row, Column column) co
     return QStringLiteral("the %1 of row %2 of tblMain cannot be read").arg(name).arg(rows.size() + 1);
 }
 
-RowsResult JetReader::read() {
+RowsResult JetReader::readTable() {
     // The list of tables is itself a table, MSysObjects, on page 2; look at its
     // page map before mdbtools walks it.
     {
@@ -122,6 +192,7 @@ RowsResult JetReader::read() {
         const std::unique_ptr<MdbTableDef, TableFreer> table(mdb_read_table(&objects));
         if (!table || !usageMapSound(*table))
             return damaged(QStringLiteral("its list of tables cannot be read"));
+        keepUsageMap(*table);
     }
     GPtrArray* catalog = mdb_read_catalog(m_mdb, MDB_ANY);
     if (!catalog)
@@ -147,7 +218,11 @@ RowsResult JetReader::read() {
         return RowsResult::failure(
             QStringLiteral("The book %1 has no table named tblMain, so it holds no book.").arg(shownPath(m_path)));
 
+    // The table's description page, named by the list of tables.
+    m_pagesNamed = std::max(m_pagesNamed, qint64(entry->table_pg));
     const std::unique_ptr<MdbTableDef, TableFreer> table(mdb_read_table(entry));
+    if (table)
+        keepUsageMap(*table);
     if (!table || !usageMapSound(*table))
         return damaged(QStringLiteral("the description of its table tblMain cannot be read"));
     if (!mdb_read_columns(table.get()) || table->num_cols == 0 || table->columns->len != table->num_cols)
@@ -308,6 +383,9 @@ bool JetReader::readLongValue(MdbColumn& col, const MdbField& field, QByteArray&
         return true;
     if (qint64(length) > m_fileSize)
         return false;
+    // A value kept on other pages names its first page beside its length: the row in the low byte.
+    if (!(quint32(mdb_get_int32(header, 0)) & kInlineLongValue))
+        m_pagesNamed = std::max(m_pagesNamed, qint64(quint32(mdb_get_int32(header, 4)) >> 8));
 
     m_chunk.assign(MDB_PGSIZE, 0);
     col.bind_ptr = m_chunk.data();
@@ -395,13 +473,11 @@ RowsResult readJetBook(const QString& path) {
             break;
         }
     }
-    // The catalog lives on page 2, so a book has at least three pages, and Access
-    // writes whole pages only.
-    if (size < 3 * qint64(pageSize) || size % pageSize != 0)
-        return RowsResult::failure(
-            QStringLiteral("The book %1 is damaged: the file is cut short (%2 bytes, not a whole number of pages).")
-                .arg(shownPath(path))
-                .arg(size));
+    // Access writes whole pages only, and the list of tables lives on page 2.
+    if (size % pageSize != 0)
+        return cutShort(path, size, QStringLiteral("not a whole number of pages"));
+    if (size < 3 * qint64(pageSize))
+        return cutShort(path, size, QStringLiteral("fewer than the three pages of every Access database"));
 
     // mdbtools writes its text in the character set MDBICONV names; this program
     // reads UTF-8 only.

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QMetaType>
 #include <QString>
 
 #include <functional>
@@ -15,6 +16,9 @@
 // The shared Access fixtures, the sample book they hold (read from its TSV
 // form), and small damaged copies made from them.
 namespace velmo::test::jet {
+
+// What a test does to a fixture's bytes to damage it.
+using Damage = std::function<void(QByteArray&)>;
 
 inline QString fixture(const QString& name) {
     const QString dir = sharedFixtures();
@@ -117,3 +121,5 @@ inline int patchOnPages(QByteArray& file, char pageType, const QByteArray& from,
 }
 
 } // namespace velmo::test::jet
+
+Q_DECLARE_METATYPE(velmo::test::jet::Damage)

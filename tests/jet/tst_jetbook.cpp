@@ -27,8 +27,6 @@ QString describe(const data::Section& s) {
              s.page ? QString::number(*s.page) : QStringLiteral("NULL"), text(s.roman), text(s.body), text(s.note));
 }
 
-using Damage = std::function<void(QByteArray&)>;
-
 } // namespace
 
 class JetBookTest final : public QObject {
@@ -173,9 +171,12 @@ private slots:
                                                << QStringLiteral("The book %1 is damaged: the file is cut short");
             row("cut after the header page") << Damage([](QByteArray& b) { b.truncate(pageSizeOf(b)); })
                                              << QStringLiteral("The book %1 is damaged: the file is cut short");
+            // Cut at a page boundary, the file still reads as far as it goes; its tables name the pages it lacks.
             row("cut at a page boundary")
                 << Damage([](QByteArray& b) { b.truncate(b.size() / pageSizeOf(b) / 2 * pageSizeOf(b)); })
-                << QStringLiteral("The book %1 is damaged: ");
+                << QStringLiteral("The book %1 is damaged: the file is cut short (");
+            row("cut after the list of tables") << Damage([](QByteArray& b) { b.truncate(3 * pageSizeOf(b)); })
+                                                << QStringLiteral("The book %1 is damaged: the file is cut short (");
             row("signature changed") << Damage([](QByteArray& b) { b[6] = 'X'; })
                                      << QStringLiteral("The book %1 is not a Microsoft Access database.");
             row("first byte changed") << Damage([](QByteArray& b) { b[0] = 0x7f; })

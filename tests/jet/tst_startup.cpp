@@ -41,15 +41,11 @@ QString question(const QString& path, const QString& kept) {
 const QString kLeftAsItWas =
     QStringLiteral("\r\n\r\nThe file has been left as it was, and the program will now close.");
 
-using Damage = std::function<void(QByteArray&)>;
-
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Damage)
 
 // The question at start, both answers, the kept original and the converted book.
 class JetStartupTest final : public QObject {

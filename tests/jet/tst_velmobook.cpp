@@ -81,12 +81,25 @@ private slots:
         QCOMPARE(checksum(source), checksum(fixture));
     }
 
+    void refusesADamagedAccessFile_data() {
+        QTest::addColumn<Damage>("damage");
+        QTest::addColumn<QString>("message"); // %1 is the file, as shown
+        QTest::newRow("a column missing") << Damage([](QByteArray& b) { patchOnPages(b, 2, "note", "notx"); })
+                                          << QStringLiteral("The table tblMain in the book %1 lacks the column note.");
+        // Its list of tables is whole, but not the pages that list names.
+        QTest::newRow("cut short after its list of tables")
+            << Damage([](QByteArray& b) { b.truncate(3 * pageSizeOf(b)); })
+            << QStringLiteral("The book %1 is damaged: the file is cut short (12288 bytes, yet its tables go on past "
+                              "its end).");
+    }
     void refusesADamagedAccessFile() {
+        QFETCH(Damage, damage);
+        QFETCH(QString, message);
         const QString fixture = jet4Fixture();
         if (fixture.isEmpty())
             QSKIP("The shared Access fixtures are not there.");
         QByteArray bytes = readAll(fixture);
-        patchOnPages(bytes, 2, "note", "notx");
+        damage(bytes);
         const QString source = m_dir->filePath(QStringLiteral("book.mdb"));
         QVERIFY(writeAll(source, bytes));
         const QByteArray before = checksum(source);
@@ -94,10 +107,8 @@ private slots:
 
         const Run imported = run({QStringLiteral("import"), source, dest});
         QVERIFY(imported.exitCode != 0);
-        QVERIFY2(QString::fromUtf8(imported.err)
-                     .contains(QStringLiteral("The table tblMain in the book \"%1\" lacks the column note.")
-                                   .arg(QDir::toNativeSeparators(source))),
-                 imported.err.constData());
+        const QString expected = message.arg(u'"' + QDir::toNativeSeparators(source) + u'"');
+        QVERIFY2(QString::fromUtf8(imported.err).contains(expected), imported.err.constData());
         QVERIFY(!QFile::exists(dest));
         QCOMPARE(checksum(source), before);
     }
