@@ -70,9 +70,18 @@ std::optional<qint64> decodeNumber(QByteArrayView raw, int column, QString& erro
     bool ok = false;
     const qint64 value = digits ? raw.toByteArray().toLongLong(&ok) : 0;
     if (!ok) {
-        error = QStringLiteral("the %1 \"%2\" is not a whole number")
-                    .arg(QLatin1String(kFieldNames[column]),
-                         QString::fromUtf8(raw.first(std::min<qsizetype>(raw.size(), 40))));
+        const QString shown = QString::fromUtf8(raw.first(std::min<qsizetype>(raw.size(), 40)));
+        const QLatin1String name(kFieldNames[column]);
+        if (!digits)
+            error = QStringLiteral("the %1 \"%2\" is not a whole number").arg(name, shown);
+        else if (raw.startsWith('-'))
+            error = QStringLiteral("the %1 \"%2\" is too small: the smallest whole number a book holds is "
+                                   "-9223372036854775808")
+                        .arg(name, shown);
+        else
+            error = QStringLiteral("the %1 \"%2\" is too large: the largest whole number a book holds is "
+                                   "9223372036854775807")
+                        .arg(name, shown);
         return std::nullopt;
     }
     return value;
@@ -192,15 +201,25 @@ Result<std::vector<Section>> readTsv(const QString& path) {
     return parseTsv(bytes, QDir::toNativeSeparators(path));
 }
 
-QByteArray writeTsv(const std::vector<Section>& rows) {
+QByteArray writeTsv(const std::vector<Section>& rows, const std::vector<UnreadNumber>& asStored) {
     QByteArray out;
     out.reserve(qsizetype(rows.size()) * 200);
     out += kHeader;
     out += '\n';
-    for (const Section& row : rows) {
-        appendNumber(row.id, out);
+    auto stored = asStored.begin();
+    // A number cell that holds no whole number goes out as the file stores it, so
+    // that nothing is silently made NULL; importing it then names its line.
+    const auto appendCell = [&](int index, Field field, const std::optional<qint64>& number) {
+        if (stored != asStored.end() && stored->row == index && stored->field == field)
+            appendEscaped((stored++)->stored, out);
+        else
+            appendNumber(number, out);
+    };
+    for (int index = 0; index < int(rows.size()); ++index) {
+        const Section& row = rows[std::size_t(index)];
+        appendCell(index, Field::ID, row.id);
         out += '\t';
-        appendNumber(row.page, out);
+        appendCell(index, Field::Page, row.page);
         out += '\t';
         appendEscaped(row.roman, out);
         out += '\t';

@@ -18,7 +18,8 @@ namespace velmo::data {
 Result<std::vector<Section>> parseTsv(const QByteArray& bytes, const QString& sourceName);
 Result<std::vector<Section>> readTsv(const QString& path);
 // Reading what this writes gives the same rows; writing what was read from a
-// file written so gives the same bytes.
-QByteArray writeTsv(const std::vector<Section>& rows);
+// file written so gives the same bytes. The cells of asStored (in book order) are
+// written as the text they are stored as, in place of their NULL.
+QByteArray writeTsv(const std::vector<Section>& rows, const std::vector<UnreadNumber>& asStored = {});
 
 } // namespace velmo::data

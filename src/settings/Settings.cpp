@@ -94,6 +94,9 @@ void LoadSettings() {
     SettingsRecord.FontBold = r.integer<qint16>(QStringLiteral("FontBold"), kFontBold);
     SettingsRecord.FontItalic = r.integer<qint16>(QStringLiteral("FontItalic"), kFontItalic);
     SettingsRecord.ParagraphsPerPage = r.integer<qint16>(QStringLiteral("ParagraphsPerPage"), kParagraphsPerPage);
+    // A page of no sections would be blank, and saved so for the next run.
+    if (SettingsRecord.ParagraphsPerPage < 1)
+        SettingsRecord.ParagraphsPerPage = kParagraphsPerPage;
     SettingsRecord.ForeColor = r.integer<qint32>(QStringLiteral("Forecolor"), kForeColor);
     SettingsRecord.BackColor = r.integer<qint32>(QStringLiteral("BackColor"), kBackColor);
     SettingsRecord.NoteHeight = r.integer<qint16>(QStringLiteral("NoteHeight"), kNoteHeight);

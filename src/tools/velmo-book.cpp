@@ -37,12 +37,16 @@ const char* const kImportHelp = "Usage: velmo-book import [--force] SOURCE DEST\
                                 "one section per line in book order; \\r \\n \\t \\\\ stand for CR, LF, TAB and a\n"
                                 "backslash, a field of exactly \\N is empty of any value) or an Access book.\n"
                                 "DEST is written whole and only then put in place, so a failed import leaves no\n"
-                                "file. An existing DEST is replaced only with --force.\n";
+                                "file. An existing DEST is replaced only with --force, and not while a reader\n"
+                                "holds it open.\n";
 
 const char* const kExportHelp = "Usage: velmo-book export DB\n"
                                 "\n"
                                 "Writes the book DB to standard output as an interchange file (see\n"
-                                "velmo-book import --help). Exporting an imported file gives the same bytes.\n";
+                                "velmo-book import --help), as the book stores it. Exporting an imported file\n"
+                                "gives the same bytes when that file is in the form export writes: UTF-8 without\n"
+                                "a byte order mark, LF line ends, the header ID page roman body note in that\n"
+                                "letter case, numbers without leading zeros, a line end after every row.\n";
 
 const char* const kFindHelp = "Usage: velmo-book find DB [--field body|note] [--whole-word] TEXT [--and|--or TEXT]...\n"
                               "\n"
@@ -156,7 +160,7 @@ int runExport(const QStringList& args) {
         err(book.error());
         return 2;
     }
-    return deliver(writeTsv((*book)->rows()), 0);
+    return deliver(writeTsv((*book)->rows(), (*book)->unreadNumbers()), 0);
 }
 
 int runFind(const QStringList& args) {

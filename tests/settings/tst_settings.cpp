@@ -203,6 +203,12 @@ private slots:
         QTest::newRow("bold beyond 16 bits") << QByteArray("FontBold=40000") << "FontBold" << qint64(0);
         QTest::newRow("pages with trailing text")
             << QByteArray("ParagraphsPerPage=7x") << "ParagraphsPerPage" << qint64(4);
+        // A page holds at least one section; a count above the menu's ten is still used.
+        QTest::newRow("no sections a page") << QByteArray("ParagraphsPerPage=0") << "ParagraphsPerPage" << qint64(4);
+        QTest::newRow("negative sections a page")
+            << QByteArray("ParagraphsPerPage=-3") << "ParagraphsPerPage" << qint64(4);
+        QTest::newRow("more sections than the menu offers")
+            << QByteArray("ParagraphsPerPage=12") << "ParagraphsPerPage" << qint64(12);
         QTest::newRow("colour beyond 32 bits") << QByteArray("ForeColor=4294967296") << "ForeColor" << qint64(16777215);
         QTest::newRow("colour as hex") << QByteArray("BackColor=0xFF") << "BackColor" << qint64(16711680);
         QTest::newRow("view maybe") << QByteArray("ViewNote=maybe") << "ViewNote" << qint64(1);

@@ -1,4 +1,5 @@
 #include "data/BookLock.h"
+#include "data/Sqlite.h"
 #include "support/RecordingServices.h"
 #include "support/TestRegistry.h"
 
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -121,6 +123,60 @@ private slots:
         QVERIFY(exported.out == contents(sample));
     }
 
+    void exportsWhatIsStoredEvenWhereItIsNoNumber() {
+        {
+            velmo::data::sqlite::Database db;
+            QVERIFY(db.open(m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+            QVERIFY(db.exec("CREATE TABLE tblMain (ID, page, roman TEXT, body TEXT, note TEXT)"));
+            QVERIFY(db.exec("INSERT INTO tblMain VALUES (1, 'abc', 'I', 'a', NULL), (2, 1.5, 'II', 'b', NULL), "
+                            "(1e300, '12', 'III', 'c', NULL), (4.0, 'tab\there', 'IV', 'd', NULL), (5, NULL, '', 'e', "
+                            "'')"));
+        }
+        const Run exported = velmoBook({QStringLiteral("export"), m_db});
+        QCOMPARE(exported.status, 0);
+        QCOMPARE(exported.out, QByteArray("ID\tpage\troman\tbody\tnote\n"
+                                          "1\tabc\tI\ta\t\\N\n"
+                                          "2\t1.5\tII\tb\t\\N\n"
+                                          "1.0e+300\t12\tIII\tc\t\\N\n"
+                                          "4\ttab\\there\tIV\td\t\\N\n"
+                                          "5\t\\N\t\te\t\n"));
+        // Imported again, what is no number is refused with its line rather than lost.
+        const QString tsv = m_dir->filePath(QStringLiteral("book.tsv"));
+        writeFile(tsv, exported.out);
+        const Run imported = velmoBook({QStringLiteral("import"), tsv, m_dir->filePath(QStringLiteral("copy.mdb"))});
+        QCOMPARE(imported.status, 2);
+        QVERIFY2(imported.err.contains(QDir::toNativeSeparators(tsv) +
+                                       QStringLiteral(", line 2: the page \"abc\" is not a whole number")),
+                 qPrintable(imported.err));
+    }
+
+    void anImportExportsAsTheCanonicalForm_data() {
+        QTest::addColumn<QByteArray>("tsv");
+        QTest::addColumn<QByteArray>("exported");
+        const QByteArray header = "ID\tpage\troman\tbody\tnote\n";
+        const QByteArray row = "7\t3\tI\tbody\t\\N\n";
+        QTest::newRow("canonical") << header + row << header + row;
+        QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + header + row << header + row;
+        QTest::newRow("CR LF line ends") << QByteArray("ID\tpage\troman\tbody\tnote\r\n7\t3\tI\tbody\t\\N\r\n")
+                                         << header + row;
+        QTest::newRow("header in capitals") << "ID\tPAGE\tRoman\tBODY\tNote\n" + row << header + row;
+        QTest::newRow("no line end at the end") << header + row.chopped(1) << header + row;
+        QTest::newRow("leading zeros and minus zero") << header + "007\t-0\tI\tbody\t\\N\n"
+                                                      << header + "7\t0\tI\tbody\t\\N\n";
+        QTest::newRow("a bare CR inside a field") << header + "7\t3\tI\tbo\rdy\t\\N\n"
+                                                  << header + "7\t3\tI\tbo\\rdy\t\\N\n";
+    }
+
+    void anImportExportsAsTheCanonicalForm() {
+        QFETCH(QByteArray, tsv);
+        QFETCH(QByteArray, exported);
+        const QString source = m_dir->filePath(QStringLiteral("book.tsv"));
+        writeFile(source, tsv);
+        const Run imported = velmoBook({QStringLiteral("import"), source, m_db});
+        QVERIFY2(imported.status == 0, qPrintable(imported.err));
+        QCOMPARE(velmoBook({QStringLiteral("export"), m_db}).out, exported);
+    }
+
     void replacesABookOnlyWhenForced() {
         writeFile(m_db, "the reader's own book");
         const Run refused = velmoBook({QStringLiteral("import"), smallBook(), m_db});
@@ -165,6 +221,11 @@ private slots:
                                     << "line 3: 1 field";
         QTest::newRow("ID not a number") << header + "1\t3\tI\tx\t\\N\nseven\t3\tI\tx\t\\N\n"
                                          << "line 3: the ID \"seven\" is not a whole number";
+        QTest::newRow("ID too large") << header + "9223372036854775808\t3\tI\tx\t\\N\n"
+                                      << "line 2: the ID \"9223372036854775808\" is too large: the largest whole "
+                                         "number a book holds is 9223372036854775807";
+        QTest::newRow("page too small") << header + "1\t-9223372036854775809\tI\tx\t\\N\n"
+                                        << "line 2: the page \"-9223372036854775809\" is too small";
         QTest::newRow("page not a number") << header + "1\t3.5\tI\tx\t\\N\n"
                                            << "line 2: the page \"3.5\"";
         QTest::newRow("empty page") << header + "1\t\tI\tx\t\\N\n"
