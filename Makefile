@@ -2,12 +2,13 @@
 # make test    — install what is missing, build, and run every test
 # make install — build and install under PREFIX (/usr/local), below DESTDIR when given
 # make package — build the Debian package build/velmo_<version>-1_<arch>.deb
-# make test SANITIZE=1 — the same with the address and undefined-behaviour sanitizers, in build-sanitize/
+# make test SANITIZE=1 — the same under the address, undefined and float-cast-overflow sanitizers, in build-sanitize/
 ifeq ($(SANITIZE),1)
 BUILD ?= build-sanitize
 CMAKE_OPTIONS += -DVELMO_SANITIZE=ON
-export ASAN_OPTIONS = detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
-export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
+# A report ends the program with status 86, which no test takes for an answer of velmo-book (0, 1 or 2).
+export ASAN_OPTIONS = detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:exitcode=86
+export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1:exitcode=86
 endif
 BUILD ?= build
 JOBS ?= $(shell nproc)
