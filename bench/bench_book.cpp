@@ -196,11 +196,17 @@ int main(int argc, char* argv[]) {
         alternating64000 += "?*";
         wordAndOne64000 += "e?";
     }
+    // Lists that take nearly every character, tested one by one after the narrowest: the dearest kind.
+    std::string broadLists;
+    for (int i = 0; i < 100; ++i)
+        broadLists += "[!e]";
+    broadLists += "[e]";
     const std::pair<const char*, std::string> longFinds[] = {
         {"3,000 \"?\"", questions3000},
         {"64,000 \"?\"", questions64000},
         {"64,000 characters of \"?*\"", alternating64000},
         {"64,000 characters of \"e?\"", wordAndOne64000},
+        {"100 \"[!e]\" and a \"[e]\"", broadLists},
     };
     for (const auto& [label, typed] : longFinds) {
         char line[120];

@@ -115,6 +115,15 @@ struct CharSet {
         if (lo == hi && fold(lo) != lo)
             ranges.emplace_back(fold(lo), fold(lo));
     }
+    // How many characters the set takes in, roughly: a negated one counts as all.
+    std::size_t width() const {
+        if (negate)
+            return SIZE_MAX - 1;
+        std::size_t total = 0;
+        for (const auto& [lo, hi] : ranges)
+            total += std::size_t(hi - lo) + 1;
+        return total;
+    }
     bool contains(char32_t c) const {
         const char32_t forms[] = {c, QChar::toUpper(c), QChar::toLower(c), QChar::toTitleCase(c)};
         bool in = false;
@@ -146,8 +155,8 @@ struct Item {
 struct Segment {
     std::vector<Item> items;
     int characters = 0; // how many characters a match spans
-    // The item searched for first: the longest literal run, else the first list or
-    // digit; -1 when the segment is one run of "?".
+    // The item searched for first: the longest literal run, else the narrowest list
+    // or digit; -1 when the segment is one run of "?".
     int anchor = -1;
     int charactersBeforeAnchor = 0;
     int charactersAfterAnchor = 0; // after the anchor's last character
@@ -276,9 +285,17 @@ void LikePattern::Compiled::compile(QStringView pattern) {
                 (seg.anchor < 0 || items[i].bytes.size() > items[std::size_t(seg.anchor)].bytes.size()))
                 seg.anchor = int(i);
         }
-        for (std::size_t i = 0; seg.anchor < 0 && i < items.size(); ++i) {
-            if (items[i].kind != Item::Kind::AnyRun)
+        // Without a literal, the item that takes the fewest characters: a place is
+        // tried only where it stands, so "[!#]" repeated before a "#" is found through the "#".
+        const bool literalAnchor = seg.anchor >= 0;
+        for (std::size_t i = 0, best = SIZE_MAX; !literalAnchor && i < items.size(); ++i) {
+            if (items[i].kind == Item::Kind::AnyRun)
+                continue;
+            const std::size_t width = items[i].kind == Item::Kind::Digit ? 10 : sets[std::size_t(items[i].set)].width();
+            if (width < best) {
+                best = width;
                 seg.anchor = int(i);
+            }
         }
         if (seg.anchor < 0)
             continue;

@@ -220,6 +220,8 @@ private slots:
         row("a run of ? before a list, too short", "*???[0-9]*", "ab1", false);
         row("a list before a run of ? and a word", "*[é]??love*", "xé loveé", false);
         row("a list before a run of ? and a word, found later", "*[é]??love*", "xé loveé, love", true);
+        row("a list before a digit", "*[!1]?#*", "1a12", true);
+        row("a list before a digit, not met", "*[!1]?#*", "1112", false);
     }
 
     void matchesLikeJet() {
