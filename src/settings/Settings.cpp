@@ -75,10 +75,17 @@ QString slotKey(const char* base, int n) {
 } // namespace
 
 QString settingsFilePath() {
-#ifdef Q_OS_WIN
+#if defined(Q_OS_WIN)
     const QString base = qEnvironmentVariable("APPDATA", QDir::homePath());
-#else
+#elif defined(Q_OS_DARWIN)
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#else
+    // The XDG folder itself, found as the book's data folder is: Qt's own lookup
+    // moves to a folder of its own when QStandardPaths' test mode is on.
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString base = !configHome.isEmpty() && QDir::isAbsolutePath(configHome)
+                             ? configHome
+                             : QDir::homePath() + QStringLiteral("/.config");
 #endif
     return QDir(base).filePath(QStringLiteral("velmo/velmo.ini"));
 }
