@@ -5,12 +5,11 @@
 #include "platform/TextBox.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
+#include "support/MainWindow.h"
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QtTest>
 
@@ -19,31 +18,6 @@
 
 // The real reader over a small book, for the search tools' tests.
 namespace velmo::test {
-
-// Where the reader looks first: $XDG_DATA_HOME/velmo/velmo.mdb.
-inline QString readerBookPath() {
-    const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/velmo");
-    QDir().mkpath(folder);
-    return folder + QStringLiteral("/velmo.mdb");
-}
-
-// Opens the main window on a fresh book of these rows, sectionsPerPage to a page.
-// Empty when the reader did not open (the test has failed then).
-inline std::unique_ptr<reader::frmMain> openReader(const std::vector<data::Section>& rows, int sectionsPerPage = 4) {
-    const QString path = readerBookPath();
-    QFile::remove(path);
-    if (makeBook(path, rows).isEmpty())
-        return nullptr;
-    settings::LoadSettings();
-    settings::SettingsRecord.ParagraphsPerPage = qint16(sectionsPerPage);
-    auto main = std::make_unique<reader::frmMain>();
-    if (!main->load())
-        return nullptr;
-    main->show();
-    if (!QTest::qWaitForWindowActive(main.get()))
-        return nullptr;
-    return main;
-}
 
 // A dialog's own window counts as active whenever its owner is; this waits until
 // the dialog itself is the active window.

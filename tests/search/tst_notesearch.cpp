@@ -43,7 +43,7 @@ class NoteSearchTest final : public QObject {
 
     test::RecordingServices m_services;
 
-    std::unique_ptr<reader::frmMain> openWithNotes(std::vector<data::Section> rows = notedBook()) {
+    test::OpenedReader openWithNotes(std::vector<data::Section> rows = notedBook()) {
         return test::openReader(rows, 1);
     }
 

@@ -72,6 +72,17 @@ std::unique_ptr<reader::frmMain> loadMainWindow(bool show) {
     return main;
 }
 
+OpenedReader openReader(const std::vector<data::Section>& rows, int sectionsPerPage) {
+    auto home = std::make_unique<ReaderHome>();
+    if (!home->writeBook(rows))
+        return {};
+    home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("ParagraphsPerPage=%1").arg(sectionsPerPage)});
+    auto main = loadMainWindow();
+    if (!main || !QTest::qWaitForWindowActive(main.get()))
+        return {};
+    return OpenedReader(std::move(home), std::move(main));
+}
+
 void ReaderTest::open(const std::vector<data::Section>& rows) {
     QVERIFY(m_home->writeBook(rows));
     m_main = loadMainWindow();
