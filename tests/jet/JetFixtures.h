@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-// The shared Access fixtures, the sample book they hold (read from its TSV
+// The Access fixtures of tests/fixtures, the sample book they hold (read from its TSV
 // form), and small damaged copies made from them.
 namespace velmo::test::jet {
 
@@ -21,11 +21,7 @@ namespace velmo::test::jet {
 using Damage = std::function<void(QByteArray&)>;
 
 inline QString fixture(const QString& name) {
-    const QString dir = sharedFixtures();
-    if (dir.isEmpty())
-        return {};
-    const QString path = dir + QStringLiteral("/access/") + name;
-    return QFile::exists(path) ? path : QString();
+    return fixtures() + QStringLiteral("/access/") + name;
 }
 
 inline QString jet4Fixture() {

@@ -57,8 +57,6 @@ private slots:
 
     void readsEveryRowOfTheSampleBook() {
         QFETCH(QString, path);
-        if (path.isEmpty() || tsvFixture().isEmpty())
-            QSKIP("The shared Access fixtures are not there.");
         const std::vector<data::Section> expected = tsvRows(tsvFixture());
         QCOMPARE(expected.size(), std::size_t(2499));
 
@@ -101,8 +99,6 @@ private slots:
 
     void matchesTableAndColumnsWithoutRegardToCase() {
         QFETCH(QString, path);
-        if (path.isEmpty())
-            QSKIP("The shared Access fixtures are not there.");
         int patched = 0;
         const QString copy = copyOf(path, QStringLiteral("velmo.mdb"), [&](QByteArray& bytes) {
             patched += patchOnPages(bytes, 1, "tblMain", "TBLMAIN");
@@ -227,8 +223,6 @@ private slots:
         QFETCH(QString, fixture);
         QFETCH(Damage, damage);
         QFETCH(QString, message);
-        if (fixture.isEmpty())
-            QSKIP("The shared Access fixtures are not there.");
         const QString path = copyOf(fixture, QStringLiteral("velmo.mdb"), damage);
         QVERIFY(!path.isEmpty());
         const QByteArray before = checksum(path);
@@ -250,8 +244,6 @@ private slots:
 
     void survivesBytesDamagedAnywhere() {
         QFETCH(QString, fixture);
-        if (fixture.isEmpty())
-            QSKIP("The shared Access fixtures are not there.");
         const QByteArray original = readAll(fixture);
         const int pageSize = pageSizeOf(original);
         QRandomGenerator random(20260321);
@@ -287,8 +279,6 @@ private slots:
 
     void refusesAFileItCannotRead() {
         const QString fixture = jet4Fixture();
-        if (fixture.isEmpty())
-            QSKIP("The shared Access fixtures are not there.");
         const QString path = copyOf(fixture, QStringLiteral("velmo.mdb"));
         QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
         QFile probe(path);

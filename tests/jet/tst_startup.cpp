@@ -77,8 +77,6 @@ private slots:
 
     void convertsTheBookOnYes() {
         QFETCH(QString, fixture);
-        if (fixture.isEmpty() || tsvFixture().isEmpty())
-            QSKIP("The shared Access fixtures are not there.");
         const QString path = book(fixture);
         const QByteArray original = checksum(path);
         m_services.messages->answers = {Answer::Yes};
@@ -109,8 +107,6 @@ private slots:
 
     void keepsTheOriginalUnderANameThatOverwritesNothing() {
         const QString fixture = jet4Fixture();
-        if (fixture.isEmpty())
-            QSKIP("The shared Access fixtures are not there.");
         const QString path = book(fixture);
         const QByteArray original = checksum(path);
         QVERIFY(writeAll(path + QStringLiteral(".access"), "an older copy"));
@@ -129,8 +125,6 @@ private slots:
 
     void touchesNothingOnNo() {
         const QString fixture = jet4Fixture();
-        if (fixture.isEmpty())
-            QSKIP("The shared Access fixtures are not there.");
         const QString path = book(fixture);
         const QByteArray original = checksum(path);
         m_services.messages->answers = {Answer::No};
@@ -172,8 +166,6 @@ private slots:
         QFETCH(QString, fixture);
         QFETCH(Damage, damage);
         QFETCH(QString, message);
-        if (fixture.isEmpty())
-            QSKIP("The shared Access fixtures are not there.");
         const QString path = book(fixture, QStringLiteral("velmo.mdb"), damage);
         const QByteArray original = checksum(path);
 
@@ -193,8 +185,6 @@ private slots:
     // added, is longer than a file name may be.
     void putsEverythingBackWhenTheOriginalCannotBeKept() {
         const QString fixture = jet4Fixture();
-        if (fixture.isEmpty())
-            QSKIP("The shared Access fixtures are not there.");
         const QString name = QString(250, QLatin1Char('v')) + QStringLiteral(".mdb");
         const QString path = book(fixture, name);
         QVERIFY(!path.isEmpty());
@@ -227,8 +217,6 @@ private slots:
     void saysAtOnceThatABookInAFolderThatCannotBeWrittenMustBeMoved() {
         QFETCH(bool, inDataFolder);
         const QString fixture = jet4Fixture();
-        if (fixture.isEmpty())
-            QSKIP("The shared Access fixtures are not there.");
         const QString dataFolder = data::SearchEnvironment::fromSystem().dataHome + QStringLiteral("/velmo");
         const QString folder = inDataFolder ? dataFolder : m_dir->path();
         QVERIFY(QDir().mkpath(folder));
@@ -282,8 +270,6 @@ private slots:
 
     void showsTheConvertedNotes() {
         const QString fixture = jet4Fixture();
-        if (fixture.isEmpty() || tsvFixture().isEmpty())
-            QSKIP("The shared Access fixtures are not there.");
         const QString path = m_home->bookPath();
         QVERIFY(writeAll(path, readAll(fixture)));
         m_services.messages->answers = {Answer::Yes};
@@ -309,8 +295,6 @@ private slots:
 
     void endsTheProgramOnNo() {
         const QString fixture = jet4Fixture();
-        if (fixture.isEmpty())
-            QSKIP("The shared Access fixtures are not there.");
         const QString path = m_home->bookPath();
         QVERIFY(writeAll(path, readAll(fixture)));
         m_services.messages->answers = {Answer::No};

@@ -65,8 +65,6 @@ private slots:
     void importsToTheSameInterchangeFile() {
         QFETCH(QString, fixture);
         QFETCH(QString, name);
-        if (fixture.isEmpty() || tsvFixture().isEmpty())
-            QSKIP("The shared Access fixtures are not there.");
         const QString source = m_dir->filePath(name);
         QVERIFY(QFile::copy(fixture, source));
         const QString dest = m_dir->filePath(QStringLiteral("velmo.mdb"));
@@ -96,8 +94,6 @@ private slots:
         QFETCH(Damage, damage);
         QFETCH(QString, message);
         const QString fixture = jet4Fixture();
-        if (fixture.isEmpty())
-            QSKIP("The shared Access fixtures are not there.");
         QByteArray bytes = readAll(fixture);
         damage(bytes);
         const QString source = m_dir->filePath(QStringLiteral("book.mdb"));

@@ -2,8 +2,6 @@
 
 #include "app/Globals.h"
 
-#include <QFileInfo>
-
 namespace velmo::test {
 
 using platform::Answer;
@@ -112,9 +110,8 @@ RecordingServices installRecordingServices() {
     return r;
 }
 
-QString sharedFixtures() {
-    const QString dir = QStringLiteral(VELMO_SHARED_FIXTURES);
-    return QFileInfo(dir).isDir() ? dir : QString();
+QString fixtures() {
+    return QStringLiteral(VELMO_TEST_DATA "/fixtures");
 }
 
 } // namespace velmo::test

@@ -112,7 +112,7 @@ struct RecordingServices {
 // the returned pointers stay valid until the next call.
 RecordingServices installRecordingServices();
 
-// The shared fixture folder (../shared/fixtures), or an empty string when it is not there.
-QString sharedFixtures();
+// The fixture files the tests carry with them (tests/fixtures).
+QString fixtures();
 
 } // namespace velmo::test

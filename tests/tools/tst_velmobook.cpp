@@ -111,11 +111,8 @@ private slots:
         QCOMPARE(exported.out, contents(smallBook()));
     }
 
-    void roundTripsTheSharedSample() {
-        const QString shared = velmo::test::sharedFixtures();
-        if (shared.isEmpty())
-            QSKIP("the shared fixtures are not there");
-        const QString sample = shared + QStringLiteral("/access/book-sample.tsv");
+    void roundTripsTheSampleBook() {
+        const QString sample = velmo::test::fixtures() + QStringLiteral("/access/book-sample.tsv");
         const Run imported = velmoBook({QStringLiteral("import"), sample, m_db});
         QVERIFY2(imported.status == 0, qPrintable(imported.err));
         const Run exported = velmoBook({QStringLiteral("export"), m_db});
