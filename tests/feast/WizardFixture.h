@@ -92,6 +92,24 @@ struct WizardFixture {
         QTRY_VERIFY(std::none_of(buttons.begin(), buttons.end(), [](const auto& b) { return b && b->isDown(); }));
     }
 
+    // The buttons of the wizard, clicked: the way to a step for the tests that are
+    // not about the keys that press them. Between two presses of the reader the
+    // event loop runs, and the windows that closed are gone; so it is here.
+    static void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void press(QAbstractButton* button) {
+        QVERIFY(button);
+        settle();
+        button->click();
+        settle();
+    }
+    void next() { press(wizard()->cmdNext[std::size_t(wizard()->CurrentStep - 1)]); }
+    void print() { press(wizard()->cmdOutput[0]); }
+    void save() { press(wizard()->cmdOutput[1]); }
+    void cancel() { press(wizard()->cmdcancel); }
+
     QString counter() const { return wizard()->lblStepNumber->text(); }
 
     // The panel the reader sees: shown and in place; of two there, the later lies in front.
@@ -109,10 +127,10 @@ struct WizardFixture {
     void searchFor(const QString& topic) {
         auto* w = wizard();
         for (int step = w->CurrentStep; step < 4; ++step)
-            key(Qt::Key_N);
+            next();
         QCOMPARE(w->CurrentStep, 4);
         w->txtConcept->setText(topic);
-        key(Qt::Key_N);
+        next();
     }
 
     // Ticks list lines with the mouse (in the order given) and presses Ok.

@@ -51,7 +51,7 @@ private slots:
         f.tickAndOk({2, 0});
         const QString path = f.dir.filePath(QStringLiteral("feast.txt"));
         f.services.dialogs->saveAnswers.push_back(path);
-        f.key(Qt::Key_S);
+        f.save();
         QTRY_VERIFY(!f.wizard());
 
         QCOMPARE(f.services.dialogs->saveRequests.size(), size_t(1));
@@ -81,12 +81,12 @@ private slots:
         QTRY_VERIFY(!f.selection());
         // Print then prints nothing, though the dialog is answered.
         f.services.dialogs->printAnswers.push_back(1);
-        f.key(Qt::Key_P);
+        f.print();
         QCOMPARE(f.services.dialogs->printRequests, 1);
         QVERIFY(f.services.printer->jobs.empty());
         const QString path = f.dir.filePath(QStringLiteral("empty.txt"));
         f.services.dialogs->saveAnswers.push_back(path);
-        f.key(Qt::Key_S);
+        f.save();
         QTRY_VERIFY(!f.wizard());
         QVERIFY(QFileInfo::exists(path));
         QCOMPARE(readFile(path), QByteArray());
@@ -135,7 +135,7 @@ private slots:
         f.open()->cmbNumber->setCurrentIndex(0);
         f.searchFor(QStringLiteral("stone"));
         f.tickAndOk({0});
-        f.key(Qt::Key_S); // no answer scripted: the dialog is cancelled
+        f.save(); // no answer scripted: the dialog is cancelled
         QTRY_VERIFY(!f.wizard());
         QCOMPARE(f.services.dialogs->saveRequests.size(), size_t(1));
         QVERIFY(f.services.messages->shown.empty());
@@ -149,7 +149,7 @@ private slots:
         f.tickAndOk({0});
         const QString path = f.dir.filePath(QStringLiteral("no such folder/feast.txt"));
         f.services.dialogs->saveAnswers.push_back(path);
-        f.key(Qt::Key_S);
+        f.save();
         QTRY_VERIFY(!f.wizard());
         QCOMPARE(f.services.messages->shown.size(), size_t(1));
         const auto& shown = f.services.messages->shown[0];
@@ -181,7 +181,7 @@ private slots:
         if (QFile probe(locked + QStringLiteral("/probe")); probe.open(QIODevice::WriteOnly))
             QSKIP("a read-only folder does not stop this user (the superuser?)");
         f.services.dialogs->saveAnswers.push_back(path);
-        f.key(Qt::Key_S);
+        f.save();
         QTRY_VERIFY(!f.wizard());
         QCOMPARE(readFile(path), QByteArray("old"));
         QCOMPARE(f.services.messages->shown.back().icon, Icon::Exclamation);
@@ -195,7 +195,7 @@ private slots:
         f.tickAndOk({2, 1, 0});
         QCOMPARE(app::FeastText.size(), 4);
         f.services.dialogs->printAnswers.push_back(2);
-        f.key(Qt::Key_P);
+        f.print();
         QCOMPARE(f.services.dialogs->printRequests, 1);
         QCOMPARE(f.services.printer->jobs.size(), size_t(1));
         QCOMPARE(f.services.printer->jobs[0].copies, 2);
@@ -243,7 +243,7 @@ private slots:
         f.tickAndOk({0, 1});
         f.services.printer->pdfFolder = QStringLiteral("/nonexistent-folder/for/prints");
         f.services.dialogs->printAnswers.push_back(1);
-        f.key(Qt::Key_P);
+        f.print();
         QVERIFY(f.services.printer->jobs.empty());
         QCOMPARE(f.services.messages->shown.size(), size_t(1));
         QCOMPARE(f.services.messages->shown[0].icon, Icon::Exclamation);
@@ -256,7 +256,7 @@ private slots:
         f.open()->cmbNumber->setCurrentIndex(0);
         f.searchFor(QStringLiteral("stone"));
         f.tickAndOk({0, 1, 2});
-        f.key(Qt::Key_P); // no answer scripted: the dialog is cancelled
+        f.print(); // no answer scripted: the dialog is cancelled
         QCOMPARE(f.services.dialogs->printRequests, 1);
         QVERIFY(f.services.printer->jobs.empty());
         QVERIFY(f.services.messages->shown.empty());

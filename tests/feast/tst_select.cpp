@@ -194,7 +194,7 @@ private slots:
         auto* s = f.selection();
         QVERIFY(s);
         w->txtConcept->setText(QStringLiteral("morning"));
-        f.key(Qt::Key_N);
+        f.next();
         QCOMPARE(f.selection(), s);
         QCOMPARE(s->lstFeast->count(), 3); // the list is built only when the window loads
         f.services.messages->shown.clear();

@@ -87,13 +87,13 @@ private slots:
         auto* w = f.open();
         w->txtCommunityName->clear();
         QTest::keyClicks(w->txtCommunityName, QStringLiteral("Assembly of Velmo"));
-        f.key(Qt::Key_N);
+        f.next();
         QCOMPARE(f.counter(), QStringLiteral("2 of 5"));
         QCOMPARE(settings::CommunityName, QStringLiteral("Assembly of Velmo"));
 
         f.searchFor(QStringLiteral("fire"));
         f.tickAndOk({0});
-        f.key(Qt::Key_C);
+        f.cancel();
         QTRY_VERIFY(!f.wizard());
 
         settings::CommunityName.clear();
@@ -110,7 +110,7 @@ private slots:
         QVERIFY(settings::SaveCommunityName());
         auto* w = f.open();
         w->txtCommunityName->clear();
-        f.key(Qt::Key_N);
+        f.next();
         QCOMPARE(f.counter(), QStringLiteral("2 of 5"));
         settings::CommunityName = QStringLiteral("x");
         settings::LoadSettings();
@@ -120,11 +120,11 @@ private slots:
     void nextAndPreviousKeepWhatWasEntered() {
         test::WizardFixture f(fireBook());
         auto* w = f.open();
-        f.key(Qt::Key_N);
+        f.next();
         w->cmbFeastname->setCurrentIndex(1);
-        f.key(Qt::Key_N);
+        f.next();
         w->cmbNumber->setCurrentIndex(18);
-        f.key(Qt::Key_N);
+        f.next();
         QCOMPARE(f.counter(), QStringLiteral("4 of 5"));
         QCOMPARE(QApplication::focusWidget(), w->txtConcept);
         QTest::keyClicks(w->txtConcept, QStringLiteral("unity"));
@@ -208,7 +208,7 @@ private slots:
 
         // Second pass, after "<< Previous": straight to 5 of 5 with the writings kept.
         w->cmdPrevious[3]->click();
-        f.key(Qt::Key_N);
+        f.next();
         QVERIFY(f.selection());
         QCOMPARE(f.counter(), QStringLiteral("5 of 5"));
         QCOMPARE(f.panelInSight(), 4);
@@ -332,7 +332,7 @@ private slots:
         QCOMPARE(f.counter(), QStringLiteral("4 of 5"));
         QCOMPARE(f.wizard()->datFeast->recordCount(), 3);
         // Yes goes on.
-        f.key(Qt::Key_N);
+        f.next();
         QCOMPARE(f.services.messages->shown.size(), size_t(2));
         QVERIFY(f.selection());
     }
@@ -342,7 +342,7 @@ private slots:
         test::WizardFixture f(fireBook());
         auto* w = f.open();
         for (int step = 1; step < 4; ++step)
-            f.key(Qt::Key_N);
+            f.next();
         QTest::keyClicks(w->txtConcept, QStringLiteral("fire"));
         f.key(Qt::Key_Return, Qt::NoModifier);
         QCOMPARE(f.services.messages->shown.at(0).text,
