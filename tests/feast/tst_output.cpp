@@ -228,7 +228,7 @@ private slots:
         f.tickAndOk({0});
         const QString path = f.dir.filePath(QStringLiteral("feast.txt"));
         f.services.dialogs->saveAnswers.push_back(path);
-        f.key(Qt::Key_S);
+        f.save();
         QTRY_VERIFY(!f.wizard());
         QCOMPARE(f.services.dialogs->saveRequests.size(), size_t(2));
         QCOMPARE(f.services.dialogs->saveRequests[1].initialFolder, QDir(f.dir.path()).absolutePath());
