@@ -409,6 +409,48 @@ Result<NoteWrite> Book::writeNote(int index, const std::optional<QString>& note)
     return NoteWrite::ChangedElsewhere;
 }
 
+Status Book::writeNotes(const std::vector<std::pair<int, std::optional<QString>>>& notes) {
+    const auto fail = [this](const QString& reason) {
+        return Status::failure(
+            QStringLiteral("The notes could not be saved in the book %1: %2.").arg(shownPath(m_impl->path), reason));
+    };
+    if (m_impl->readOnly)
+        return fail(m_impl->readOnlyReason);
+    for (const auto& [index, note] : notes) {
+        if (index < 0 || index >= size())
+            return fail(QStringLiteral("there is no such section"));
+    }
+    sqlite::Database& db = m_impl->db;
+    if (!db.exec("BEGIN IMMEDIATE"))
+        return fail(writeFailure(m_impl->path, db));
+    const auto rollBack = [&](const QString& reason) {
+        db.exec("ROLLBACK");
+        return fail(reason);
+    };
+    const QByteArray key = m_impl->rowidName.toLatin1();
+    {
+        sqlite::Statement update(db, std::string("UPDATE tblMain SET note = ?1 WHERE ") + key.constData() +
+                                         " = ?2 AND CAST(note AS TEXT) IS ?3");
+        if (!update.isValid())
+            return rollBack(writeFailure(m_impl->path, db));
+        for (const auto& [index, note] : notes) {
+            const bool bound = update.bind(1, note) && update.bind(2, m_impl->rowids[std::size_t(index)]) &&
+                               update.bind(3, m_impl->rows[std::size_t(index)].note);
+            if (!bound || update.step() != SQLITE_DONE)
+                return rollBack(writeFailure(m_impl->path, db));
+            if (db.changes() != 1)
+                return rollBack(QStringLiteral("another program changed notes in the book meanwhile"));
+            update.reset();
+        }
+    }
+    if (!db.exec("COMMIT"))
+        return rollBack(writeFailure(m_impl->path, db));
+    for (const auto& [index, note] : notes)
+        m_impl->rows[std::size_t(index)].note = note;
+    m_impl->index->noteChanged();
+    return {};
+}
+
 const std::vector<UnreadNumber>& Book::unreadNumbers() const {
     return m_impl->unreadNumbers;
 }

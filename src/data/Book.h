@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace velmo::data {
@@ -48,6 +49,10 @@ public:
     // program wrote meanwhile is not written over (ChangedElsewhere). Fails with a
     // message naming the file when the note cannot be written.
     Result<NoteWrite> writeNote(int index, const std::optional<QString>& note);
+    // Stores several notes (row index, note) in one transaction: all of them or,
+    // when any cannot be written, none. A row whose note in the file is no longer
+    // the one read fails the whole write, as another program has been at the notes.
+    Status writeNotes(const std::vector<std::pair<int, std::optional<QString>>>& notes);
 
     // The number cells that hold no whole number, in book order; they read as NULL.
     const std::vector<UnreadNumber>& unreadNumbers() const;

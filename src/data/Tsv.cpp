@@ -231,4 +231,20 @@ QByteArray writeTsv(const std::vector<Section>& rows, const std::vector<UnreadNu
     return out;
 }
 
+void appendTsvField(const std::optional<QString>& text, QByteArray& out) {
+    appendEscaped(text, out);
+}
+
+void appendTsvField(const std::optional<qint64>& number, QByteArray& out) {
+    appendNumber(number, out);
+}
+
+std::optional<QString> readTsvText(QByteArrayView raw, Field column, QString& error) {
+    return decodeText(raw, int(column), error);
+}
+
+std::optional<qint64> readTsvNumber(QByteArrayView raw, Field column, QString& error) {
+    return decodeNumber(raw, int(column), error);
+}
+
 } // namespace velmo::data

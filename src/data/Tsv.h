@@ -4,6 +4,7 @@
 #include "data/Section.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <vector>
@@ -21,5 +22,13 @@ Result<std::vector<Section>> readTsv(const QString& path);
 // file written so gives the same bytes. The cells of asStored (in book order) are
 // written as the text they are stored as, in place of their NULL.
 QByteArray writeTsv(const std::vector<Section>& rows, const std::vector<UnreadNumber>& asStored = {});
+
+// One field in the file's escapes ("\N" for no value), for other files of the same kind.
+void appendTsvField(const std::optional<QString>& text, QByteArray& out);
+void appendTsvField(const std::optional<qint64>& number, QByteArray& out);
+// One field read back from those escapes. On failure error says what is wrong,
+// naming the field's column.
+std::optional<QString> readTsvText(QByteArrayView raw, Field column, QString& error);
+std::optional<qint64> readTsvNumber(QByteArrayView raw, Field column, QString& error);
 
 } // namespace velmo::data

@@ -14,6 +14,7 @@
 #include "feast/FeastCalendar.h"
 #include "navigation/CopyActions.h"
 #include "navigation/NavigationActions.h"
+#include "output/NotesExport.h"
 #include "output/OutputActions.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
@@ -322,6 +323,9 @@ void frmMain::createMenus() {
     mnuFile[1] = menuItem(file, "mnuFile", 1, QStringLiteral("-"));
     mnuFile[2] =
         menuItem(file, "mnuFile", 2, QStringLiteral("&Export to Text File"), QKeySequence(Qt::CTRL | Qt::Key_T));
+    QAction* exportNotes = file->addAction(QStringLiteral("Export &Notes…"));
+    exportNotes->setObjectName(QStringLiteral("mnuFileExportNotes"));
+    connect(exportNotes, &QAction::triggered, this, [this] { output::exportNotes(*this); });
     mnuFile[3] = menuItem(file, "mnuFile", 3, QStringLiteral("-"));
     mnuFile[4] = menuItem(file, "mnuFile", 4, QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
 

@@ -5,6 +5,8 @@
 #include "data/BookLock.h"
 #include "data/JetBook.h"
 #include "data/Tsv.h"
+#include "tools/CommandLine.h"
+#include "tools/NotesCommands.h"
 #include "velmo/BuildInfo.h"
 
 #include <QCoreApplication>
@@ -12,23 +14,14 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 using namespace velmo::data;
+using namespace velmo::tools;
 
 namespace {
-
-const char* const kUsage = "Usage:\n"
-                           "  velmo-book import [--force] SOURCE DEST\n"
-                           "  velmo-book export DB\n"
-                           "  velmo-book find DB [--field body|note] [--whole-word] TEXT [--and|--or TEXT]...\n"
-                           "  velmo-book COMMAND --help\n"
-                           "  velmo-book --version\n";
 
 const char* const kImportHelp = "Usage: velmo-book import [--force] SOURCE DEST\n"
                                 "\n"
@@ -58,44 +51,9 @@ const char* const kFindHelp = "Usage: velmo-book find DB [--field body|note] [--
                               "--or; AND binds before OR. Use -- before a first text that begins with \"-\".\n"
                               "Exit status: 0 when a section was found, 1 when none was, 2 on an error.\n";
 
-const char* const kHelp = "velmo-book makes, exports and searches the book databases of the Velmo reader.\n"
+const char* const kHelp = "velmo-book makes, exports and searches the book databases of the Velmo reader,\n"
+                          "and carries the reader's notes from one book into another.\n"
                           "\n";
-
-void err(const QString& text) {
-    const QByteArray bytes = (QStringLiteral("velmo-book: ") + text + u'\n').toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
-}
-
-// A result on standard output counts only once it is all written, flushed and
-// closed: a full disk or a reader gone from the pipe must not end as success
-// with half a file behind.
-int deliver(const QByteArray& bytes, int status) {
-    const auto size = std::size_t(bytes.size());
-    bool delivered = std::fwrite(bytes.constData(), 1, size, stdout) == size && std::fflush(stdout) == 0;
-    int error = errno;
-    if (std::fclose(stdout) != 0 && delivered) {
-        delivered = false;
-        error = errno;
-    }
-    if (delivered)
-        return status;
-    err(QStringLiteral("cannot write the output: %1.").arg(QString::fromLocal8Bit(std::strerror(error))));
-    return 2;
-}
-
-int usageError(const QString& text) {
-    err(text);
-    std::fputs(kUsage, stderr);
-    return 2;
-}
-
-bool isHelp(const QString& arg) {
-    return arg == QStringLiteral("--help") || arg == QStringLiteral("-h");
-}
-
-bool wantsHelp(const QStringList& args) {
-    return std::any_of(args.begin(), args.end(), isHelp);
-}
 
 int runImport(const QStringList& args) {
     if (wantsHelp(args)) {
@@ -265,6 +223,10 @@ int main(int argc, char* argv[]) {
         return runExport(args);
     if (command == QStringLiteral("find"))
         return runFind(args);
+    if (command == QStringLiteral("notes"))
+        return runNotes(args);
+    if (command == QStringLiteral("merge-notes"))
+        return runMergeNotes(args);
     if (command == QStringLiteral("--version")) {
         std::printf("velmo-book %s\n", velmo::kVersion);
         return 0;

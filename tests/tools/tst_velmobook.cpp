@@ -2,6 +2,7 @@
 #include "data/Sqlite.h"
 #include "support/RecordingServices.h"
 #include "support/TestRegistry.h"
+#include "tools/VelmoBookRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,30 +16,7 @@
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
-
-QString program() {
-    QString dir = qEnvironmentVariable("VELMO_BIN_DIR");
-    if (dir.isEmpty())
-        dir = QCoreApplication::applicationDirPath();
-    return dir + QStringLiteral("/velmo-book");
-}
-
-Run velmoBook(const QStringList& args) {
-    QProcess process;
-    process.start(program(), args);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
+using namespace velmo::test::velmobook;
 
 // Where a run's standard output goes when it cannot be written.
 enum class DeadOutput { FullDisk, ClosedPipe };
@@ -66,17 +44,6 @@ Run velmoBookInto(DeadOutput output, const QStringList& args) {
     if (pipeEnds[1] >= 0)
         ::close(pipeEnds[1]);
     return run;
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 QString smallBook() {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/Result.h"
+#include "data/Notes.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace velmo::data {
+
+class Book;
+
+// What became of one note of a notes file carried into a book.
+enum class NoteOutcome {
+    Written,      // the section held no note
+    AlreadyThere, // the section held the same note
+    Replaced,     // the section held another note, which gave way (replace was asked for)
+    Kept,         // the section holds another note, which stays
+    UnknownId,    // no section of the book has the ID
+    NoId,         // the note carries no ID
+    SharedId,     // more than one section of the book has the ID
+};
+
+struct MergedNote {
+    NoteOutcome outcome = NoteOutcome::Written;
+    int line = 0;
+    std::optional<qint64> id;
+    QString heading;  // of the book's section, where there is one
+    int sections = 0; // how many sections of the book have the ID
+};
+
+struct NoteMergeReport {
+    std::vector<MergedNote> notes; // in the file's order
+    int count(NoteOutcome outcome) const;
+    // Whether every note of the file is in the book now.
+    bool complete() const;
+};
+
+// Writes each note of the file into the section of the book with the same ID,
+// all in one transaction. A section that holds another note keeps it unless
+// replace is true; a line whose note is empty carries nothing and is passed
+// over. When the write fails, the book is left as it was.
+Result<NoteMergeReport> mergeNotes(Book& book, const std::vector<FiledNote>& notes, bool replace);
+
+} // namespace velmo::data

@@ -1,0 +1,42 @@
+#include "output/NotesExport.h"
+
+#include "app/FileExists.h"
+#include "data/BookCursor.h"
+#include "data/Notes.h"
+#include "output/SaveDialog.h"
+#include "platform/Services.h"
+#include "platform/TextFile.h"
+#include "reader/frmMain.h"
+
+#include <QDir>
+
+namespace velmo::output {
+
+using platform::Icon;
+
+void exportNotes(reader::frmMain& main) {
+    const auto book = main.datMain->book();
+    if (!book)
+        return;
+    // The note being typed is part of the list; a note that cannot be saved is told of by the note panel.
+    main.datMain->flushNote();
+    const std::vector<data::Section> noted = data::notedSections(*book);
+    if (noted.empty()) {
+        platform::message(&main, Icon::Information,
+                          QStringLiteral("The book holds no notes yet, so there are none to export."));
+        return;
+    }
+    const std::optional<QString> chosen = saveTextFileAs(&main, QStringLiteral("Save your notes as text"));
+    if (!chosen)
+        return;
+    if (app::FileExists(*chosen) &&
+        platform::message(&main, Icon::Question, QStringLiteral("File Exists. Overwrite it?"),
+                          platform::Buttons::YesNo) != platform::Answer::Yes)
+        return;
+    if (const Status written = platform::writeTextFile(*chosen, data::notesText(noted)); !written)
+        platform::message(&main, Icon::Exclamation,
+                          QStringLiteral("Your notes could not be saved to %1.\n%2")
+                              .arg(QDir::toNativeSeparators(*chosen), written.error()));
+}
+
+} // namespace velmo::output

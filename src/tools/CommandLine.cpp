@@ -1,0 +1,55 @@
+#include "tools/CommandLine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace velmo::tools {
+
+const char* const kUsage = "Usage:\n"
+                           "  velmo-book import [--force] SOURCE DEST\n"
+                           "  velmo-book export DB\n"
+                           "  velmo-book find DB [--field body|note] [--whole-word] TEXT [--and|--or TEXT]...\n"
+                           "  velmo-book notes DB [--format tsv|text]\n"
+                           "  velmo-book merge-notes DB NOTES.tsv [--replace]\n"
+                           "  velmo-book COMMAND --help\n"
+                           "  velmo-book --version\n";
+
+void err(const QString& text) {
+    const QByteArray bytes = (QStringLiteral("velmo-book: ") + text + u'\n').toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+}
+
+// A result on standard output counts only once it is all written, flushed and
+// closed: a full disk or a reader gone from the pipe must not end as success
+// with half a file behind.
+int deliver(const QByteArray& bytes, int status) {
+    const auto size = std::size_t(bytes.size());
+    bool delivered = std::fwrite(bytes.constData(), 1, size, stdout) == size && std::fflush(stdout) == 0;
+    int error = errno;
+    if (std::fclose(stdout) != 0 && delivered) {
+        delivered = false;
+        error = errno;
+    }
+    if (delivered)
+        return status;
+    err(QStringLiteral("cannot write the output: %1.").arg(QString::fromLocal8Bit(std::strerror(error))));
+    return 2;
+}
+
+int usageError(const QString& text) {
+    err(text);
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+bool isHelp(const QString& arg) {
+    return arg == QStringLiteral("--help") || arg == QStringLiteral("-h");
+}
+
+bool wantsHelp(const QStringList& args) {
+    return std::any_of(args.begin(), args.end(), isHelp);
+}
+
+} // namespace velmo::tools

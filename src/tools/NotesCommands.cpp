@@ -1,0 +1,165 @@
+#include "tools/NotesCommands.h"
+
+#include "data/Book.h"
+#include "data/BookLock.h"
+#include "data/NoteMerge.h"
+#include "data/Notes.h"
+#include "tools/CommandLine.h"
+
+#include <QDir>
+
+#include <cstdio>
+
+namespace velmo::tools {
+
+using namespace velmo::data;
+
+namespace {
+
+const char* const kNotesHelp = "Usage: velmo-book notes DB [--format tsv|text]\n"
+                               "\n"
+                               "Writes every section of the book DB that holds a note, in book order, to\n"
+                               "standard output. --format tsv (the default) writes a notes file for\n"
+                               "velmo-book merge-notes: a header line ID, page, roman, note, then one section\n"
+                               "per line, tab separated, with the escapes of the interchange file (\\r \\n \\t \\\\,\n"
+                               "and \\N for a field without a value). --format text writes a list to read: each\n"
+                               "section's label and page (\"Section XV, page 200\"), its note below, an empty line.\n"
+                               "Exit status: 0 when the book holds notes, 1 when it holds none, 2 on an error.\n";
+
+const char* const kMergeNotesHelp = "Usage: velmo-book merge-notes DB NOTES.tsv [--replace]\n"
+                                    "\n"
+                                    "Writes each note of the notes file NOTES.tsv (as velmo-book notes writes it)\n"
+                                    "into the section of the book DB that has the same ID, all in one transaction;\n"
+                                    "this carries the notes of one edition of the book into another. A section that\n"
+                                    "holds a different note keeps it and is listed; with --replace the file's note\n"
+                                    "takes its place. An ID the book lacks is listed and skipped. A malformed file\n"
+                                    "(a wrong header, a wrong number of fields, a bad escape, an ID that comes twice)\n"
+                                    "changes nothing. The book must not be open in the reader meanwhile.\n"
+                                    "Exit status: 0 when every note of the file is in the book, 1 when some were\n"
+                                    "kept or skipped, 2 on an error (the book is then left as it was).\n";
+
+QString idText(const MergedNote& note) {
+    return note.id ? QStringLiteral(", ID %1").arg(*note.id) : QString();
+}
+
+// One line for each note that did not simply go in, so that the reader can see to it.
+QString listed(const MergedNote& note) {
+    const QString where = QStringLiteral("line %1%2").arg(note.line).arg(idText(note));
+    switch (note.outcome) {
+    case NoteOutcome::Kept:
+        return QStringLiteral("%1 (%2): kept the book's own note, which differs; --replace puts this one in its place")
+            .arg(where, note.heading);
+    case NoteOutcome::Replaced:
+        return QStringLiteral("%1 (%2): replaced the book's own note, which differed").arg(where, note.heading);
+    case NoteOutcome::UnknownId:
+        return QStringLiteral("%1: no section of the book has this ID; skipped").arg(where);
+    case NoteOutcome::NoId:
+        return QStringLiteral("%1: the note has no ID; skipped").arg(where);
+    case NoteOutcome::SharedId:
+        return QStringLiteral("%1: %2 sections of the book have this ID; skipped").arg(where).arg(note.sections);
+    case NoteOutcome::Written:
+    case NoteOutcome::AlreadyThere:
+        break;
+    }
+    return {};
+}
+
+QByteArray reportText(const NoteMergeReport& report) {
+    QString text;
+    for (const MergedNote& note : report.notes) {
+        if (const QString line = listed(note); !line.isEmpty())
+            text += line + u'\n';
+    }
+    const int skipped =
+        report.count(NoteOutcome::UnknownId) + report.count(NoteOutcome::NoId) + report.count(NoteOutcome::SharedId);
+    text += QStringLiteral("Notes written: %1, already in the book: %2, replaced: %3, kept: %4, skipped: %5.\n")
+                .arg(report.count(NoteOutcome::Written))
+                .arg(report.count(NoteOutcome::AlreadyThere))
+                .arg(report.count(NoteOutcome::Replaced))
+                .arg(report.count(NoteOutcome::Kept))
+                .arg(skipped);
+    return text.toUtf8();
+}
+
+} // namespace
+
+int runNotes(const QStringList& args) {
+    if (wantsHelp(args)) {
+        std::fputs(kNotesHelp, stdout);
+        return 0;
+    }
+    bool text = false;
+    QStringList paths;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QStringLiteral("--format")) {
+            if (i + 1 == args.size())
+                return usageError(QStringLiteral("--format needs tsv or text."));
+            const QString format = args[++i];
+            if (format != QStringLiteral("tsv") && format != QStringLiteral("text"))
+                return usageError(QStringLiteral("--format takes tsv or text, not %1.").arg(format));
+            text = format == QStringLiteral("text");
+        } else if (arg.startsWith(u'-') && arg.size() > 1) {
+            return usageError(QStringLiteral("notes does not know the option %1.").arg(arg));
+        } else {
+            paths << arg;
+        }
+    }
+    if (paths.size() != 1)
+        return usageError(QStringLiteral("notes needs one book, DB."));
+    const auto book = Book::open(paths[0]);
+    if (!book) {
+        err(book.error());
+        return 2;
+    }
+    const std::vector<Section> noted = notedSections(**book);
+    return deliver(text ? notesText(noted).toUtf8() : writeNotesFile(noted), noted.empty() ? 1 : 0);
+}
+
+int runMergeNotes(const QStringList& args) {
+    if (wantsHelp(args)) {
+        std::fputs(kMergeNotesHelp, stdout);
+        return 0;
+    }
+    bool replace = false;
+    QStringList paths;
+    for (const QString& arg : args) {
+        if (arg == QStringLiteral("--replace"))
+            replace = true;
+        else if (arg.startsWith(u'-') && arg.size() > 1)
+            return usageError(QStringLiteral("merge-notes does not know the option %1.").arg(arg));
+        else
+            paths << arg;
+    }
+    if (paths.size() != 2)
+        return usageError(QStringLiteral("merge-notes needs a book, DB, and a notes file, NOTES.tsv."));
+    const QString& db = paths[0];
+    // The whole file is read before the book is touched: a malformed one changes nothing.
+    const auto notes = readNotesFile(paths[1]);
+    if (!notes) {
+        err(notes.error());
+        return 2;
+    }
+    // A reader holding the book would go on showing, and saving, the notes it read at its start.
+    BookLock lock(db);
+    if (lock.take() == BookLock::Outcome::HeldElsewhere) {
+        err((lock.holder() == QLatin1String("velmo-book")
+                 ? QStringLiteral("%1 is being written by another velmo-book; let it finish first.")
+                 : QStringLiteral("%1 is open in the reader; close the reader first, then merge the notes again."))
+                .arg(QDir::toNativeSeparators(db)));
+        return 2;
+    }
+    const auto book = Book::open(db);
+    if (!book) {
+        err(book.error());
+        return 2;
+    }
+    const auto report = mergeNotes(**book, *notes, replace);
+    if (!report) {
+        err(report.error());
+        return 2;
+    }
+    return deliver(reportText(*report), report->complete() ? 0 : 1);
+}
+
+} // namespace velmo::tools

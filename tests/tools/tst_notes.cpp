@@ -1,0 +1,243 @@
+#include "data/BookLock.h"
+#include "support/TestBook.h"
+#include "support/TestRegistry.h"
+#include "tools/VelmoBookRun.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmo::test::velmobook;
+using velmo::test::makeBook;
+using velmo::test::section;
+
+namespace {
+
+// Notes of every kind the files must carry: a label NULL and one empty, CR LF and
+// a tab, a bare LF, and the two notes that hold nothing (an emptied one is a blank).
+std::vector<velmo::data::Section> notedRows() {
+    auto rows = std::vector<velmo::data::Section>{
+        section(1, 3, QStringLiteral("Part One"), QStringLiteral("THE FIRST PART")),
+        section(2, 3, QStringLiteral("I"), QStringLiteral("In the beginning."), QStringLiteral("first note")),
+        section(3, 4, QString(), QStringLiteral("Love is patient."), QStringLiteral("line one\r\nline\ttwo")),
+        section(4, 4, QString(), QStringLiteral("The fire."), QStringLiteral("on a section without a label")),
+        section(5, 5, QStringLiteral("II"), QStringLiteral("Fire alone."), QStringLiteral(" ")),
+        section(6, 6, QStringLiteral("III"), QStringLiteral("Quiet."), QString()),
+        section(-9, 0, QStringLiteral("V"), QStringLiteral("The end."), QStringLiteral("last\nwith a bare LF")),
+    };
+    rows[3].roman.reset();
+    rows[6].page.reset();
+    return rows;
+}
+
+const QByteArray kNotesFile = "ID\tpage\troman\tnote\n"
+                              "2\t3\tI\tfirst note\n"
+                              "3\t4\t\tline one\\r\\nline\\ttwo\n"
+                              "4\t4\t\\N\ton a section without a label\n"
+                              "-9\t\\N\tV\tlast\\nwith a bare LF\n";
+
+QByteArray checksum(const QString& path) {
+    return QCryptographicHash::hash(contents(path), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class NotesCommandsTest final : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString path(const char* name) const { return m_dir->filePath(QLatin1String(name)); }
+
+    // The new edition the notes are carried into: sections 2 to 5, the same note on 2,
+    // another on 3, none on 4 and an emptied one on 5.
+    QString newEdition() const {
+        auto rows = std::vector<velmo::data::Section>{
+            section(2, 3, QStringLiteral("I"), QStringLiteral("In the beginning."), QStringLiteral("first note")),
+            section(3, 4, QString(), QStringLiteral("Love is patient."), QStringLiteral("its own note")),
+            section(4, 4, QString(), QStringLiteral("The fire.")),
+            section(5, 5, QStringLiteral("II"), QStringLiteral("Fire alone."), QStringLiteral(" ")),
+        };
+        return makeBook(path("new.mdb"), rows);
+    }
+
+    QString notesFile(const QByteArray& bytes) const {
+        const QString file = path("notes.tsv");
+        writeFile(file, bytes);
+        return file;
+    }
+
+private slots:
+    void init() {
+        QVERIFY2(QFileInfo(program()).isExecutable(), qPrintable(program()));
+        m_dir = std::make_unique<QTemporaryDir>();
+    }
+
+    void writesTheNotesInBothFormats() {
+        const QString book = makeBook(path("velmo.mdb"), notedRows());
+        const Run tsv = velmoBook({QStringLiteral("notes"), book});
+        QVERIFY2(tsv.status == 0, qPrintable(tsv.err));
+        QCOMPARE(tsv.out, kNotesFile);
+        QCOMPARE(velmoBook({QStringLiteral("notes"), book, QStringLiteral("--format"), QStringLiteral("tsv")}).out,
+                 kNotesFile);
+
+        const Run text = velmoBook({QStringLiteral("notes"), QStringLiteral("--format"), QStringLiteral("text"), book});
+        QVERIFY2(text.status == 0, qPrintable(text.err));
+        QCOMPARE(text.out, QByteArray("Section I, page 3\r\nfirst note\r\n\r\n"
+                                      "Page 4\r\nline one\r\nline\ttwo\r\n\r\n"
+                                      "Page 4\r\non a section without a label\r\n\r\n"
+                                      "Section V\r\nlast\r\nwith a bare LF\r\n\r\n"));
+    }
+
+    void tellsByItsStatusWhetherThereAreNotes() {
+        const QString bare = makeBook(path("bare.mdb"), {section(1, 3, QStringLiteral("I"), QStringLiteral("x"))});
+        const Run none = velmoBook({QStringLiteral("notes"), bare});
+        QCOMPARE(none.status, 1);
+        QCOMPARE(none.out, QByteArray("ID\tpage\troman\tnote\n"));
+        QCOMPARE(velmoBook({QStringLiteral("notes"), bare, QStringLiteral("--format"), QStringLiteral("text")}).out,
+                 QByteArray());
+
+        const Run missing = velmoBook({QStringLiteral("notes"), path("none.mdb")});
+        QCOMPARE(missing.status, 2);
+        QVERIFY2(missing.err.contains(QStringLiteral("does not exist")), qPrintable(missing.err));
+        const Run format =
+            velmoBook({QStringLiteral("notes"), bare, QStringLiteral("--format"), QStringLiteral("csv")});
+        QCOMPARE(format.status, 2);
+        QVERIFY2(format.err.startsWith(QStringLiteral("velmo-book: --format takes tsv or text, not csv.\nUsage:")),
+                 qPrintable(format.err));
+    }
+
+    void carriesTheNotesIntoAnotherBook() {
+        const QString old = makeBook(path("velmo.mdb"), notedRows());
+        std::vector<velmo::data::Section> bare = notedRows();
+        for (auto& row : bare)
+            row.note.reset();
+        const QString fresh = makeBook(path("fresh.mdb"), bare);
+        const Run taken = velmoBook({QStringLiteral("notes"), old});
+        QCOMPARE(taken.status, 0);
+
+        const Run merged = velmoBook({QStringLiteral("merge-notes"), fresh, notesFile(taken.out)});
+        QVERIFY2(merged.status == 0, qPrintable(merged.err));
+        QCOMPARE(merged.out,
+                 QByteArray("Notes written: 4, already in the book: 0, replaced: 0, kept: 0, skipped: 0.\n"));
+        QCOMPARE(velmoBook({QStringLiteral("notes"), fresh}).out, taken.out);
+    }
+
+    void keepsOrReplacesADifferentNote_data() {
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<QByteArray>("notesAfter");
+        const QByteArray unknown = "line 6, ID 99: no section of the book has this ID; skipped\n";
+        QTest::newRow("kept") << false
+                              << "line 3, ID 3 (Page 4): kept the book's own note, which differs; --replace puts "
+                                 "this one in its place\n" +
+                                     unknown +
+                                     "Notes written: 2, already in the book: 1, replaced: 0, kept: 1, skipped: 1.\n"
+                              << QByteArray("ID\tpage\troman\tnote\n2\t3\tI\tfirst note\n3\t4\t\tits own note\n"
+                                            "4\t4\t\tfrom the old book\n5\t5\tII\tand this one\n");
+        QTest::newRow("replaced") << true
+                                  << "line 3, ID 3 (Page 4): replaced the book's own note, which differed\n" + unknown +
+                                         "Notes written: 2, already in the book: 1, replaced: 1, kept: 0, skipped: "
+                                         "1.\n"
+                                  << QByteArray("ID\tpage\troman\tnote\n2\t3\tI\tfirst note\n3\t4\t\tthe old note\n"
+                                                "4\t4\t\tfrom the old book\n5\t5\tII\tand this one\n");
+    }
+
+    void keepsOrReplacesADifferentNote() {
+        QFETCH(bool, replace);
+        QFETCH(QByteArray, report);
+        QFETCH(QByteArray, notesAfter);
+        const QString book = newEdition();
+        // Labels and pages in the file are the old edition's; only the ID finds the section.
+        const QString file = notesFile("ID\tpage\troman\tnote\n"
+                                       "2\t3\tI\tfirst note\n"
+                                       "3\t9\tXX\tthe old note\n"
+                                       "4\t4\t\\N\tfrom the old book\n"
+                                       "5\t5\tII\tand this one\n"
+                                       "99\t7\tIII\ta section this edition lacks\n"
+                                       "6\t6\tIV\t\n");
+        QStringList args{QStringLiteral("merge-notes"), book, file};
+        if (replace)
+            args << QStringLiteral("--replace");
+        const Run run = velmoBook(args);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, report);
+        QCOMPARE(velmoBook({QStringLiteral("notes"), book}).out, notesAfter);
+    }
+
+    void changesNothingForAMalformedFile_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("complaint");
+        const QByteArray header = "ID\tpage\troman\tnote\n";
+        const QByteArray good = "4\t4\t\\N\tfrom the old book\n";
+        QTest::newRow("empty file") << QByteArray() << "line 1: a notes file begins with the header line";
+        QTest::newRow("a whole book's header")
+            << QByteArray("ID\tpage\troman\tbody\tnote\n4\t4\t\\N\tbody\tnote\n") << "line 1: a notes file begins";
+        QTest::newRow("too few fields after a good line") << header + good + "5\t5\tII\n"
+                                                          << "line 3: 3 fields where four are expected";
+        QTest::newRow("an empty line") << header + good + "\n"
+                                       << "line 3: 1 field where four are expected";
+        QTest::newRow("ID not a number") << header + good + "five\t5\tII\tx\n"
+                                         << "line 3: the ID \"five\" is not a whole number";
+        QTest::newRow("bad escape") << header + good + "5\t5\tII\tx\\qy\n"
+                                    << "line 3: the note field holds \"\\q\"";
+        QTest::newRow("an ID twice") << header + good + "5\t5\tII\tx\n4\t4\t\\N\tagain\n"
+                                     << "line 4: the ID 4 is on line 2 already";
+    }
+
+    void changesNothingForAMalformedFile() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, complaint);
+        const QString book = newEdition();
+        const QByteArray before = checksum(book);
+        const QString source = notesFile(file);
+        const Run run = velmoBook({QStringLiteral("merge-notes"), book, source});
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.startsWith(QStringLiteral("velmo-book: ") + QDir::toNativeSeparators(source) +
+                                    QStringLiteral(", ") + complaint),
+                 qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(checksum(book), before);
+    }
+
+    void refusesABookAsTheNotesFile() {
+        const QString book = newEdition();
+        const QString old = makeBook(path("velmo.mdb"), notedRows());
+        const QByteArray before = checksum(book);
+        const Run run = velmoBook({QStringLiteral("merge-notes"), book, old});
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("is a book database, not a notes file; velmo-book notes")),
+                 qPrintable(run.err));
+        QCOMPARE(checksum(book), before);
+    }
+
+    void leavesABookTheReaderHolds() {
+        const QString book = newEdition();
+        const QByteArray before = checksum(book);
+        velmo::data::BookLock reader(book); // this process stands in for the reader
+        QCOMPARE(reader.take(), velmo::data::BookLock::Outcome::Taken);
+        const Run run = velmoBook({QStringLiteral("merge-notes"), book, notesFile(kNotesFile)});
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.err, QStringLiteral("velmo-book: %1 is open in the reader; close the reader first, then merge "
+                                         "the notes again.\n")
+                              .arg(QDir::toNativeSeparators(book)));
+        QCOMPARE(checksum(book), before);
+    }
+
+    void explainsItself() {
+        for (const char* command : {"notes", "merge-notes"}) {
+            const Run run = velmoBook({QLatin1String(command), QStringLiteral("--help")});
+            QCOMPARE(run.status, 0);
+            QVERIFY(run.out.startsWith("Usage: velmo-book " + QByteArray(command) + ' '));
+        }
+        const Run wrong = velmoBook({QStringLiteral("merge-notes"), path("new.mdb")});
+        QCOMPARE(wrong.status, 2);
+        QVERIFY2(wrong.err.startsWith(
+                     QStringLiteral("velmo-book: merge-notes needs a book, DB, and a notes file, NOTES.tsv.\nUsage:")),
+                 qPrintable(wrong.err));
+    }
+};
+
+VELMO_TEST(NotesCommandsTest)
+#include "tst_notes.moc"
