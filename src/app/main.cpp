@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "platform/AccessibleNames.h"
 #include "platform/Services.h"
 #include "reader/frmMain.h"
 #include "velmo/BuildInfo.h"
@@ -36,6 +37,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QString::fromLatin1(velmo::kAppId));
     QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(velmo::kAppId)));
     velmo::platform::install(velmo::platform::makeQtServices());
+    velmo::platform::nameControlsWhenShown();
     const auto main = velmo::app::startProgram();
     if (!main)
         return 1;

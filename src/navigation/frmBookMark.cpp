@@ -58,10 +58,12 @@ frmBookMark::frmBookMark(reader::frmMain& main) : QDialog(&main), m_main(main), 
         txtBookmark[i] = new QLineEdit(famBookMark);
         txtBookmark[i]->setObjectName(QStringLiteral("txtBookmark%1").arg(i));
         txtBookmark[i]->setGeometry(twipsRect(1860, top, 4500, kRowHeight));
+        txtBookmark[i]->setAccessibleName(QStringLiteral("Description of bookmark %1").arg(i + 1));
         cmdClear[i] = new QPushButton(QStringLiteral("Clear"), famBookMark);
         cmdClear[i]->setObjectName(QStringLiteral("cmdClear%1").arg(i));
         cmdClear[i]->setGeometry(twipsRect(6450, top, 900, kRowHeight));
         cmdClear[i]->setAutoDefault(false);
+        cmdClear[i]->setAccessibleDescription(QStringLiteral("Removes bookmark %1").arg(i + 1));
         connect(cmdClear[i], &QPushButton::clicked, this, [this, i] { cmdClear_Click(i); });
     }
     for (int i = 0; i < int(txtID.size()); ++i) {

@@ -140,6 +140,9 @@ void frmMain::createControls() {
     // pass on: it takes no typing, but keeps its caret for selecting by keyboard.
     txtMain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     txtMain->setCursorWidth(2);
+    txtMain->setAccessibleName(QStringLiteral("Page text"));
+    txtMain->setAccessibleDescription(
+        QStringLiteral("The sections of the page shown, to read and select; the window's title names them"));
     platform::textbox::setText(txtMain, QStringLiteral("Text1"));
     txtMain->installEventFilter(this);
     // Whatever selects text in the page (a find, the reader) brings it into view.
@@ -155,6 +158,8 @@ void frmMain::createControls() {
     txtNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtNote->setTabChangesFocus(true);
     txtNote->setCursorWidth(2);
+    txtNote->setAccessibleName(QStringLiteral("Note"));
+    txtNote->setAccessibleDescription(QStringLiteral("Your own note on the first section of the page"));
     platform::textbox::setText(txtNote, QStringLiteral("Enter Your Note Here\r\n"));
     txtNote->installEventFilter(this);
     txtNote->viewport()->setMouseTracking(true);

@@ -51,6 +51,7 @@ frmQuery::frmQuery(reader::frmMain& main) : QDialog(&main), m_main(main) {
         box->setObjectName(QStringLiteral("txtQuery%1").arg(row));
         box->setGeometry(twipsRect(1155, rowTop(row), 4695, 285));
         box->installEventFilter(this);
+        box->setAccessibleName(QStringLiteral("Text %1 to search for").arg(row + 1));
         txtQuery[row] = box;
         if (row == 0)
             continue;
@@ -58,6 +59,7 @@ frmQuery::frmQuery(reader::frmMain& main) : QDialog(&main), m_main(main) {
         connector->setObjectName(QStringLiteral("cboAndOr%1").arg(row - 1));
         connector->addItems({QStringLiteral("AND"), QStringLiteral("OR")});
         connector->setGeometry(twipsRect(210, rowTop(row), 855, 315));
+        connector->setAccessibleName(QStringLiteral("AND or OR before text %1").arg(row + 1));
         cboAndOr[row - 1] = connector;
     }
 
