@@ -21,25 +21,6 @@ bool runFind(data::BookCursor& cursor, const data::Criterion& criterion, FindDir
     return false;
 }
 
-QString trimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && text[last - 1] == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
-QString findBoxText(const QString& typed, bool wholeWord) {
-    const QString trimmed = trimBlanks(typed);
-    return wholeWord ? QLatin1Char(' ') + trimmed + QLatin1Char(' ') : trimmed;
-}
-
-QString containsPattern(const QString& text) {
-    return QLatin1Char('*') + text + QLatin1Char('*');
-}
-
 int indexOfIgnoringCase(const QString& haystack, const QString& needle, int from) {
     if (needle.isEmpty() || from < 0 || from > haystack.size())
         return -1;
@@ -56,9 +37,9 @@ std::optional<data::Criterion> queryCriterion(const QueryForm& form) {
         if (form.texts[row].isEmpty())
             continue;
         rest.emplace_back(form.connectors[row - 1],
-                          data::Criterion::like(data::Field::Body, containsPattern(form.texts[row])));
+                          data::Criterion::like(data::Field::Body, data::containsPattern(form.texts[row])));
     }
-    return data::Criterion::chain(data::Criterion::like(data::Field::Body, containsPattern(form.texts[0])),
+    return data::Criterion::chain(data::Criterion::like(data::Field::Body, data::containsPattern(form.texts[0])),
                                   std::move(rest));
 }
 
@@ -70,7 +51,7 @@ QString queryCountMessage(int rows) {
 
 QString headerLine(const data::Section& section) {
     const QString page = section.page ? QString::number(*section.page) : QString();
-    const QString body = section.body ? trimBlanks(*section.body).left(70) : QString();
+    const QString body = section.body ? data::trimBlanks(*section.body).left(70) : QString();
     return QStringLiteral(" Page: ") + page + QStringLiteral("  ") + body + QStringLiteral("...");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Criterion.h"
+#include "data/FindText.h"
 #include "data/Section.h"
 
 #include <QString>
@@ -20,17 +21,6 @@ enum class FindDirection { First, Next, Previous, Last };
 // Runs one find on the cursor; true when it landed on a matching row. The cursor
 // stays where it was when nothing matched, and the reposition notice has run either way.
 bool runFind(data::BookCursor& cursor, const data::Criterion& criterion, FindDirection direction);
-
-// Leading and trailing blanks removed (blanks only: a tab or a line break stays).
-QString trimBlanks(const QString& text);
-
-// What the find box holds once a search starts: trimmed, and in Whole Word mode
-// padded with one blank on each side, which the reader then sees in the box.
-QString findBoxText(const QString& typed, bool wholeWord);
-
-// A text anywhere in a field: "*" + text + "*". The reader's wildcards keep their
-// meaning; the pattern always reaches the book as a value.
-QString containsPattern(const QString& text);
 
 // First occurrence of needle in haystack at or after from, letters compared without
 // regard to case; -1 when there is none.

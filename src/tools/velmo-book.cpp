@@ -3,6 +3,7 @@
 #include "data/Book.h"
 #include "data/BookCursor.h"
 #include "data/BookLock.h"
+#include "data/FindText.h"
 #include "data/JetBook.h"
 #include "data/Tsv.h"
 #include "tools/CommandLine.h"
@@ -172,15 +173,13 @@ int runFind(const QStringList& args) {
     if (texts.empty())
         return usageError(QStringLiteral("find needs a TEXT."));
 
-    // Each text becomes "*text*" as in the reader; whole words are trimmed and
-    // padded with one blank each side, as the find bar does.
-    const auto criterionFor = [&](QString text) {
-        if (wholeWord)
-            text = u' ' + text.trimmed() + u' ';
-        return Criterion::like(field, u'*' + text + u'*');
+    // Each text becomes "*text*" as in the reader; whole words are trimmed of
+    // blanks and padded with one blank each side, as the find bar does.
+    const auto criterionFor = [&](const QString& text) {
+        return Criterion::like(field, containsPattern(wholeWord ? findBoxText(text, true) : text));
     };
     for (const auto& [connector, text] : texts) {
-        if ((wholeWord ? text.trimmed() : text).isEmpty()) {
+        if ((wholeWord ? trimBlanks(text) : text).isEmpty()) {
             err(QStringLiteral("a TEXT to find is empty."));
             return 2;
         }

@@ -63,7 +63,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, wholeWord);
         QFETCH(QString, box);
-        QCOMPARE(search::findBoxText(typed, wholeWord), box);
+        QCOMPARE(data::findBoxText(typed, wholeWord), box);
     }
 
     void caseIsIgnoredWhenLookingInAPage() {

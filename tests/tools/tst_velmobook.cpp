@@ -266,6 +266,8 @@ private slots:
         QTest::newRow("whole word") << QStringList{"--whole-word", "love"} << QByteArray("3\n4\n") << 0;
         QTest::newRow("whole word is trimmed first")
             << QStringList{"--whole-word", "  love "} << QByteArray("3\n4\n") << 0;
+        // Only blanks are trimmed, as in the find bar: " love\t " is found nowhere.
+        QTest::newRow("whole word keeps a tab") << QStringList{"--whole-word", "love\t"} << QByteArray() << 1;
         QTest::newRow("AND") << QStringList{"love", "--and", "fire"} << QByteArray("4\n") << 0;
         QTest::newRow("OR") << QStringList{"alone", "--or", "kind"} << QByteArray("3\n5\n") << 0;
         QTest::newRow("AND before OR") << QStringList{"alone", "--or", "love", "--and", "kind"} << QByteArray("3\n5\n")
