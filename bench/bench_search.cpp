@@ -11,9 +11,9 @@
 //     that word, every step timed;
 //   - a seven-row AND/OR query, from OK to the first page of the result shown.
 // Figures are medians of several runs unless said otherwise.
-#include "app/Globals.h"
 #include "data/Book.h"
 #include "data/BookCursor.h"
+#include "feast/FeastCalendar.h"
 #include "platform/Services.h"
 #include "reader/frmMain.h"
 #include "search/SearchActions.h"
@@ -181,6 +181,7 @@ int main(int argc, char* argv[]) {
     services->messages = std::move(quiet);
     platform::install(std::move(services));
 
+    feast::InitLookupTables();
     settings::LoadSettings();
     settings::SettingsRecord.ParagraphsPerPage = 4;
     reader::frmMain main;

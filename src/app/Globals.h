@@ -9,8 +9,6 @@
 // by the windows that own each piece and read by the others.
 namespace velmo::app {
 
-inline const QString kTitle = QStringLiteral("The Velmoran");
-
 // Raised at the start of every reposition; lowered when a find fails during a page probe.
 inline bool RecordFound = false;
 // Raised while a page jump probes pages: a failed find then shows nothing and redraws nothing.

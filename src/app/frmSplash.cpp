@@ -1,7 +1,7 @@
 #include "app/frmSplash.h"
 
-#include "app/CenterForm.h"
-#include "app/Globals.h"
+#include "platform/Placement.h"
+#include "platform/Title.h"
 #include "platform/Twips.h"
 
 #include <QImage>
@@ -43,7 +43,7 @@ QImage splashBanner() {
 
 frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmSplash"));
-    setWindowTitle(kTitle);
+    setWindowTitle(platform::kTitle);
     setFixedSize(platform::twipsToPx(4635), platform::twipsToPx(1815));
     setStyleSheet(QStringLiteral("frmSplash { background: #1e2a5a; }"));
 
@@ -74,8 +74,8 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
 frmSplash::~frmSplash() = default;
 
 void frmSplash::Form_Load() {
-    CenterForm(this);
-    lblTitle->setText(kTitle);
+    platform::CenterForm(this);
+    lblTitle->setText(platform::kTitle);
 }
 
 void showSplash() {

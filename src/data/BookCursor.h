@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Result.h"
 #include "data/Book.h"
 #include "data/Criterion.h"
+#include "platform/Result.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "data/DatabaseLocation.h"
 
-#include "app/FileExists.h"
+#include "platform/FileExists.h"
 #include "velmo/BuildInfo.h"
 
 #include <QCoreApplication>
@@ -76,7 +76,7 @@ QStringList databaseCandidates(const SearchEnvironment& env) {
 
 QString LoadDataBasePath(const SearchEnvironment& env) {
     for (const QString& candidate : databaseCandidates(env)) {
-        if (app::FileExists(candidate))
+        if (platform::FileExists(candidate))
             return candidate;
     }
     return {};

@@ -1,7 +1,5 @@
 #include "feast/frmFeast.h"
 
-#include "app/CenterForm.h"
-#include "app/FileExists.h"
 #include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "data/Criterion.h"
@@ -11,6 +9,8 @@
 #include "feast/frmFeastSelect.h"
 #include "output/Print.h"
 #include "output/SaveDialog.h"
+#include "platform/FileExists.h"
+#include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/TextFile.h"
@@ -81,10 +81,7 @@ frmFeast::frmFeast(reader::frmMain& main) : QDialog(&main) {
     setObjectName(QStringLiteral("frmFeast"));
     setWindowTitle(QStringLiteral("19-Day Feast Preparation Wizard"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // A fixed dialog: a title and a close box, no minimise or maximise box.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(twipsRect(0, 0, kClientWidth, kClientHeight).size());
+    platform::makeFixedDialog(this, kClientWidth, kClientHeight);
 
     lblStep = new QLabel(QStringLiteral("Step"), this);
     lblStep->setObjectName(QStringLiteral("lblStep"));
@@ -203,7 +200,7 @@ frmFeast::frmFeast(reader::frmMain& main) : QDialog(&main) {
         famFeast[k]->raise();
 
     // Loading the window.
-    app::CenterForm(this);
+    platform::CenterForm(this);
     if (main.datMain && main.datMain->book())
         datFeast->open(main.datMain->book());
     platform::textbox::setText(txtCommunityName, settings::CommunityName);
@@ -361,8 +358,9 @@ void frmFeast::savetofile() {
     if (!chosen)
         return;
     const QString path = *chosen;
-    if (app::FileExists(path) && platform::message(this, Icon::Question, QStringLiteral("File Exists. Overwrite it?"),
-                                                   Buttons::YesNo) != platform::Answer::Yes)
+    if (platform::FileExists(path) &&
+        platform::message(this, Icon::Question, QStringLiteral("File Exists. Overwrite it?"), Buttons::YesNo) !=
+            platform::Answer::Yes)
         return;
 
     const QString fullName = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());

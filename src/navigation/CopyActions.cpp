@@ -1,6 +1,7 @@
 #include "navigation/CopyActions.h"
 
 #include "navigation/frmTempWindow.h"
+#include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "reader/frmMain.h"
@@ -34,8 +35,7 @@ void showTempWindow(reader::frmMain& main) {
     delete openTempWindow.data();
     openTempWindow = new frmTempWindow(main);
     openTempWindow->ScreenSetup();
-    openTempWindow->show();
-    openTempWindow->activateWindow();
+    platform::showInFront(openTempWindow);
 }
 
 } // namespace velmo::navigation

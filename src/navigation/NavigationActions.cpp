@@ -11,7 +11,6 @@
 #include "settings/Settings.h"
 
 #include <QAction>
-#include <QPointer>
 
 namespace velmo::navigation {
 
@@ -19,9 +18,7 @@ namespace {
 // A window shown again while it exists comes to the front; closing it destroys it.
 template <class Window> void showOnce(reader::frmMain& main) {
     static QPointer<Window> shown;
-    if (!shown || shown->parent() != &main)
-        shown = new Window(main);
-    platform::showInFront(shown);
+    platform::showOnce(shown, &main, [&main] { return new Window(main); });
 }
 
 void goToBookmark(reader::frmMain& main, int s) {

@@ -1,7 +1,5 @@
 #include "navigation/frmAddBookMark.h"
 
-#include "app/CenterForm.h"
-#include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "navigation/Bookmarks.h"
 #include "navigation/NavigationActions.h"
@@ -44,7 +42,7 @@ frmAddBookMark::frmAddBookMark(reader::frmMain& main) : QDialog(&main), m_main(m
     cmdAddBookMark[0]->setAutoDefault(true);
     cmdAddBookMark[1]->setAutoDefault(false);
 
-    app::CenterForm(this);
+    platform::CenterForm(this);
     QString roman;
     QString page;
     if (m_main.datMain) {

@@ -1,6 +1,5 @@
 #include "navigation/frmBookMark.h"
 
-#include "app/CenterForm.h"
 #include "navigation/NavigationActions.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
@@ -85,7 +84,7 @@ frmBookMark::frmBookMark(reader::frmMain& main) : QDialog(&main), m_main(main), 
     cmdBookmark[0]->setAutoDefault(false);
     setTabOrder(cmdBookmark[1], cmdBookmark[0]);
 
-    app::CenterForm(this);
+    platform::CenterForm(this);
     int rowsFilled = 0;
     for (int i = 0; i < kBookmarkSlots; ++i) {
         setRowVisible(i, isListed(i));

@@ -1,6 +1,5 @@
 #include "navigation/frmGoto.h"
 
-#include "app/CenterForm.h"
 #include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "navigation/NumericText.h"
@@ -10,7 +9,6 @@
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
 #include "reader/frmMain.h"
-#include "search/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -80,7 +78,7 @@ frmGoto::frmGoto(reader::frmMain& main)
     setTabOrder(cmdGoto[0], cmdGoto[1]);
     setTabOrder(cmdGoto[1], cmbPage);
 
-    app::CenterForm(this);
+    platform::CenterForm(this);
     const qint64 listEnd = std::min(m_pages.last, m_pages.first + kMostListedPages - 1);
     for (qint64 page = m_pages.first; page <= listEnd; ++page)
         cmbPage->addItem(QString::number(page));
@@ -91,7 +89,7 @@ frmGoto::frmGoto(reader::frmMain& main)
 
     // The headers index and the query dialog keep themselves in front too; marked, this window is one they
     // leave in front, so the two never take the front from each other in turn.
-    search::markKeepsInFront(this);
+    platform::markKeepsInFront(this);
     platform::onOtherWindowActivated(this, [this] {
         platform::services().screen->beep();
         platform::showInFront(this);

@@ -1,6 +1,5 @@
 #include "navigation/frmTempWindow.h"
 
-#include "app/CenterForm.h"
 #include "navigation/CopyActions.h"
 #include "platform/Placement.h"
 #include "platform/TextBox.h"
@@ -73,7 +72,7 @@ bool frmTempWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmTempWindow::ScreenSetup() {
-    app::CenterForm(this);
+    platform::CenterForm(this);
     const settings::SettingsRecordType& s = settings::SettingsRecord;
     QFont f = txtTempWindow->font();
     f.setBold(s.FontBold != 0);

@@ -1,10 +1,10 @@
 #include "output/OutputActions.h"
 
-#include "app/FileExists.h"
 #include "data/BookCursor.h"
 #include "output/ExportFile.h"
 #include "output/Print.h"
 #include "output/SaveDialog.h"
+#include "platform/FileExists.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/TextFile.h"
@@ -22,8 +22,9 @@ void ExportText(reader::frmMain& main) {
         return;
     const QString path = *chosen;
 
-    if (app::FileExists(path) && platform::message(&main, Icon::Question, QStringLiteral("File Exists. Overwrite it?"),
-                                                   platform::Buttons::YesNo) != platform::Answer::Yes)
+    if (platform::FileExists(path) &&
+        platform::message(&main, Icon::Question, QStringLiteral("File Exists. Overwrite it?"),
+                          platform::Buttons::YesNo) != platform::Answer::Yes)
         return;
 
     const QString note = main.txtNote ? platform::textbox::text(main.txtNote) : QString();

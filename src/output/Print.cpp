@@ -1,8 +1,8 @@
 #include "output/Print.h"
 
-#include "app/Globals.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
+#include "platform/Title.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -109,7 +109,7 @@ QString printedPageText(const QString& pageText, const QString& page) {
     qsizetype end = pageText.size();
     while (end > 0 && (pageText[end - 1] == QLatin1Char('\r') || pageText[end - 1] == QLatin1Char('\n')))
         --end;
-    return pageText.left(end) + QStringLiteral("\r\n\r\n") + app::kTitle + QStringLiteral(" p.") + page;
+    return pageText.left(end) + QStringLiteral("\r\n\r\n") + platform::kTitle + QStringLiteral(" p.") + page;
 }
 
 } // namespace velmo::output

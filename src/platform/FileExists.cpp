@@ -1,8 +1,8 @@
-#include "app/FileExists.h"
+#include "platform/FileExists.h"
 
 #include <QFileInfo>
 
-namespace velmo::app {
+namespace velmo::platform {
 
 // Asking the file system is enough: a file that another program holds locked, or
 // that we may not read, still exists; a folder is not a book.
@@ -13,4 +13,4 @@ bool FileExists(const QString& path) {
     return info.exists() && !info.isDir();
 }
 
-} // namespace velmo::app
+} // namespace velmo::platform

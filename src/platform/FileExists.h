@@ -2,10 +2,10 @@
 
 #include <QString>
 
-namespace velmo::app {
+namespace velmo::platform {
 
 // True when a file of that path exists, even one locked against reading;
 // false for a folder, an empty path or nothing there.
 bool FileExists(const QString& path);
 
-} // namespace velmo::app
+} // namespace velmo::platform

@@ -1,6 +1,6 @@
 #include "platform/Services.h"
 
-#include "app/Globals.h"
+#include "platform/Title.h"
 
 namespace velmo::platform {
 
@@ -23,7 +23,7 @@ void install(std::unique_ptr<Services> s) {
 }
 
 Answer message(QWidget* parent, Icon icon, const QString& text, Buttons buttons) {
-    return services().messages->show(parent, icon, buttons, app::kTitle, text);
+    return services().messages->show(parent, icon, buttons, platform::kTitle, text);
 }
 
 } // namespace velmo::platform

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Result.h"
+#include "platform/Result.h"
 
 #include <QString>
 

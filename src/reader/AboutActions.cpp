@@ -1,25 +1,14 @@
 #include "reader/AboutActions.h"
 
+#include "platform/Placement.h"
 #include "reader/frmAbout.h"
 #include "reader/frmMain.h"
 
-#include <QPointer>
-
 namespace velmo::reader {
 
-namespace {
-QPointer<frmAbout> openAbout;
-} // namespace
-
 void showAbout(reader::frmMain& main) {
-    // A window shown again while it exists comes to the front; otherwise a fresh one opens.
-    if (openAbout) {
-        openAbout->raise();
-    } else {
-        openAbout = new frmAbout(&main);
-        openAbout->show();
-    }
-    openAbout->activateWindow();
+    static QPointer<frmAbout> about;
+    platform::showOnce(about, &main, [&main] { return new frmAbout(&main); });
 }
 
 } // namespace velmo::reader

@@ -1,6 +1,6 @@
 #include "reader/PageText.h"
 
-#include "app/Globals.h"
+#include "platform/Title.h"
 
 namespace velmo::reader {
 
@@ -22,7 +22,7 @@ QString numberText(qint64 value) {
 }
 
 QString pageCaption(const QString& roman, const QString& fromPage, const QString& toPage, bool queryActive) {
-    QString caption = app::kTitle;
+    QString caption = platform::kTitle;
     if (!roman.isEmpty())
         caption += QStringLiteral(" - Section: ") + roman;
     if (fromPage == toPage || queryActive)

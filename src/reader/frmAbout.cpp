@@ -1,8 +1,8 @@
 #include "reader/frmAbout.h"
 
-#include "app/CenterForm.h"
-#include "app/Globals.h"
 #include "platform/Activation.h"
+#include "platform/Placement.h"
+#include "platform/Title.h"
 #include "platform/Twips.h"
 #include "velmo/BuildInfo.h"
 
@@ -20,12 +20,9 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About..."));
-    // A fixed window: a title and a close box, nothing to minimise or maximise.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    platform::makeFixedDialog(this, 4830, 3855);
     setModal(false);
     setSizeGripEnabled(false);
-    setFixedSize(twipsToPx(4830), twipsToPx(3855));
 
     lblTitle = new QLabel(this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
@@ -58,8 +55,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
 }
 
 void frmAbout::Form_Load() {
-    app::CenterForm(this);
-    lblTitle->setText(app::kTitle + QStringLiteral(": ") + QStringLiteral("Study Tool"));
+    platform::CenterForm(this);
+    lblTitle->setText(platform::kTitle + QStringLiteral(": ") + QStringLiteral("Study Tool"));
 }
 
 void frmAbout::cmdClose_Click() {

@@ -1,7 +1,5 @@
 #include "reader/frmMain.h"
 
-#include "app/CenterForm.h"
-#include "app/FileExists.h"
 #include "app/Globals.h"
 #include "app/JetStartup.h"
 #include "app/ProgramEnd.h"
@@ -11,14 +9,17 @@
 #include "data/JetBook.h"
 #include "data/ShownPath.h"
 #include "feast/FeastActions.h"
-#include "feast/FeastCalendar.h"
 #include "navigation/CopyActions.h"
 #include "navigation/NavigationActions.h"
 #include "output/NotesExport.h"
 #include "output/OutputActions.h"
+#include "platform/FileExists.h"
+#include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
+#include "platform/Title.h"
 #include "platform/Twips.h"
+#include "platform/WaitCursor.h"
 #include "reader/AboutActions.h"
 #include "reader/PageText.h"
 #include "search/SearchActions.h"
@@ -96,7 +97,7 @@ bool isEditingKey(const QKeyEvent* key) {
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(app::kTitle);
+    setWindowTitle(platform::kTitle);
     datMain = new data::BookCursor(this);
     connect(datMain, &data::BookCursor::repositioned, this, &frmMain::datMain_Reposition);
     connect(datMain, &data::BookCursor::noteWriteFailed, this, &frmMain::noteWriteFailed);
@@ -508,7 +509,7 @@ void frmMain::toggleNoteWindow() {
 bool frmMain::LoadDataBase() {
     const auto places = data::SearchEnvironment::fromSystem();
     datMain->setDatabasePath(data::LoadDataBasePath(places));
-    if (!app::FileExists(datMain->databasePath())) {
+    if (!platform::FileExists(datMain->databasePath())) {
         platform::message(this, platform::Icon::Critical,
                           QStringLiteral("Unable to find: ") + QStringLiteral("velmo.mdb") +
                               QStringLiteral("\r\n\r\n") +
@@ -520,13 +521,12 @@ bool frmMain::LoadDataBase() {
 }
 
 bool frmMain::load() {
-    feast::InitLookupTables();
     if (!LoadDataBase())
         return false;
     const QString path = datMain->databasePath();
     if (data::isJetFile(path) && !app::offerJetConversion(this, path))
         return false;
-    app::CenterForm(this);
+    platform::CenterForm(this);
 
     // Filling the list selects its first entry at once; no locate may follow from that either.
     app::SuppressLocate = true;
@@ -675,28 +675,29 @@ void frmMain::ApplyDisplaySettings() {
 void frmMain::WriteTextToScreen() {
     if (app::ScreenBusy || !datMain->current())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString page;
-    platform::textbox::setText(txtMain, QString());
-    app::ScreenBusy = true;
-    m_assembling = true;
-    const data::BookCursor::Mark first = datMain->bookmark();
-    const qint64 fromPage = datMain->field(u"page").toLongLong();
-    for (int i = 1; i <= SettingsRecord.ParagraphsPerPage; ++i) {
-        appendSection(page, datMain->field(u"body").toString());
-        datMain->moveNext();
-        if (datMain->eof()) {
-            datMain->movePrevious();
-            break;
+    {
+        const platform::WaitCursor busy;
+        QString page;
+        platform::textbox::setText(txtMain, QString());
+        app::ScreenBusy = true;
+        m_assembling = true;
+        const data::BookCursor::Mark first = datMain->bookmark();
+        const qint64 fromPage = datMain->field(u"page").toLongLong();
+        for (int i = 1; i <= SettingsRecord.ParagraphsPerPage; ++i) {
+            appendSection(page, datMain->field(u"body").toString());
+            datMain->moveNext();
+            if (datMain->eof()) {
+                datMain->movePrevious();
+                break;
+            }
         }
+        platform::textbox::setText(txtMain, fitPage(page));
+        const QString toPage = QString::number(datMain->field(u"page").toLongLong());
+        datMain->setBookmark(first);
+        m_assembling = false;
+        AssignCaption(fromPage, toPage);
+        app::ScreenBusy = false;
     }
-    platform::textbox::setText(txtMain, fitPage(page));
-    const QString toPage = QString::number(datMain->field(u"page").toLongLong());
-    datMain->setBookmark(first);
-    m_assembling = false;
-    AssignCaption(fromPage, toPage);
-    app::ScreenBusy = false;
-    QApplication::restoreOverrideCursor();
     showNote();
 
     const QString find = txtFind->text();

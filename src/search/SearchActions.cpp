@@ -7,7 +7,6 @@
 #include "platform/TextBox.h"
 #include "reader/frmMain.h"
 #include "search/SearchText.h"
-#include "search/WindowPlacement.h"
 #include "search/frmHeaders.h"
 #include "search/frmNoteSearch.h"
 #include "search/frmQuery.h"
@@ -21,15 +20,6 @@
 namespace velmo::search {
 
 namespace {
-// A window still open (a closed one waits for its deletion and does not count).
-template <class Window> Window* loadedWindow(reader::frmMain& main) {
-    for (Window* w : main.findChildren<Window*>(Qt::FindDirectChildrenOnly)) {
-        if (w->isLoaded())
-            return w;
-    }
-    return nullptr;
-}
-
 // Selects the first occurrence of the find text in the page, letter case aside.
 void highlightOnPage(reader::frmMain& main, const QString& text) {
     const int at = indexOfIgnoringCase(platform::textbox::text(main.txtMain), text);
@@ -44,9 +34,9 @@ void cmdFind_Click(reader::frmMain& main, int index) {
     if (index < 0 || index > 3)
         return;
     const bool wholeWord = main.optFind[0] && main.optFind[0]->isChecked();
-    main.txtFind->setText(findBoxText(main.txtFind->text(), wholeWord));
+    main.txtFind->setText(data::findBoxText(main.txtFind->text(), wholeWord));
     const QString text = main.txtFind->text();
-    if (trimBlanks(text).isEmpty()) {
+    if (data::trimBlanks(text).isEmpty()) {
         platform::message(&main, platform::Icon::Information,
                           QStringLiteral("Please enter some text to first look for."));
         return;
@@ -60,7 +50,7 @@ void cmdFind_Click(reader::frmMain& main, int index) {
     if (index == 0 && SearchCurrentTxtBox(main, text))
         return;
 
-    const data::Criterion criterion = data::Criterion::like(data::Field::Body, containsPattern(text));
+    const data::Criterion criterion = data::Criterion::like(data::Field::Body, data::containsPattern(text));
     constexpr FindDirection kDirections[] = {FindDirection::Next, FindDirection::Previous, FindDirection::First,
                                              FindDirection::Last};
     if (!runFind(*cursor, criterion, kDirections[index])) {
@@ -102,12 +92,8 @@ bool SearchCurrentTxtBox(reader::frmMain& main, const QString& locate) {
 
 void cmdQuery_Click(reader::frmMain& main, int index) {
     if (index == 0) {
-        if (frmQuery* open = loadedWindow<frmQuery>(main)) {
-            platform::showInFront(open);
-            return;
-        }
-        auto* dialog = new frmQuery(main);
-        platform::showInFront(dialog);
+        static QPointer<frmQuery> query;
+        platform::showOnce(query, &main, [&main] { return new frmQuery(main); });
         return;
     }
     if (index == 1) {
@@ -130,26 +116,22 @@ void cmbGoto_Click(reader::frmMain& main) {
     }
     if (!main.datMain || !main.datMain->isOpen() || !main.cmbGoto)
         return;
-    main.datMain->findFirst(data::Criterion::textEquals(data::Field::Roman, trimBlanks(main.cmbGoto->currentText())));
+    main.datMain->findFirst(
+        data::Criterion::textEquals(data::Field::Roman, data::trimBlanks(main.cmbGoto->currentText())));
 }
 
 void showHeaders(reader::frmMain& main) {
-    if (frmHeaders* open = loadedWindow<frmHeaders>(main)) {
-        platform::showInFront(open);
-        return;
-    }
-    auto* index = new frmHeaders(main);
-    index->load();
-    platform::showInFront(index);
+    static QPointer<frmHeaders> headers;
+    platform::showOnce(headers, &main, [&main] {
+        auto* index = new frmHeaders(main);
+        index->load();
+        return index;
+    });
 }
 
 void showNoteSearch(reader::frmMain& main) {
-    if (frmNoteSearch* open = loadedWindow<frmNoteSearch>(main)) {
-        platform::showInFront(open);
-        return;
-    }
-    auto* window = new frmNoteSearch(main);
-    platform::showInFront(window);
+    static QPointer<frmNoteSearch> noteSearch;
+    platform::showOnce(noteSearch, &main, [&main] { return new frmNoteSearch(main); });
 }
 
 } // namespace velmo::search

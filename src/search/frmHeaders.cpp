@@ -1,6 +1,5 @@
 #include "search/frmHeaders.h"
 
-#include "app/CenterForm.h"
 #include "app/Globals.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
@@ -9,7 +8,6 @@
 #include "platform/WaitCursor.h"
 #include "reader/frmMain.h"
 #include "search/SearchText.h"
-#include "search/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -58,7 +56,7 @@ frmHeaders::frmHeaders(reader::frmMain& main) : QDialog(&main), m_main(main) {
     setTabOrder(lstAll, cmdOk);
     setTabOrder(cmdOk, cmdAll);
 
-    keepInFront(this, [this] {
+    platform::keepInFront(this, [this] {
         if (m_unloaded)
             return;
         platform::services().screen->beep();
@@ -85,7 +83,7 @@ void frmHeaders::SetupScreen() {
 
     app::ScreenBusy = true;
     const data::BookCursor::Mark saved = cursor->bookmark();
-    app::CenterForm(this);
+    platform::CenterForm(this);
     app::SuppressLocate = true;
     if (app::QueryActive)
         cursor->moveFirst();

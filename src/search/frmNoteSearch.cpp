@@ -1,12 +1,12 @@
 #include "search/frmNoteSearch.h"
 
 #include "data/BookCursor.h"
+#include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "reader/frmMain.h"
 #include "search/SearchText.h"
-#include "search/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -57,7 +57,7 @@ frmNoteSearch::frmNoteSearch(reader::frmMain& main) : QDialog(&main), m_main(mai
     setTabOrder(cmdNoteSearch[0], cmdNoteSearch[2]);
     setTabOrder(cmdNoteSearch[2], cmdNoteSearch[3]);
     txtNoteSearch->setFocus();
-    placeTopRight(this);
+    platform::placeTopRight(this);
 }
 
 frmNoteSearch::~frmNoteSearch() = default;
@@ -67,7 +67,7 @@ void frmNoteSearch::showEvent(QShowEvent* event) {
     // Now the frame is known: the window's right edge at the screen's.
     if (!m_placed) {
         m_placed = true;
-        placeTopRight(this);
+        platform::placeTopRight(this);
     }
 }
 
@@ -90,7 +90,7 @@ void frmNoteSearch::cmdNoteSearch_Click(int index) {
     }
 
     const data::BookCursor::Mark saved = cursor->bookmark();
-    const data::Criterion criterion = data::Criterion::like(data::Field::Note, containsPattern(text));
+    const data::Criterion criterion = data::Criterion::like(data::Field::Note, data::containsPattern(text));
     if (index != 0 && index != 2 && index != 3)
         return;
     const FindDirection direction =

@@ -1,16 +1,15 @@
 #include "search/frmQuery.h"
 
-#include "app/CenterForm.h"
 #include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
+#include "platform/Title.h"
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
 #include "reader/frmMain.h"
 #include "search/SearchActions.h"
 #include "search/SearchText.h"
-#include "search/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -88,7 +87,7 @@ frmQuery::frmQuery(reader::frmMain& main) : QDialog(&main), m_main(main) {
     setTabOrder(cmdQuery[1], cmdQuery[2]);
     setTabOrder(cmdQuery[2], chkHeader);
 
-    keepInFront(this, [this] {
+    platform::keepInFront(this, [this] {
         if (m_running || m_unloaded)
             return;
         // The dialog is put away and brought back as if opened anew: centred, the
@@ -104,7 +103,7 @@ frmQuery::frmQuery(reader::frmMain& main) : QDialog(&main), m_main(main) {
 frmQuery::~frmQuery() = default;
 
 void frmQuery::loadForm() {
-    app::CenterForm(this);
+    platform::CenterForm(this);
     chkHeader->setChecked(false);
     for (QComboBox* connector : cboAndOr)
         connector->setCurrentIndex(kAnd);
@@ -139,7 +138,7 @@ void frmQuery::DisplaySQLResults() {
         return;
     data::BookCursor* cursor = m_main.datMain;
     if (!cursor || !cursor->isOpen()) {
-        platform::services().messages->show(this, platform::Icon::None, platform::Buttons::Ok, app::kTitle,
+        platform::services().messages->show(this, platform::Icon::None, platform::Buttons::Ok, platform::kTitle,
                                             QStringLiteral("Error in Displaying Query: \n\nThe book is not open."));
         return;
     }

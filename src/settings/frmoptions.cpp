@@ -1,7 +1,7 @@
 #include "settings/frmoptions.h"
 
-#include "app/CenterForm.h"
 #include "platform/Activation.h"
+#include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
 #include "reader/frmMain.h"
@@ -113,7 +113,7 @@ frmoptions::frmoptions(reader::frmMain& main)
             close();
     });
 
-    app::CenterForm(this);
+    platform::CenterForm(this);
     SetControls();
     cboParagraphsPerPage->setFocus();
 }

@@ -1,7 +1,7 @@
-#include "app/CenterForm.h"
 #include "app/Globals.h"
 #include "app/Startup.h"
 #include "app/frmSplash.h"
+#include "platform/Placement.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "reader/frmMain.h"
@@ -197,7 +197,7 @@ private slots:
     }
 
     void centringKeepsFractions() {
-        QCOMPARE(app::centredPosition(QSizeF(9600, 7200), QSizeF(4635, 1815)), QPointF(2482.5, 2692.5));
+        QCOMPARE(platform::centredPosition(QSizeF(9600, 7200), QSizeF(4635, 1815)), QPointF(2482.5, 2692.5));
     }
 
     void aMissingBookIsToldAndEndsTheProgramSavingNothing() {

@@ -1,5 +1,5 @@
-#include "app/FileExists.h"
 #include "data/DatabaseLocation.h"
+#include "platform/FileExists.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -82,12 +82,12 @@ private slots:
     }
 
     void fileExists() {
-        QVERIFY(!velmo::app::FileExists(QString()));
-        QVERIFY(!velmo::app::FileExists(m_dir->path()));
-        QVERIFY(!velmo::app::FileExists(m_dir->filePath(QStringLiteral("nothing"))));
+        QVERIFY(!velmo::platform::FileExists(QString()));
+        QVERIFY(!velmo::platform::FileExists(m_dir->path()));
+        QVERIFY(!velmo::platform::FileExists(m_dir->filePath(QStringLiteral("nothing"))));
         const QString locked = place(QStringLiteral("locked.mdb"));
         QFile::setPermissions(locked, {});
-        QVERIFY(velmo::app::FileExists(locked));
+        QVERIFY(velmo::platform::FileExists(locked));
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 

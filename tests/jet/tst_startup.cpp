@@ -1,5 +1,4 @@
 #include "JetFixtures.h"
-#include "app/Globals.h"
 #include "app/JetStartup.h"
 #include "data/Book.h"
 #include "data/BookCursor.h"

@@ -1,4 +1,3 @@
-#include "app/Globals.h"
 #include "data/Book.h"
 #include "data/BookCursor.h"
 #include "data/Sqlite.h"

@@ -1,6 +1,7 @@
 #include "support/MainWindow.h"
 
 #include "app/ProgramEnd.h"
+#include "feast/FeastCalendar.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
 #include "support/TestBook.h"
@@ -59,6 +60,7 @@ QString ReaderHome::readSettings() const {
 }
 
 std::unique_ptr<reader::frmMain> loadMainWindow(bool show) {
+    feast::InitLookupTables();
     settings::LoadSettings();
     auto main = std::make_unique<reader::frmMain>();
     if (!main->load())
