@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Result.h"
 #include "data/Notes.h"
+#include "platform/Result.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Result.h"
 #include "data/Section.h"
+#include "platform/Result.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "output/NotesExport.h"
 
-#include "app/FileExists.h"
 #include "data/BookCursor.h"
 #include "data/Notes.h"
 #include "output/SaveDialog.h"
+#include "platform/FileExists.h"
 #include "platform/Services.h"
 #include "platform/TextFile.h"
 #include "reader/frmMain.h"
@@ -29,7 +29,7 @@ void exportNotes(reader::frmMain& main) {
     const std::optional<QString> chosen = saveTextFileAs(&main, QStringLiteral("Save your notes as text"));
     if (!chosen)
         return;
-    if (app::FileExists(*chosen) &&
+    if (platform::FileExists(*chosen) &&
         platform::message(&main, Icon::Question, QStringLiteral("File Exists. Overwrite it?"),
                           platform::Buttons::YesNo) != platform::Answer::Yes)
         return;
