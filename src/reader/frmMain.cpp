@@ -11,6 +11,7 @@
 #include "feast/FeastActions.h"
 #include "navigation/CopyActions.h"
 #include "navigation/NavigationActions.h"
+#include "navigation/frmGoto.h"
 #include "output/NotesExport.h"
 #include "output/OutputActions.h"
 #include "platform/FileExists.h"
@@ -47,7 +48,9 @@
 #include <QSet>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace velmo::reader {
@@ -58,6 +61,7 @@ using settings::SettingsRecord;
 
 namespace {
 
+// The bar's end stands at page 257, or at the last page of a longer book so that its later pages can be reached.
 constexpr int kScrollMaximum = 257;
 constexpr double kNoteMinimum = 500;
 // The splitter moves by this much for each arrow key while it has the focus.
@@ -539,7 +543,6 @@ bool frmMain::load() {
     mnuView[2]->setChecked(SettingsRecord.ViewNote);
     navigation::CreateMenu(*this);
     hsbMain->setPageStep(3);
-    hsbMain->setMaximum(kScrollMaximum);
     checkParagraphsPerPage(SettingsRecord.ParagraphsPerPage);
 
     const QSize screen = platform::services().screen->sizePixels();
@@ -562,6 +565,8 @@ bool frmMain::load() {
             QStringLiteral("The book %1 holds no sections, so there is nothing to read.").arg(data::shownPath(path)));
         return false;
     }
+    hsbMain->setMaximum(int(std::clamp<qint64>(navigation::bookPages(datMain->book().get()).last, kScrollMaximum,
+                                               std::numeric_limits<int>::max())));
     txtFind->setFocus();
     return true;
 }
@@ -803,7 +808,7 @@ void frmMain::hsbMain_Scroll(int value) {
     const TwipsRect frame = m_layout.famMove;
     const double width = platform::pxToTwips(cmdLocate->width());
     const double height = platform::pxToTwips(cmdLocate->height());
-    const double left = width * 1.15 * value / kScrollMaximum + frame.left;
+    const double left = width * 1.15 * value / hsbMain->maximum() + frame.left;
     const double top = frame.top + platform::pxToTwips(hsbMain->y()) - height + 20;
     cmdLocate->move(twipsToPx(left), twipsToPx(top));
     cmdLocate->setText(QStringLiteral("Page ") + numberText(value));

@@ -305,6 +305,22 @@ private slots:
         QVERIFY(!m_main->cmdLocate->isVisible());
     }
 
+    // A book whose pages run past 257 can be paged to its end by the bar; the indicator keeps to the bar's length.
+    void theScrollBarReachesTheLastPageOfALongerBook() {
+        open({section(1, 3, QString(), QStringLiteral("Section 1")),
+              section(2, 270, QString(), QStringLiteral("Section 2")),
+              section(3, 282, QString(), QStringLiteral("Section 3"))});
+        QScrollBar* bar = m_main->hsbMain;
+        QCOMPARE(bar->maximum(), 282);
+        bar->setValue(275);
+        QCOMPARE(currentId(), 3);
+        bar->setSliderDown(true);
+        bar->setSliderPosition(282);
+        const double width = platform::pxToTwips(m_main->cmdLocate->width());
+        QCOMPARE(m_main->cmdLocate->x(), platform::twipsToPx(width * 1.15 + m_main->layoutTwips().famMove.left));
+        bar->setSliderDown(false);
+    }
+
     void theScrollBarLandsOnTheFirstPageCarriedWithinTen_data() {
         QTest::addColumn<int>("value");
         QTest::addColumn<int>("id");
