@@ -23,6 +23,7 @@
 #include "platform/WaitCursor.h"
 #include "reader/AboutActions.h"
 #include "reader/PageText.h"
+#include "reader/ReadingKeys.h"
 #include "search/SearchActions.h"
 #include "settings/OptionsActions.h"
 #include "settings/Settings.h"
@@ -406,6 +407,7 @@ void frmMain::createMenus() {
     dispatch(mnuTools, &frmMain::mnuTools_Click);
     dispatch(mnuBookMark, &frmMain::mnuBookMark_Click);
     dispatch(mnuHelp, &frmMain::mnuHelp_Click);
+    new ReadingKeys(*this);
 }
 
 void frmMain::mnuFile_Click(int index) {
@@ -458,10 +460,8 @@ void frmMain::mnuPara_Click(int index) {
 void frmMain::mnuFont_Click(int index) {
     if (index < 0 || index >= int(kFontSizes.size()))
         return;
-    for (QAction* item : mnuFont)
-        item->setChecked(false);
     SettingsRecord.FontSize = qint16(kFontSizes[std::size_t(index)]);
-    mnuFont[std::size_t(index)]->setChecked(true);
+    checkFontSize(SettingsRecord.FontSize);
     ApplyDisplaySettings();
 }
 
@@ -499,6 +499,11 @@ void frmMain::mnuHelp_Click(int index) {
 void frmMain::checkParagraphsPerPage(int k) {
     for (int i = 1; i <= 10; ++i)
         mnuPara[std::size_t(i)]->setChecked(i == k);
+}
+
+void frmMain::checkFontSize(int size) {
+    for (std::size_t k = 0; k < kFontSizes.size(); ++k)
+        mnuFont[k]->setChecked(kFontSizes[k] == size);
 }
 
 void frmMain::toggleNoteWindow() {
@@ -936,7 +941,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         }
         const QKeySequence pressed(key->keyCombination());
         for (const QAction* item : findChildren<QAction*>()) {
-            if (!item->shortcut().isEmpty() && item->shortcut() == pressed) {
+            if (item->shortcuts().contains(pressed)) {
                 event->ignore();
                 return true;
             }

@@ -92,6 +92,8 @@ public:
     void toggleNoteWindow();
     // Puts the check mark of "&Sections per page" on item k alone (none when k is outside 1 to 10).
     void checkParagraphsPerPage(int k);
+    // Puts the check mark of "&Font Size" on the item of that size alone (none when no item has it).
+    void checkFontSize(int size);
 
     // The menu arrays' click handlers, each dispatching on the item's index.
     void mnuFile_Click(int index);

@@ -1,0 +1,132 @@
+#include "reader/ReadingKeys.h"
+
+#include "app/Globals.h"
+#include "data/BookCursor.h"
+#include "reader/frmMain.h"
+#include "settings/Settings.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <array>
+
+namespace velmo::reader {
+
+using settings::SettingsRecord;
+
+namespace {
+
+// The sizes a zoom step goes through; the Font Size menu's five are among them.
+constexpr std::array<int, 25> kZoomSizes{6,  7,  8,  9,  10, 11, 12, 14, 16, 17, 18, 20, 22,
+                                         24, 26, 28, 30, 32, 36, 40, 44, 48, 56, 64, 72};
+// One notch of a wheel, in eighths of a degree.
+constexpr int kWheelNotch = 120;
+
+QAction* viewItem(QMenu* menu, const char* name, const QString& caption, const QList<QKeySequence>& keys) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QString::fromLatin1(name));
+    item->setShortcuts(keys);
+    return item;
+}
+
+} // namespace
+
+ReadingKeys::ReadingKeys(frmMain& main) : QObject(&main), m_main(main), m_startSize(SettingsRecord.FontSize) {
+    setObjectName(QStringLiteral("readingKeys"));
+    QMenu* view = main.mnuMain[2];
+    view->addSeparator();
+    connect(viewItem(view, "mnuViewZoomIn", QStringLiteral("Zoom &In"),
+                     {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
+            &QAction::triggered, this, [this] { zoomBy(1); });
+    connect(viewItem(view, "mnuViewZoomOut", QStringLiteral("Zoom &Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)}),
+            &QAction::triggered, this, [this] { zoomBy(-1); });
+    connect(viewItem(view, "mnuViewResetZoom", QStringLiteral("&Reset Zoom"), {QKeySequence(Qt::CTRL | Qt::Key_0)}),
+            &QAction::triggered, this, &ReadingKeys::resetZoom);
+    view->addSeparator();
+    connect(
+        viewItem(view, "mnuViewNextPage", QStringLiteral("Next &Page"), {QKeySequence(Qt::CTRL | Qt::Key_PageDown)}),
+        &QAction::triggered, this, &ReadingKeys::showNextPage);
+    connect(viewItem(view, "mnuViewPreviousPage", QStringLiteral("Pre&vious Page"),
+                     {QKeySequence(Qt::CTRL | Qt::Key_PageUp)}),
+            &QAction::triggered, this, &ReadingKeys::showPreviousPage);
+    main.txtMain->viewport()->installEventFilter(this);
+}
+
+void ReadingKeys::zoomBy(int steps) {
+    int size = SettingsRecord.FontSize;
+    for (; steps > 0; --steps) {
+        const auto larger = std::upper_bound(kZoomSizes.begin(), kZoomSizes.end(), size);
+        size = larger == kZoomSizes.end() ? std::max(size, kZoomSizes.back()) : *larger;
+    }
+    for (; steps < 0; ++steps) {
+        const auto notSmaller = std::lower_bound(kZoomSizes.begin(), kZoomSizes.end(), size);
+        size = notSmaller == kZoomSizes.begin() ? std::min(size, kZoomSizes.front()) : *(notSmaller - 1);
+    }
+    setFontSize(size);
+}
+
+void ReadingKeys::resetZoom() {
+    setFontSize(m_startSize);
+}
+
+void ReadingKeys::setFontSize(int size) {
+    if (size == SettingsRecord.FontSize)
+        return;
+    SettingsRecord.FontSize = qint16(size);
+    m_main.checkFontSize(size);
+    m_main.ApplyDisplaySettings();
+}
+
+void ReadingKeys::showNextPage() {
+    data::BookCursor& cursor = *m_main.datMain;
+    if (!cursor.current())
+        return;
+    const data::BookCursor::Mark start = cursor.bookmark();
+    // The steps are not drawn one by one; the page is drawn once, where they end.
+    app::ScreenBusy = true;
+    for (int i = 0; i < std::max<int>(1, SettingsRecord.ParagraphsPerPage) && !cursor.eof(); ++i)
+        cursor.moveNext();
+    app::ScreenBusy = false;
+    // Past the end: this page already shows the last section.
+    if (cursor.eof())
+        cursor.setBookmark(start);
+    else
+        m_main.datMain_Reposition();
+}
+
+void ReadingKeys::showPreviousPage() {
+    data::BookCursor& cursor = *m_main.datMain;
+    if (!cursor.current())
+        return;
+    app::ScreenBusy = true;
+    for (int i = 0; i < std::max<int>(1, SettingsRecord.ParagraphsPerPage) && !cursor.bof(); ++i)
+        cursor.movePrevious();
+    if (cursor.bof())
+        cursor.moveFirst();
+    app::ScreenBusy = false;
+    m_main.datMain_Reposition();
+}
+
+bool ReadingKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Wheel)
+        return QObject::eventFilter(watched, event);
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (!(wheel->modifiers() & Qt::ControlModifier)) {
+        m_wheelRest = 0;
+        return QObject::eventFilter(watched, event);
+    }
+    // A fine-grained wheel or touchpad sends parts of a notch: they add up to steps.
+    m_wheelRest += wheel->angleDelta().y();
+    const int steps = m_wheelRest / kWheelNotch;
+    m_wheelRest -= steps * kWheelNotch;
+    if (steps != 0)
+        zoomBy(steps);
+    // The page box would zoom its own font otherwise, apart from the setting.
+    event->accept();
+    return true;
+}
+
+} // namespace velmo::reader

@@ -1,0 +1,194 @@
+#include "app/Globals.h"
+#include "data/BookCursor.h"
+#include "data/Criterion.h"
+#include "reader/frmMain.h"
+#include "settings/Settings.h"
+#include "support/MainWindow.h"
+#include "support/TestBook.h"
+#include "support/TestRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QWheelEvent>
+#include <QtTest>
+
+using namespace velmo;
+using settings::SettingsRecord;
+
+namespace {
+
+// Ten sections, one a page number of its own, "odd" in the odd ones.
+std::vector<data::Section> tenSections() {
+    std::vector<data::Section> rows;
+    for (int i = 1; i <= 10; ++i)
+        rows.push_back(
+            test::section(i, i, QString::number(i), QStringLiteral("Section %1%2").arg(i).arg(i % 2 ? " odd" : "")));
+    return rows;
+}
+
+qint64 firstId(const reader::frmMain& main) {
+    return main.datMain->current()->id.value_or(-1);
+}
+
+void wheel(QWidget* over, int delta, Qt::KeyboardModifiers modifiers) {
+    const QPointF at(over->width() / 2.0, over->height() / 2.0);
+    QWheelEvent event(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(over, &event);
+}
+
+} // namespace
+
+// Zoom and keyboard paging, with the keys pressed on the real window.
+class ReadingKeysTest final : public test::ReaderTest {
+    Q_OBJECT
+
+    QAction* item(const char* name) const { return m_main->findChild<QAction*>(QLatin1String(name)); }
+
+    // The checked Font Size item, or -1.
+    int checkedFontItem() const {
+        for (int k = 0; k < int(m_main->mnuFont.size()); ++k) {
+            if (m_main->mnuFont[std::size_t(k)]->isChecked())
+                return k;
+        }
+        return -1;
+    }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        QTest::keyClick(m_main->txtMain, key, modifiers);
+    }
+
+private slots:
+    void theViewMenuShowsEachItemWithItsKey() {
+        open(tenSections());
+        const QList<QAction*> view = m_main->mnuMain[2]->actions();
+        const std::vector<std::pair<const char*, QString>> items{{"mnuViewZoomIn", QStringLiteral("Ctrl++")},
+                                                                 {"mnuViewZoomOut", QStringLiteral("Ctrl+-")},
+                                                                 {"mnuViewResetZoom", QStringLiteral("Ctrl+0")},
+                                                                 {"mnuViewNextPage", QStringLiteral("Ctrl+PgDown")},
+                                                                 {"mnuViewPreviousPage", QStringLiteral("Ctrl+PgUp")}};
+        for (const auto& [name, key] : items) {
+            QAction* action = item(name);
+            QVERIFY2(action && view.contains(action), name);
+            QCOMPARE(action->shortcut().toString(), key);
+        }
+        QCOMPARE(item("mnuViewZoomIn")->shortcuts().size(), 2);
+        QCOMPARE(item("mnuViewZoomIn")->shortcuts()[1].toString(), QStringLiteral("Ctrl+="));
+
+        // No two items of the menus answer one key, and no access letter comes twice in the View menu.
+        QSet<QKeySequence> keys;
+        for (const QAction* action : m_main->findChildren<QAction*>()) {
+            for (const QKeySequence& key : action->shortcuts()) {
+                QVERIFY2(!keys.contains(key), qPrintable(key.toString()));
+                keys.insert(key);
+            }
+        }
+        QSet<int> letters;
+        for (const QAction* action : view) {
+            const QKeySequence letter = QKeySequence::mnemonic(action->text());
+            if (letter.isEmpty())
+                continue;
+            QVERIFY2(!letters.contains(letter[0].toCombined()), qPrintable(action->text()));
+            letters.insert(letter[0].toCombined());
+        }
+    }
+
+    void zoomKeysStepTheFontSize() {
+        open(tenSections());
+        QCOMPARE(int(SettingsRecord.FontSize), 12);
+        const auto check = [this](int size, int fontItem) {
+            QCOMPARE(int(SettingsRecord.FontSize), size);
+            QCOMPARE(m_main->txtMain->font().pointSizeF(), double(size));
+            QCOMPARE(m_main->txtNote->font().pointSizeF(), double(size));
+            QCOMPARE(checkedFontItem(), fontItem);
+        };
+        // The keys work where the reader writes too.
+        QTest::keyClick(m_main->txtNote, Qt::Key_Equal, Qt::ControlModifier);
+        check(14, 1); // "&Medium"
+        press(Qt::Key_Plus);
+        check(16, -1);
+        press(Qt::Key_Plus);
+        check(17, 2); // "&Large"
+        press(Qt::Key_Minus);
+        press(Qt::Key_Minus);
+        press(Qt::Key_Minus);
+        check(12, -1);
+        m_main->mnuFont[4]->trigger(); // "&Really too large", 30
+        press(Qt::Key_Minus);
+        check(28, -1);
+        press(Qt::Key_0);
+        check(12, -1);
+        // The steps end at either end of the ladder.
+        for (int i = 0; i < 40; ++i)
+            press(Qt::Key_Minus);
+        check(6, -1);
+        for (int i = 0; i < 40; ++i)
+            press(Qt::Key_Plus);
+        check(72, -1);
+    }
+
+    void ctrlWheelOverThePageZooms() {
+        open(tenSections());
+        QWidget* page = m_main->txtMain->viewport();
+        wheel(page, 120, Qt::ControlModifier);
+        QCOMPARE(int(SettingsRecord.FontSize), 14);
+        QCOMPARE(m_main->txtMain->font().pointSizeF(), 14.0);
+        // Half notches add up to a step.
+        wheel(page, -60, Qt::ControlModifier);
+        QCOMPARE(int(SettingsRecord.FontSize), 14);
+        wheel(page, -60, Qt::ControlModifier);
+        QCOMPARE(int(SettingsRecord.FontSize), 12);
+        QCOMPARE(m_main->txtMain->font().pointSizeF(), 12.0);
+        // Without Ctrl the wheel scrolls, as ever.
+        wheel(page, -120, Qt::NoModifier);
+        QCOMPARE(int(SettingsRecord.FontSize), 12);
+        QCOMPARE(m_main->txtMain->font().pointSizeF(), 12.0);
+    }
+
+    void pageKeysShowTheNextAndPreviousPage() {
+        open(tenSections());
+        SettingsRecord.ParagraphsPerPage = 3;
+        m_main->WriteTextToScreen();
+        QList<qint64> seen;
+        for (int i = 0; i < 4; ++i) {
+            press(Qt::Key_PageDown);
+            seen << firstId(*m_main);
+        }
+        // The last page (section 10 alone) stays.
+        QCOMPARE(seen, (QList<qint64>{4, 7, 10, 10}));
+        QVERIFY(m_main->windowTitle().startsWith(QStringLiteral("The Velmoran - Section: 10")));
+        seen.clear();
+        for (int i = 0; i < 4; ++i) {
+            press(Qt::Key_PageUp);
+            seen << firstId(*m_main);
+        }
+        QCOMPARE(seen, (QList<qint64>{7, 4, 1, 1}));
+        m_main->datMain_Move(2); // one section on: back a page begins at the first section
+        press(Qt::Key_PageUp);
+        QCOMPARE(firstId(*m_main), 1);
+        QVERIFY(m_services.messages->shown.empty());
+    }
+
+    void pageKeysPageThroughAQuery() {
+        open(tenSections());
+        SettingsRecord.ParagraphsPerPage = 2;
+        app::QueryActive = true;
+        m_main->datMain->setRecordSource(data::Criterion::like(data::Field::Body, QStringLiteral("*odd*")));
+        m_main->datMain->refresh();
+        press(Qt::Key_PageDown);
+        QCOMPARE(firstId(*m_main), 5);
+        QCOMPARE(m_main->txtMain->toPlainText(), QStringLiteral("Section 5 odd\n\nSection 7 odd\n\n"));
+        press(Qt::Key_PageDown);
+        press(Qt::Key_PageDown);
+        QCOMPARE(firstId(*m_main), 9);
+        press(Qt::Key_PageUp);
+        QCOMPARE(firstId(*m_main), 5);
+        QVERIFY(m_services.messages->shown.empty());
+    }
+};
+
+VELMO_TEST(ReadingKeysTest)
+#include "tst_readingkeys.moc"
