@@ -43,6 +43,8 @@ public:
     // "tblMain", or the text of the query in force.
     QString recordSource() const;
     bool isTable() const { return !m_query.has_value(); }
+    // The query in force, if any.
+    const std::optional<Criterion>& query() const { return m_query; }
     // std::nullopt stands for "tblMain". Takes effect at refresh().
     void setRecordSource(std::optional<Criterion> query);
     // Re-reads the record source; its first row becomes current.

@@ -284,4 +284,15 @@ MatchSet evaluateCriterion(const Criterion& criterion, const Book& book, FindInd
     return evaluate(criterion.node(), book, index);
 }
 
+std::vector<QString> Criterion::likePatterns(Field field) const {
+    if (m_node->kind == Node::Kind::Like)
+        return m_node->field == field ? std::vector<QString>{m_node->text} : std::vector<QString>{};
+    std::vector<QString> patterns;
+    for (const Criterion& term : m_node->terms) {
+        const std::vector<QString> more = term.likePatterns(field);
+        patterns.insert(patterns.end(), more.begin(), more.end());
+    }
+    return patterns;
+}
+
 } // namespace velmo::data

@@ -28,6 +28,8 @@ public:
     bool matches(const Section& section) const;
     // A readable Jet form, e.g. "body LIKE '*love*' AND body LIKE '*fire*'".
     QString toString() const;
+    // The patterns of the LIKE conditions on field, in the order they stand in.
+    std::vector<QString> likePatterns(Field field) const;
 
     struct Node;
     const Node& node() const { return *m_node; }

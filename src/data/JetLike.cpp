@@ -516,6 +516,41 @@ bool LikePattern::matchesEverything() const {
     return m_compiled->hasStar && m_compiled->segments.empty();
 }
 
+std::vector<std::pair<qsizetype, qsizetype>> LikePattern::occurrences(QStringView text) const {
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    const auto& segments = m_compiled->segments;
+    if (segments.empty())
+        return spans;
+    const std::string folded = foldedForLike(text);
+    // Folding turns each character into one character, so the offsets of the folded
+    // text's characters map one to one onto the text's.
+    std::vector<qsizetype> textOffset(folded.size() + 1, 0);
+    std::size_t at = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        textOffset[at] = i;
+        const char32_t c = fold(decodeUtf16(text, i));
+        at += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    textOffset[folded.size()] = text.size();
+
+    std::size_t from = 0;
+    while (true) {
+        // The leftmost place of the first run starts the leftmost match; each run
+        // after it is taken where it first comes, which ends that match soonest.
+        const auto [begin, firstEnd] = m_compiled->find(segments[0], folded, from);
+        if (begin == npos)
+            break;
+        std::size_t end = firstEnd;
+        for (std::size_t i = 1; i < segments.size(); ++i) {
+            if (!m_compiled->search(segments[i], folded, end))
+                return spans; // nor after any later start
+        }
+        spans.emplace_back(textOffset[begin], textOffset[end]);
+        from = end;
+    }
+    return spans;
+}
+
 QString likeLiteral(QStringView text) {
     QString out;
     out.reserve(text.size());

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace velmo::data {
 
@@ -41,6 +43,11 @@ public:
     const std::string* requiredText() const;
     // True for a pattern of stars only, which every text matches.
     bool matchesEverything() const;
+    // Where the pattern, taken as standing between two stars, occurs in text: the
+    // [start, end) spans in the text's own offsets, leftmost first and none
+    // overlapping, each as short as it can be from its start. For the reader's eye:
+    // "*l?ve*" marks "love" and "live". None for a pattern of stars only.
+    std::vector<std::pair<qsizetype, qsizetype>> occurrences(QStringView text) const;
 
 private:
     struct Compiled;

@@ -24,6 +24,7 @@
 #include "reader/AboutActions.h"
 #include "reader/PageText.h"
 #include "reader/ReadingKeys.h"
+#include "search/QueryHighlight.h"
 #include "search/SearchActions.h"
 #include "settings/OptionsActions.h"
 #include "settings/Settings.h"
@@ -702,6 +703,7 @@ void frmMain::WriteTextToScreen() {
             }
         }
         platform::textbox::setText(txtMain, fitPage(page));
+        search::markQueryTexts(txtMain, datMain->query());
         const QString toPage = QString::number(datMain->field(u"page").toLongLong());
         datMain->setBookmark(first);
         m_assembling = false;
