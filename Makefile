@@ -2,6 +2,7 @@
 # make test    — install what is missing, build, and run every test
 # make install — build and install under PREFIX (/usr/local), below DESTDIR when given
 # make package — build the Debian package build/velmo_<version>-1_<arch>.deb
+# make bench   — build the benchmark books and run the benchmarks (SIZES="1 10 100" adds the largest book)
 # make test SANITIZE=1 — the same under the address, undefined and float-cast-overflow sanitizers, in build-sanitize/
 ifeq ($(SANITIZE),1)
 BUILD ?= build-sanitize
@@ -15,11 +16,13 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libsqlite3-dev \
            mdbtools mdbtools-dev bible-kjv bible-kjv-text poppler-utils fonts-dejavu-core fonts-liberation \
-           librsvg2-bin desktop-file-utils appstream groff-base dpkg-dev
+           librsvg2-bin desktop-file-utils appstream groff-base dpkg-dev sqlite3
 # Only for `make screenshot`, which takes the README's picture.
 SCREENSHOT_PACKAGES = xvfb openbox xdotool imagemagick
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 SAMPLE = $(BUILD)/sample
+# How many times over the whole KJV the scale benchmark's books hold it.
+SIZES ?= 1 10
 
 .PHONY: all deps configure build run test bench install package screenshot clean
 
@@ -53,7 +56,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	scripts/run-bench $(BUILD)
+	scripts/run-bench $(BUILD) $(SIZES)
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
