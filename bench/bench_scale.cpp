@@ -1,0 +1,309 @@
+// bench_scale BIN_DIR BOOK_DIR...: what the reader and velmo-book cost as the book
+// grows, each next to a yardstick run in the same minute on the same book.
+//
+// Each BOOK_DIR (scripts/make-bench-books makes them) holds velmo/velmo.mdb, the
+// book, beside velmo.mdb.tsv, its interchange file, and velmo.mdb.txt, its verse
+// texts one a line. Every figure is a whole process, started and waited for here,
+// its standard output read through a pipe to the end (GNU grep stops at its first
+// match when its output is /dev/null), subject and yardstick taking turns; the
+// median of the runs is shown, and the peak memory of the process.
+//
+// Rows:
+//   velmo-book find (six texts)     grep -c -i with the same condition, one verse a line
+//   the reader's start to its first painted page, and its memory then
+//                                   a minimal Qt window that reads four rows (bench_minimal_window)
+//   finds and paging in the reader  (milliseconds inside the reader, no yardstick)
+//   velmo-book export               sqlite3 -tabs BOOK 'select * from tblMain'
+//   velmo-book import               sqlite3 .import of the same file into a new database
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+struct Outcome {
+    double ms = 0;        // to the end of the process, or to its "painted" line
+    long peakKiB = 0;     // the most memory the process held
+    long paintedKiB = -1; // its memory when it said "painted"
+    // The start of its standard output, and its line count. The output is not kept
+    // whole: a child's peak memory takes in what this process held when it started it.
+    std::string head;
+    int lines = 0;
+    bool ok = false;
+};
+
+// Runs argv with extra environment entries, reading its output to the end.
+Outcome run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+    Outcome o;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return o;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e)
+        envStrings.emplace_back(*e);
+    for (const std::string& extra : env) {
+        const std::string key = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(envStrings, [&](const std::string& s) { return s.compare(0, key.size(), key) == 0; });
+        envStrings.push_back(extra);
+    }
+    std::vector<char*> args;
+    std::vector<std::string> argStrings = argv;
+    for (auto& a : argStrings)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : envStrings)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        std::fprintf(stderr, "bench_scale: cannot start %s: %s\n", args[0], std::strerror(spawned));
+        close(fds[0]);
+        return o;
+    }
+    char buffer[1 << 16];
+    bool painted = false;
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
+        o.lines += int(std::count(buffer, buffer + n, '\n'));
+        if (o.head.size() < 4096)
+            o.head.append(buffer, std::min<std::size_t>(std::size_t(n), 4096 - o.head.size()));
+        if (!painted) {
+            if (const auto at = o.head.find("painted ");
+                at != std::string::npos && o.head.find('\n', at) != std::string::npos) {
+                painted = true;
+                o.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                o.paintedKiB = std::atol(o.head.c_str() + at + 8);
+            }
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!painted)
+        o.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    o.peakKiB = usage.ru_maxrss;
+    // find exits with 1 when nothing matched, grep -c likewise.
+    o.ok = WIFEXITED(status) && WEXITSTATUS(status) <= 1;
+    if (!o.ok)
+        std::fprintf(stderr, "bench_scale: %s ended with status %d\n", args[0], status);
+    return o;
+}
+
+struct Figure {
+    double ms = 0;
+    double peakMiB = 0;
+    double paintedMiB = 0;
+    std::string head; // of the last run
+    int lines = 0;
+};
+
+Figure median(std::vector<Outcome> runs) {
+    Figure f;
+    if (runs.empty())
+        return f;
+    const auto mid = [&](auto key) {
+        std::vector<double> v;
+        for (const Outcome& o : runs)
+            v.push_back(key(o));
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    f.ms = mid([](const Outcome& o) { return o.ms; });
+    f.peakMiB = mid([](const Outcome& o) { return double(o.peakKiB) / 1024; });
+    f.paintedMiB = mid([](const Outcome& o) { return double(o.paintedKiB) / 1024; });
+    f.head = runs.back().head;
+    f.lines = runs.back().lines;
+    return f;
+}
+
+// Subject and yardstick in turns, after one run of each that is not counted
+// (it fills the page cache, and lets a book gain what its first open adds).
+std::pair<Figure, Figure> sideBySide(int runs, const std::function<Outcome()>& subject,
+                                     const std::function<Outcome()>& yardstick) {
+    subject();
+    yardstick();
+    std::vector<Outcome> a, b;
+    for (int i = 0; i < runs; ++i) {
+        a.push_back(subject());
+        b.push_back(yardstick());
+    }
+    return {median(a), median(b)};
+}
+
+const char* verdict(bool met) {
+    return met ? "met" : "NOT met";
+}
+
+struct FindCase {
+    const char* label;
+    std::vector<std::string> velmoArgs; // after "find BOOK"
+    std::vector<std::string> grepArgs;  // before the text file
+    bool plainRun;                      // three letters or more in a row, no wildcard around them
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc < 3) {
+        std::fputs("usage: bench_scale BIN_DIR BOOK_DIR...\n", stderr);
+        return 2;
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const fs::path bin = fs::absolute(argv[1]);
+    const std::string velmoBook = (bin / "velmo-book").string();
+    const fs::path scratch = fs::temp_directory_path() / ("velmo-bench-" + std::to_string(getpid()));
+    fs::create_directories(scratch / "config");
+
+    const std::vector<FindCase> finds = {
+        {"love", {"love"}, {"-c", "-i", "love"}, true},
+        {"--whole-word love", {"--whole-word", "love"}, {"-c", "-i", " love "}, true},
+        {"charity --and faith",
+         {"charity", "--and", "faith"},
+         {"-c", "-i", "-E", "charity.*faith|faith.*charity"},
+         true},
+        {"[!a-z]and", {"[!a-z]and"}, {"-c", "-i", "[^a-z]and"}, true},
+        {"l?ve", {"l?ve"}, {"-c", "-i", "l.ve"}, false},
+        {"#", {"#"}, {"-c", "[0-9]"}, false},
+    };
+
+    for (int d = 2; d < argc; ++d) {
+        const fs::path dir = fs::absolute(argv[d]);
+        const std::string book = (dir / "velmo" / "velmo.mdb").string();
+        const std::string tsv = book + ".tsv";
+        const std::string txt = book + ".txt";
+        const std::string size = dir.filename().string();
+        const bool large = size == "x100";
+        const int runs = large ? 3 : size == "x10" ? 7 : 11;
+        std::printf("\n== %s: %s (%.0f MB of text), medians of %d runs\n", size.c_str(), book.c_str(),
+                    double(fs::file_size(txt)) / 1e6, runs);
+
+        std::printf("\n%-28s %10s %10s %7s %9s %9s   %s\n", "velmo-book find", "velmo ms", "grep ms", "ratio",
+                    "velmo MiB", "grep MiB", "rows (velmo / grep), goal");
+        for (const FindCase& c : finds) {
+            std::vector<std::string> v{velmoBook, "find", book};
+            v.insert(v.end(), c.velmoArgs.begin(), c.velmoArgs.end());
+            std::vector<std::string> g{"grep"};
+            g.insert(g.end(), c.grepArgs.begin(), c.grepArgs.end());
+            g.push_back(txt);
+            const auto [velmo, grep] = sideBySide(
+                runs, [&] { return run(v); }, [&] { return run(g); });
+            const double ratio = velmo.ms / grep.ms;
+            const double limit = c.plainRun ? 1.0 : 2.0;
+            std::string memory;
+            if (large)
+                memory = std::string(", memory <= 64 MiB ") + verdict(velmo.peakMiB <= 64);
+            else if (size == "x1")
+                memory = std::string(", memory <= 2x grep ") + verdict(velmo.peakMiB <= 2 * grep.peakMiB);
+            std::printf("%-28s %10.2f %10.2f %6.2fx %9.1f %9.1f   %d / %s; time <= %.0fx %s%s\n", c.label, velmo.ms,
+                        grep.ms, ratio, velmo.peakMiB, grep.peakMiB, velmo.lines,
+                        grep.head.substr(0, grep.head.find('\n')).c_str(), limit, verdict(ratio <= limit),
+                        memory.c_str());
+        }
+
+        const std::vector<std::string> readerEnv = {
+            "QT_QPA_PLATFORM=offscreen", "HOME=" + scratch.string(), "XDG_CONFIG_HOME=" + (scratch / "config").string(),
+            "XDG_DATA_HOME=" + dir.string(), "XDG_DATA_DIRS=" + (scratch / "share").string()};
+        {
+            const auto [reader, window] = sideBySide(
+                runs, [&] { return run({(bin / "bench_reader_start").string()}, readerEnv); },
+                [&] {
+                    return run({(bin / "bench_minimal_window").string(), book}, readerEnv);
+                });
+            const double ratio = reader.ms / window.ms;
+            std::printf("\n%-28s %10s %10s %7s %9s %9s\n", "reader start", "reader ms", "window ms", "ratio",
+                        "reader MiB", "window MiB");
+            std::printf("%-28s %10.2f %10.2f %6.2fx %9.1f %9.1f   time <= 1.3x %s", "to the first painted page",
+                        reader.ms, window.ms, ratio, reader.paintedMiB, window.paintedMiB, verdict(ratio <= 1.3));
+            if (large)
+                std::printf(", memory <= window + 64 MiB %s", verdict(reader.paintedMiB <= window.paintedMiB + 64));
+            std::puts("");
+        }
+        {
+            const Outcome timed = run({(bin / "bench_reader_start").string(), "--finds"}, readerEnv);
+            const auto figure = [&](const char* name) {
+                const auto at = timed.head.find(std::string(name) + " ");
+                return at == std::string::npos ? -1.0 : std::atof(timed.head.c_str() + at + std::strlen(name) + 1);
+            };
+            const double first = figure("first-find");
+            const double later = figure("later-find");
+            std::printf("%-28s %10.2f ms   (x100: <= 10 ms%s)\n", "  first find of a new word", first,
+                        large ? (first <= 10 ? ", met" : ", NOT met") : "");
+            std::printf("%-28s %10.2f ms   (x1: <= 1 ms%s)\n", "  a later find", later,
+                        size == "x1" ? (later <= 1 ? ", met" : ", NOT met") : "");
+            std::printf("%-28s %10.2f ms   (about 5 ms at any size)\n", "  next section, page drawn",
+                        figure("next-page"));
+        }
+
+        std::printf("\n%-28s %10s %10s %7s %9s %9s\n", "export and import", "velmo ms", "sqlite3 ms", "ratio",
+                    "velmo MiB", "sqlite3 MiB");
+        {
+            const auto [velmo, sqlite] = sideBySide(
+                runs,
+                [&] {
+                    return run({velmoBook, "export", book});
+                },
+                [&] {
+                    return run({"sqlite3", "-tabs", book, "select * from tblMain"});
+                });
+            const double ratio = velmo.ms / sqlite.ms;
+            std::printf("%-28s %10.2f %10.2f %6.2fx %9.1f %9.1f   %s%s\n", "export", velmo.ms, sqlite.ms, ratio,
+                        velmo.peakMiB, sqlite.peakMiB, size == "x10" ? "time <= 1.2x " : "",
+                        size == "x10" ? verdict(ratio <= 1.2) : "");
+        }
+        {
+            const std::string dest = (scratch / "import.mdb").string();
+            const std::string yard = (scratch / "yardstick.db").string();
+            const auto [velmo, sqlite] = sideBySide(
+                runs,
+                [&] {
+                    fs::remove(dest);
+                    return run({velmoBook, "import", tsv, dest});
+                },
+                [&] {
+                    fs::remove(yard);
+                    return run({"sqlite3", yard, ".mode tabs", ".import " + tsv + " tblMain"});
+                });
+            const double ratio = velmo.ms / sqlite.ms;
+            // What import cost before it streamed: 1.24x at x1, 1.37x at x10, 1.26x at x100.
+            const double before = size == "x1" ? 1.24 : size == "x10" ? 1.37 : 1.26;
+            std::printf("%-28s %10.2f %10.2f %6.2fx %9.1f %9.1f   time <= %.2fx %s", "import", velmo.ms, sqlite.ms,
+                        ratio, velmo.peakMiB, sqlite.peakMiB, before, verdict(ratio <= before));
+            if (large)
+                std::printf(", memory <= 100 MiB %s", verdict(velmo.peakMiB <= 100));
+            std::puts("");
+            fs::remove(dest);
+            fs::remove(yard);
+        }
+    }
+    fs::remove_all(scratch);
+    return 0;
+}
