@@ -113,7 +113,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     std::shared_ptr<Book> book = *opened;
-    std::printf("Book: %d sections, medians of %d runs\n\n", book->size(), kRuns);
+    std::printf("Book: %lld sections, medians of %d runs\n\n", static_cast<long long>(book->size()), kRuns);
 
     std::puts("Opening");
     report("open the book and read its first page (4 sections)",
@@ -128,8 +128,7 @@ int main(int argc, char* argv[]) {
                            page += cursor.field(u"body").toString();
                    },
                    11));
-    report("  of which reading the rows (and folding their texts for finds)",
-           measure([] {}, [&] { auto fresh = *Book::open(path); }, 11));
+    report("  of which opening the book", measure([] {}, [&] { auto fresh = *Book::open(path); }, 11));
 
     BookCursor cursor;
     cursor.open(book);
@@ -244,8 +243,10 @@ int main(int argc, char* argv[]) {
     const LikePattern pathological(u"*a*a*a*a*a*a*a*a*a*b");
     const QString as(40000, u'a');
     QString text;
-    for (int i = 0; text.size() < 40000; ++i)
-        text += book->row(i).body.value_or(QString()) + QStringLiteral("\r\n");
+    book->scan({Field::Body}, std::nullopt, [&](Book::Key, const StoredRow& row) {
+        text += row.text(Field::Body).value_or(QString()) + QStringLiteral("\r\n");
+        return text.size() < 40000;
+    });
     text.truncate(40000);
     bool sink = false;
     report("*a*a*a*a*a*a*a*a*a*b against 40,000 \"a\"", measure([] {}, [&] { sink ^= pathological.matches(as); }));

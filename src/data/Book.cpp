@@ -2,9 +2,9 @@
 
 #include "data/FindIndex.h"
 #include "data/JetBook.h"
-#include "data/JetLike.h"
 #include "data/ShownPath.h"
 #include "data/Sqlite.h"
+#include "data/TextIndex.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,45 +21,7 @@ namespace velmo::data {
 
 namespace {
 
-// A number column as stored. Books made elsewhere may hold "12" as text or 12.0 as
-// a real; both read as 12. Anything else is no number.
-std::optional<qint64> readNumber(const sqlite::Statement& row, int column) {
-    switch (row.type(column)) {
-    case SQLITE_NULL:
-        return std::nullopt;
-    case SQLITE_INTEGER:
-        return row.integer(column);
-    case SQLITE_FLOAT: {
-        // Only a real within qint64's range may be converted: 1e300 is no ID.
-        constexpr double kBound = 9223372036854775808.0; // 2^63
-        const double value = row.real(column);
-        if (!(value >= -kBound && value < kBound) || value != std::trunc(value))
-            return std::nullopt;
-        return qint64(value);
-    }
-    default: {
-        bool ok = false;
-        const qint64 value = row.text(column).trimmed().toLongLong(&ok);
-        return ok ? std::optional<qint64>(value) : std::nullopt;
-    }
-    }
-}
-
-// A text column as stored, and its folded copy for the finds, made from the
-// same bytes while they are at hand.
-std::optional<QString> readText(const sqlite::Statement& row, int column, FindIndex::Column& folded) {
-    folded.starts.push_back(folded.text.size());
-    const bool isNull = row.isNull(column);
-    folded.isNull.push_back(isNull ? 1 : 0);
-    std::optional<QString> text;
-    if (!isNull) {
-        const std::string_view bytes = row.utf8(column);
-        text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-        foldForLike(bytes, *text, folded.text);
-    }
-    folded.text.push_back('\0');
-    return text;
-}
+constexpr std::array<Field, 5> kFields{Field::ID, Field::Page, Field::Roman, Field::Body, Field::Note};
 
 // Why a write failed, in the reader's words where SQLite's would puzzle.
 QString writeFailure(const QString& path, const sqlite::Database& db) {
@@ -120,25 +82,96 @@ std::filesystem::path fsPath(const QString& path) {
     return std::filesystem::path(path.toStdU16String());
 }
 
+std::string sql(const QString& text) {
+    return text.toStdString();
+}
+
 } // namespace
+
+StoredRow::StoredRow(const sqlite::Statement& statement, const std::array<int, 5>& columns)
+    : m_statement(statement), m_columns(columns) {}
+
+bool StoredRow::isNull(Field field) const {
+    return !has(field) || m_statement.isNull(m_columns[std::size_t(field)]);
+}
+
+std::string_view StoredRow::utf8(Field field) const {
+    return has(field) ? m_statement.utf8(m_columns[std::size_t(field)]) : std::string_view();
+}
+
+// Books made elsewhere may hold "12" as text or 12.0 as a real; both read as 12.
+std::optional<qint64> StoredRow::number(Field field) const {
+    if (!has(field))
+        return std::nullopt;
+    const int column = m_columns[std::size_t(field)];
+    switch (m_statement.type(column)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return m_statement.integer(column);
+    case SQLITE_FLOAT: {
+        // Only a real within qint64's range may be converted: 1e300 is no ID.
+        constexpr double kBound = 9223372036854775808.0; // 2^63
+        const double value = m_statement.real(column);
+        if (!(value >= -kBound && value < kBound) || value != std::trunc(value))
+            return std::nullopt;
+        return qint64(value);
+    }
+    default: {
+        bool ok = false;
+        const qint64 value = m_statement.text(column).trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(value) : std::nullopt;
+    }
+    }
+}
+
+std::optional<QString> StoredRow::text(Field field) const {
+    if (isNull(field))
+        return std::nullopt;
+    const std::string_view bytes = utf8(field);
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+Section StoredRow::section() const {
+    Section row;
+    row.id = number(Field::ID);
+    row.page = number(Field::Page);
+    row.roman = text(Field::Roman);
+    row.body = text(Field::Body);
+    row.note = text(Field::Note);
+    return row;
+}
 
 struct Book::Impl {
     QString path;
-    bool readOnly = true;
     QString readOnlyReason;
-    std::vector<Section> rows;
-    std::vector<UnreadNumber> unreadNumbers;
-    std::vector<qint64> rowids; // empty when the table has none
-    QString rowidName;          // rowid, _rowid_ or oid: the one no column of tblMain takes
-    sqlite::Database db;        // open for writing notes, unless read-only
+    QString source = QStringLiteral("tblMain");
+    QString key = QStringLiteral("rowid");
+    mutable sqlite::Database db; // reads of a const book prepare and step statements
     std::unique_ptr<FindIndex> index;
-    std::array<std::unique_ptr<FindIndex::Column>, 3> folded; // until the index takes them
+    mutable std::optional<qint64> size;
+    // Statements asked again and again, prepared once.
+    mutable std::unique_ptr<sqlite::Statement> readRow, next, previous, firstRow, lastRow;
+
+    sqlite::Statement& statement(std::unique_ptr<sqlite::Statement>& slot, const QString& text) const {
+        if (!slot)
+            slot = std::make_unique<sqlite::Statement>(db, sql(text));
+        slot->reset();
+        return *slot;
+    }
+    // Each read is reset at once: a statement left on a row would hold the file
+    // open for reading, and keep other programs from writing it.
+    std::optional<Key> keyOf(sqlite::Statement& s) const {
+        const std::optional<Key> key = s.step() == SQLITE_ROW ? std::optional<Key>(s.integer(0)) : std::nullopt;
+        s.reset();
+        return key;
+    }
 };
 
 Book::Book(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Book::~Book() = default;
 
-Result<std::shared_ptr<Book>> Book::open(const QString& path) {
+Result<std::shared_ptr<Book>> Book::open(const QString& path, const Options& options) {
     using R = Result<std::shared_ptr<Book>>;
     if (path.isEmpty())
         return R::failure(QStringLiteral("No book file was given."));
@@ -171,10 +204,6 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path) {
 
     auto impl = std::make_unique<Impl>();
     impl->path = path;
-
-    // A book that may be written is read through a connection that may write: a
-    // writer that ended in the middle of a write leaves a journal, and only such a
-    // connection rolls it back (and must, before any row can be read).
     const QFileInfo folder(info.absolutePath());
     if (!info.isWritable() ||
         !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther))) {
@@ -186,273 +215,391 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path) {
     sqlite::Database& db = impl->db;
     if (impl->readOnlyReason.isEmpty() && !db.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX))
         impl->readOnlyReason = db.lastError();
-    if (!impl->readOnlyReason.isEmpty() && !db.open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX))
+    // A book that may be written is read through a connection that may write: a
+    // writer that ended in the middle of a write leaves a journal, and only such a
+    // connection rolls it back (and must, before any row can be read).
+    if (!db.isOpen() && !db.open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX))
         return R::failure(readFailure(path, db, impl->readOnlyReason));
-    {
-        const auto failure = [&] { return R::failure(readFailure(path, db, impl->readOnlyReason)); };
-        // Reading the book through a memory map spares a system call per page.
-        db.exec("PRAGMA mmap_size=1073741824");
+    const auto failure = [&] { return R::failure(readFailure(path, db, impl->readOnlyReason)); };
 
-        sqlite::Statement columns(db, "PRAGMA table_info(tblMain)");
-        if (!columns.isValid())
-            return failure();
-        std::array<bool, 5> present{};
-        bool anyColumn = false;
-        // SQLite's three names for a row's key each mean a column instead once a
-        // column takes that name; a column named rowid would otherwise order the
-        // book and address its notes.
-        QStringList rowidNames{QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")};
-        int rc;
-        while ((rc = columns.step()) == SQLITE_ROW) {
-            anyColumn = true;
-            const QString name = columns.text(1);
-            if (const auto field = fieldNamed(name))
-                present[std::size_t(*field)] = true;
-            rowidNames.removeIf([&](const QString& key) { return key.compare(name, Qt::CaseInsensitive) == 0; });
-        }
-        if (rc != SQLITE_DONE)
-            return failure();
-        if (!anyColumn)
-            return R::failure(
-                QStringLiteral("The book %1 has no table named tblMain, so it holds no book.").arg(shownPath(path)));
-        QStringList missing;
-        for (const Field field : {Field::ID, Field::Page, Field::Roman, Field::Body, Field::Note}) {
-            if (!present[std::size_t(field)])
-                missing << fieldName(field);
-        }
-        if (!missing.isEmpty())
-            return R::failure(QStringLiteral("The table tblMain in the book %1 lacks the column%2 %3.")
-                                  .arg(shownPath(path), missing.size() > 1 ? QStringLiteral("s") : QString(),
-                                       missing.join(QStringLiteral(", "))));
-        if (rowidNames.isEmpty())
-            return R::failure(QStringLiteral("The table tblMain in the book %1 has columns of its own named rowid, "
-                                             "_rowid_ and oid, which hide the row numbers that keep the book in "
-                                             "its order; rename one of them.")
-                                  .arg(shownPath(path)));
-        impl->rowidName = rowidNames.front();
+    sqlite::Statement columns(db, "PRAGMA table_info(tblMain)");
+    if (!columns.isValid())
+        return failure();
+    std::array<bool, 5> present{};
+    QStringList names;
+    int rc;
+    while ((rc = columns.step()) == SQLITE_ROW) {
+        names << columns.text(1);
+        if (const auto field = fieldNamed(names.back()))
+            present[std::size_t(*field)] = true;
+    }
+    if (rc != SQLITE_DONE)
+        return failure();
+    if (names.isEmpty())
+        return R::failure(
+            QStringLiteral("The book %1 has no table named tblMain, so it holds no book.").arg(shownPath(path)));
+    QStringList missing;
+    for (const Field field : kFields) {
+        if (!present[std::size_t(field)])
+            missing << fieldName(field);
+    }
+    if (!missing.isEmpty())
+        return R::failure(QStringLiteral("The table tblMain in the book %1 lacks the column%2 %3.")
+                              .arg(shownPath(path), missing.size() > 1 ? QStringLiteral("s") : QString(),
+                                   missing.join(QStringLiteral(", "))));
 
-        // Book order is stored order. A table without rowids (a view, say) is read
-        // as it comes, and its notes cannot be written.
-        bool hasRowid = true;
-        const QByteArray key = impl->rowidName.toLatin1();
-        auto select = std::make_unique<sqlite::Statement>(db, std::string("SELECT ") + key.constData() +
-                                                                  ", * FROM tblMain ORDER BY " + key.constData());
-        if (!select->isValid()) {
-            hasRowid = false;
-            select = std::make_unique<sqlite::Statement>(db, "SELECT NULL, * FROM tblMain");
+    // Book order is stored order, and a row is named by its rowid: under whichever
+    // of its names no column of the table has taken.
+    // SQLite's three names for a row's key each mean a column instead once a
+    // column takes that name; a column named rowid would otherwise order the book
+    // and address its notes.
+    impl->key.clear();
+    for (const char* name : {"rowid", "_rowid_", "oid"}) {
+        if (!names.contains(QLatin1String(name), Qt::CaseInsensitive)) {
+            impl->key = QLatin1String(name);
+            break;
         }
-        if (!select->isValid())
+    }
+    if (impl->key.isEmpty())
+        return R::failure(QStringLiteral("The table tblMain in the book %1 has columns of its own named rowid, "
+                                         "_rowid_ and oid, which hide the row numbers that keep the book in "
+                                         "its order; rename one of them.")
+                              .arg(shownPath(path)));
+    sqlite::Statement kind(db, "SELECT type FROM sqlite_master WHERE name = 'tblMain' COLLATE NOCASE");
+    const bool isTable = kind.step() == SQLITE_ROW && kind.text(0) == QLatin1String("table");
+    kind.reset(); // a statement left on a row would keep the index build below from replacing a table
+    const bool keyed =
+        isTable &&
+        sqlite::Statement(db, sql(QStringLiteral("SELECT %1 FROM tblMain LIMIT 0").arg(impl->key))).isValid();
+    if (!keyed) {
+        // A table without rowids (a view, say) is read as it comes, into a table of
+        // this connection's own; its notes cannot be written.
+        if (!db.exec("CREATE TEMP TABLE velmoRows AS SELECT ID, page, roman, body, note FROM tblMain"))
             return failure();
-        if (sqlite::Statement count(db, "SELECT count(*) FROM tblMain"); count.step() == SQLITE_ROW)
-            impl->rows.reserve(std::size_t(count.integer(0)));
-        impl->rowids.reserve(impl->rows.capacity());
-        std::array<int, 5> at{-1, -1, -1, -1, -1};
-        for (int c = 1; c < select->columnCount(); ++c) {
-            if (const auto field = fieldNamed(select->columnName(c)); field && at[std::size_t(*field)] < 0)
-                at[std::size_t(*field)] = c;
-        }
-        std::array<std::unique_ptr<FindIndex::Column>, 3> folded; // roman, body, note
-        for (auto& column : folded) {
-            column = std::make_unique<FindIndex::Column>();
-            column->starts.reserve(impl->rows.capacity() + 1);
-            column->isNull.reserve(impl->rows.capacity());
-        }
-        // The bodies take up most of the file and fold to about their own size:
-        // room for that spares copying the copy as it grows.
-        folded[1]->text.reserve(std::size_t(info.size()));
-        const auto number = [&](Field field) {
-            const int column = at[std::size_t(field)];
-            const auto value = readNumber(*select, column);
-            if (!value && !select->isNull(column))
-                impl->unreadNumbers.push_back({int(impl->rows.size()), field, select->text(column)});
-            return value;
-        };
-        while ((rc = select->step()) == SQLITE_ROW) {
-            Section row;
-            row.id = number(Field::ID);
-            row.page = number(Field::Page);
-            row.roman = readText(*select, at[2], *folded[0]);
-            row.body = readText(*select, at[3], *folded[1]);
-            row.note = readText(*select, at[4], *folded[2]);
-            impl->rows.push_back(std::move(row));
-            if (hasRowid)
-                impl->rowids.push_back(select->integer(0));
-        }
-        if (rc != SQLITE_DONE)
-            return failure();
-        if (!hasRowid && impl->readOnlyReason.isEmpty())
+        impl->source = QStringLiteral("temp.velmoRows");
+        impl->key = QStringLiteral("rowid");
+        if (impl->readOnlyReason.isEmpty())
             impl->readOnlyReason = QStringLiteral("its table tblMain cannot be updated");
-        for (auto& column : folded)
-            column->starts.push_back(column->text.size());
-        impl->folded = std::move(folded);
+    }
+    // A damaged or locked file tells so here, at its first read, rather than later.
+    if (sqlite::Statement probe(db, sql(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(impl->key, impl->source)));
+        !probe.isValid())
+        return failure();
+    else if (const int read = probe.step(); read != SQLITE_ROW && read != SQLITE_DONE)
+        return failure();
+
+    const bool readOnly = !impl->readOnlyReason.isEmpty();
+    if (!readOnly && options.buildIndex && textindex::state(db, impl->key) != textindex::State::Current) {
+        // A book made by an earlier version gains its index here, once. Should that
+        // fail (a full disk), the book still reads and finds, only slower.
+        textindex::build(db, impl->key, options.progress);
     }
 
-    // The rows are read; the connection stays open for the notes, if they may be written.
-    impl->readOnly = !impl->readOnlyReason.isEmpty();
-    if (impl->readOnly)
-        db.close();
-    else
-        db.exec("PRAGMA mmap_size=0");
-
     auto book = std::shared_ptr<Book>(new Book(std::move(impl)));
-    auto& index = book->m_impl->index;
-    index = std::make_unique<FindIndex>(*book);
-    index->adopt(Field::Roman, std::move(book->m_impl->folded[0]));
-    index->adopt(Field::Body, std::move(book->m_impl->folded[1]));
-    index->adopt(Field::Note, std::move(book->m_impl->folded[2]));
+    book->m_impl->index = std::make_unique<FindIndex>(*book);
     return book;
 }
 
-Status Book::create(const QString& path, const std::vector<Section>& rows) {
-    const QFileInfo info(path);
-    if (info.isDir())
-        return Status::failure(QStringLiteral("%1 is a folder.").arg(shownPath(path)));
+struct Book::Writer::Impl {
+    QString path;
+    QString tempPath;
+    sqlite::Database db;
+    std::unique_ptr<sqlite::Statement> insert;
+    QString error;
+
+    Status fail(const QString& reason) {
+        error = QStringLiteral("The book %1 cannot be written: %2.").arg(shownPath(path), reason);
+        insert.reset();
+        db.close();
+        if (!tempPath.isEmpty())
+            QFile::remove(tempPath);
+        tempPath.clear();
+        return Status::failure(error);
+    }
+};
+
+Book::Writer::Writer(QString path) : m_impl(std::make_unique<Impl>()) {
+    Impl& w = *m_impl;
+    w.path = std::move(path);
+    const QFileInfo info(w.path);
+    if (info.isDir()) {
+        w.error = QStringLiteral("%1 is a folder.").arg(shownPath(w.path));
+        return;
+    }
     QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral("-XXXXXX"));
-    if (!temp.open())
-        return Status::failure(
-            QStringLiteral("The book %1 cannot be written: %2.").arg(shownPath(path), temp.errorString()));
-    const QString tempPath = temp.fileName();
+    if (!temp.open()) {
+        w.fail(temp.errorString());
+        return;
+    }
+    w.tempPath = temp.fileName();
     temp.close();
     temp.setAutoRemove(false);
-    const auto fail = [&](const QString& reason) {
-        QFile::remove(tempPath);
-        return Status::failure(QStringLiteral("The book %1 cannot be written: %2.").arg(shownPath(path), reason));
-    };
-
-    {
-        sqlite::Database db;
-        if (!db.open(tempPath, SQLITE_OPEN_READWRITE))
-            return fail(db.lastError());
-        // The file is new and only renamed into place once complete, so it needs no journal.
-        if (!db.exec("PRAGMA journal_mode=OFF") ||
-            !db.exec("CREATE TABLE tblMain (ID INTEGER, page INTEGER, roman TEXT, body TEXT, note TEXT)") ||
-            !db.exec("BEGIN"))
-            return fail(db.lastError());
-        sqlite::Statement insert(db, "INSERT INTO tblMain (ID, page, roman, body, note) VALUES (?1, ?2, ?3, ?4, ?5)");
-        if (!insert.isValid())
-            return fail(db.lastError());
-        for (const Section& row : rows) {
-            const bool bound = insert.bind(1, row.id) && insert.bind(2, row.page) && insert.bind(3, row.roman) &&
-                               insert.bind(4, row.body) && insert.bind(5, row.note);
-            if (!bound || insert.step() != SQLITE_DONE || !insert.reset())
-                return fail(db.lastError());
-        }
-        if (!db.exec("COMMIT"))
-            return fail(db.lastError());
+    if (!w.db.open(w.tempPath, SQLITE_OPEN_READWRITE)) {
+        w.fail(w.db.lastError());
+        return;
     }
-    QFile::setPermissions(tempPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                        QFileDevice::ReadOther);
-    std::error_code error;
-    std::filesystem::rename(fsPath(tempPath), fsPath(path), error);
-    if (error)
-        return fail(QString::fromStdString(error.message()));
+    // The file is new and only renamed into place once complete, so it needs no journal.
+    if (!w.db.exec("PRAGMA journal_mode=OFF") ||
+        !w.db.exec("CREATE TABLE tblMain (ID INTEGER, page INTEGER, roman TEXT, body TEXT, note TEXT)") ||
+        !w.db.exec("BEGIN")) {
+        w.fail(w.db.lastError());
+        return;
+    }
+    w.insert = std::make_unique<sqlite::Statement>(
+        w.db, "INSERT INTO tblMain (ID, page, roman, body, note) VALUES (?1, ?2, ?3, ?4, ?5)");
+    if (!w.insert->isValid())
+        w.fail(w.db.lastError());
+}
+
+Book::Writer::~Writer() {
+    if (!m_impl->tempPath.isEmpty()) {
+        m_impl->insert.reset();
+        m_impl->db.close();
+        QFile::remove(m_impl->tempPath);
+    }
+}
+
+Status Book::Writer::add(const Section& row) {
+    Impl& w = *m_impl;
+    if (!w.insert)
+        return Status::failure(w.error);
+    sqlite::Statement& insert = *w.insert;
+    const bool bound = insert.bind(1, row.id) && insert.bind(2, row.page) && insert.bind(3, row.roman) &&
+                       insert.bind(4, row.body) && insert.bind(5, row.note);
+    if (!bound || insert.step() != SQLITE_DONE || !insert.reset())
+        return w.fail(w.db.lastError());
     return {};
+}
+
+Status Book::Writer::finish() {
+    Impl& w = *m_impl;
+    if (!w.insert)
+        return Status::failure(w.error);
+    w.insert.reset();
+    if (!w.db.exec("COMMIT"))
+        return w.fail(w.db.lastError());
+    w.db.close();
+    QFile::setPermissions(w.tempPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ReadOther);
+    std::error_code error;
+    std::filesystem::rename(fsPath(w.tempPath), fsPath(w.path), error);
+    if (error)
+        return w.fail(QString::fromStdString(error.message()));
+    w.tempPath.clear();
+    return {};
+}
+
+Status Book::create(const QString& path, const std::vector<Section>& rows) {
+    Writer writer(path);
+    for (const Section& row : rows) {
+        if (Status added = writer.add(row); !added)
+            return added;
+    }
+    return writer.finish();
 }
 
 const QString& Book::path() const {
     return m_impl->path;
 }
 bool Book::isReadOnly() const {
-    return m_impl->readOnly;
+    return !m_impl->readOnlyReason.isEmpty();
 }
-int Book::size() const {
-    return int(m_impl->rows.size());
-}
-const Section& Book::row(int index) const {
-    return m_impl->rows[std::size_t(index)];
-}
-const std::vector<Section>& Book::rows() const {
-    return m_impl->rows;
+bool Book::hasCurrentIndex() const {
+    return m_impl->source == QLatin1String("tblMain") &&
+           textindex::state(m_impl->db, m_impl->key) == textindex::State::Current;
 }
 FindIndex& Book::findIndex() const {
     return *m_impl->index;
 }
-
-Result<NoteWrite> Book::writeNote(int index, const std::optional<QString>& note) {
-    using R = Result<NoteWrite>;
-    const auto fail = [this](const QString& reason) {
-        return R::failure(
-            QStringLiteral("Your note could not be saved in the book %1: %2.").arg(shownPath(m_impl->path), reason));
-    };
-    if (index < 0 || index >= size())
-        return fail(QStringLiteral("there is no such section"));
-    if (m_impl->readOnly)
-        return fail(m_impl->readOnlyReason);
-    const QByteArray key = m_impl->rowidName.toLatin1();
-    const qint64 rowid = m_impl->rowids[std::size_t(index)];
-    Section& row = m_impl->rows[std::size_t(index)];
-    // The note is written only over the note the reader was shown: another program
-    // (a second reader, say) may have written its own since. The file's note is
-    // compared as text, the form in which it was read.
-    sqlite::Statement update(m_impl->db, std::string("UPDATE tblMain SET note = ?1 WHERE ") + key.constData() +
-                                             " = ?2 AND CAST(note AS TEXT) IS ?3");
-    if (!update.isValid() || !update.bind(1, note) || !update.bind(2, rowid) || !update.bind(3, row.note) ||
-        update.step() != SQLITE_DONE)
-        return fail(writeFailure(m_impl->path, m_impl->db));
-    if (m_impl->db.changes() == 1) {
-        row.note = note;
-        m_impl->index->noteChanged();
-        return NoteWrite::Written;
-    }
-    sqlite::Statement stored(m_impl->db,
-                             std::string("SELECT CAST(note AS TEXT) FROM tblMain WHERE ") + key.constData() + " = ?1");
-    if (!stored.isValid() || !stored.bind(1, rowid))
-        return fail(writeFailure(m_impl->path, m_impl->db));
-    const int rc = stored.step();
-    if (rc == SQLITE_DONE)
-        return fail(QStringLiteral("the section is no longer in the file"));
-    if (rc != SQLITE_ROW)
-        return fail(writeFailure(m_impl->path, m_impl->db));
-    // What the file holds now is what the reader is shown from here on.
-    row.note = stored.isNull(0) ? std::nullopt : std::optional<QString>(stored.text(0));
-    m_impl->index->noteChanged();
-    return NoteWrite::ChangedElsewhere;
+sqlite::Database& Book::database() const {
+    return m_impl->db;
+}
+const QString& Book::source() const {
+    return m_impl->source;
+}
+const QString& Book::keyName() const {
+    return m_impl->key;
 }
 
-Status Book::writeNotes(const std::vector<std::pair<int, std::optional<QString>>>& notes) {
-    const auto fail = [this](const QString& reason) {
-        return Status::failure(
-            QStringLiteral("The notes could not be saved in the book %1: %2.").arg(shownPath(m_impl->path), reason));
-    };
-    if (m_impl->readOnly)
-        return fail(m_impl->readOnlyReason);
-    for (const auto& [index, note] : notes) {
-        if (index < 0 || index >= size())
-            return fail(QStringLiteral("there is no such section"));
+std::optional<Book::Key> Book::first() const {
+    const Impl& b = *m_impl;
+    return b.keyOf(
+        b.statement(b.firstRow, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 LIMIT 1").arg(b.key, b.source)));
+}
+
+std::optional<Book::Key> Book::last() const {
+    const Impl& b = *m_impl;
+    return b.keyOf(
+        b.statement(b.lastRow, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 DESC LIMIT 1").arg(b.key, b.source)));
+}
+
+std::optional<Book::Key> Book::after(Key key) const {
+    const Impl& b = *m_impl;
+    sqlite::Statement& s =
+        b.statement(b.next, QStringLiteral("SELECT %1 FROM %2 WHERE %1 > ?1 ORDER BY %1 LIMIT 1").arg(b.key, b.source));
+    s.bind(1, key);
+    return b.keyOf(s);
+}
+
+std::optional<Book::Key> Book::before(Key key) const {
+    const Impl& b = *m_impl;
+    sqlite::Statement& s = b.statement(
+        b.previous, QStringLiteral("SELECT %1 FROM %2 WHERE %1 < ?1 ORDER BY %1 DESC LIMIT 1").arg(b.key, b.source));
+    s.bind(1, key);
+    return b.keyOf(s);
+}
+
+bool Book::contains(Key key) const {
+    return read(key).has_value();
+}
+
+qint64 Book::size() const {
+    const Impl& b = *m_impl;
+    if (!b.size) {
+        sqlite::Statement count(b.db, sql(QStringLiteral("SELECT count(*) FROM %1").arg(b.source)));
+        b.size = count.step() == SQLITE_ROW ? count.integer(0) : 0;
     }
-    sqlite::Database& db = m_impl->db;
-    if (!db.exec("BEGIN IMMEDIATE"))
-        return fail(writeFailure(m_impl->path, db));
-    const auto rollBack = [&](const QString& reason) {
-        db.exec("ROLLBACK");
-        return fail(reason);
-    };
-    const QByteArray key = m_impl->rowidName.toLatin1();
-    {
-        sqlite::Statement update(db, std::string("UPDATE tblMain SET note = ?1 WHERE ") + key.constData() +
-                                         " = ?2 AND CAST(note AS TEXT) IS ?3");
-        if (!update.isValid())
-            return rollBack(writeFailure(m_impl->path, db));
-        for (const auto& [index, note] : notes) {
-            const bool bound = update.bind(1, note) && update.bind(2, m_impl->rowids[std::size_t(index)]) &&
-                               update.bind(3, m_impl->rows[std::size_t(index)].note);
-            if (!bound || update.step() != SQLITE_DONE)
-                return rollBack(writeFailure(m_impl->path, db));
-            if (db.changes() != 1)
-                return rollBack(QStringLiteral("another program changed notes in the book meanwhile"));
-            update.reset();
+    return *b.size;
+}
+
+std::optional<Section> Book::read(Key key) const {
+    const Impl& b = *m_impl;
+    sqlite::Statement& s = b.statement(
+        b.readRow, QStringLiteral("SELECT ID, page, roman, body, note FROM %2 WHERE %1 = ?1").arg(b.key, b.source));
+    static const std::array<int, 5> columns{0, 1, 2, 3, 4};
+    std::optional<Section> row;
+    if (s.bind(1, key) && s.step() == SQLITE_ROW)
+        row = StoredRow(s, columns).section();
+    s.reset();
+    return row;
+}
+
+std::vector<Section> Book::readAll() const {
+    std::vector<Section> rows;
+    scan({Field::Page, Field::Roman, Field::Body, Field::Note}, std::nullopt, [&](Key, const StoredRow& row) {
+        rows.push_back(row.section());
+        return true;
+    });
+    return rows;
+}
+
+Status Book::scan(const std::vector<Field>& fields, std::optional<Key> from,
+                  const std::function<bool(Key, const StoredRow&)>& visit) const {
+    const Impl& b = *m_impl;
+    std::array<int, 5> columns{1, -1, -1, -1, -1};
+    QString select = QStringLiteral("SELECT %1, ID").arg(b.key);
+    int next = 2;
+    for (const Field field : fields) {
+        if (columns[std::size_t(field)] < 0) {
+            columns[std::size_t(field)] = next++;
+            select += QStringLiteral(", ") + fieldName(field);
         }
     }
-    if (!db.exec("COMMIT"))
-        return rollBack(writeFailure(m_impl->path, db));
-    for (const auto& [index, note] : notes)
-        m_impl->rows[std::size_t(index)].note = note;
-    m_impl->index->noteChanged();
+    select += QStringLiteral(" FROM %1").arg(b.source);
+    if (from)
+        select += QStringLiteral(" WHERE %1 >= ?1").arg(b.key);
+    select += QStringLiteral(" ORDER BY %1").arg(b.key);
+    sqlite::Statement rows(b.db, sql(select));
+    if (from)
+        rows.bind(1, *from);
+    const StoredRow row(rows, columns);
+    int rc;
+    while ((rc = rows.step()) == SQLITE_ROW) {
+        if (!visit(rows.integer(0), row))
+            return {};
+    }
+    if (rc != SQLITE_DONE)
+        return Status::failure(readFailure(b.path, b.db));
     return {};
 }
 
-const std::vector<UnreadNumber>& Book::unreadNumbers() const {
-    return m_impl->unreadNumbers;
+namespace {
+
+// The note is written only over the note the reader was shown: another program (a
+// second reader, say) may have written its own since. The file's note is compared
+// as text, the form in which it was read.
+constexpr const char* kUpdateNote = "UPDATE tblMain SET note = ?1 WHERE %1 = ?2 AND CAST(note AS TEXT) IS ?3";
+
+} // namespace
+
+Result<NoteWrite> Book::writeNote(Key key, const std::optional<QString>& note, const std::optional<QString>& shown) {
+    using R = Result<NoteWrite>;
+    Impl& b = *m_impl;
+    const auto fail = [&b](const QString& reason) {
+        return R::failure(
+            QStringLiteral("Your note could not be saved in the book %1: %2.").arg(shownPath(b.path), reason));
+    };
+    if (isReadOnly())
+        return fail(b.readOnlyReason);
+    const auto rollBack = [&](const QString& reason) {
+        b.db.exec("ROLLBACK");
+        return fail(reason);
+    };
+    // The note and its entry in the find index go to the file together, or neither.
+    if (!b.db.exec("BEGIN IMMEDIATE"))
+        return fail(writeFailure(b.path, b.db));
+    const Result<bool> keepIndex = textindex::noteWriteBegins(b.db, b.key);
+    if (!keepIndex)
+        return rollBack(writeFailure(b.path, b.db));
+    sqlite::Statement update(b.db, sql(QString::fromLatin1(kUpdateNote).arg(b.key)));
+    if (!update.isValid() || !update.bind(1, note) || !update.bind(2, key) || !update.bind(3, shown) ||
+        update.step() != SQLITE_DONE)
+        return rollBack(writeFailure(b.path, b.db));
+    if (b.db.changes() != 1) {
+        b.db.exec("ROLLBACK");
+        if (!contains(key))
+            return fail(QStringLiteral("the section is no longer in the file"));
+        return NoteWrite::ChangedElsewhere;
+    }
+    if (*keepIndex && (!textindex::noteWritten(b.db, b.key, key) || !textindex::noteWritesEnd(b.db)))
+        return rollBack(writeFailure(b.path, b.db));
+    if (!b.db.exec("COMMIT"))
+        return rollBack(writeFailure(b.path, b.db));
+    b.index->noteChanged();
+    return NoteWrite::Written;
+}
+
+Status Book::writeNotes(const std::vector<NoteChange>& notes) {
+    Impl& b = *m_impl;
+    const auto fail = [&b](const QString& reason) {
+        return Status::failure(
+            QStringLiteral("The notes could not be saved in the book %1: %2.").arg(shownPath(b.path), reason));
+    };
+    if (isReadOnly())
+        return fail(b.readOnlyReason);
+    if (!b.db.exec("BEGIN IMMEDIATE"))
+        return fail(writeFailure(b.path, b.db));
+    const auto rollBack = [&](const QString& reason) {
+        b.db.exec("ROLLBACK");
+        return fail(reason);
+    };
+    const Result<bool> keepIndex = textindex::noteWriteBegins(b.db, b.key);
+    if (!keepIndex)
+        return rollBack(writeFailure(b.path, b.db));
+    {
+        sqlite::Statement update(b.db, sql(QString::fromLatin1(kUpdateNote).arg(b.key)));
+        if (!update.isValid())
+            return rollBack(writeFailure(b.path, b.db));
+        for (const NoteChange& change : notes) {
+            const bool bound =
+                update.bind(1, change.note) && update.bind(2, change.key) && update.bind(3, change.shown);
+            if (!bound || update.step() != SQLITE_DONE)
+                return rollBack(writeFailure(b.path, b.db));
+            if (b.db.changes() != 1)
+                return rollBack(contains(change.key)
+                                    ? QStringLiteral("another program changed notes in the book meanwhile")
+                                    : QStringLiteral("there is no such section"));
+            update.reset();
+            if (*keepIndex && !textindex::noteWritten(b.db, b.key, change.key))
+                return rollBack(writeFailure(b.path, b.db));
+        }
+    }
+    if (*keepIndex && !textindex::noteWritesEnd(b.db))
+        return rollBack(writeFailure(b.path, b.db));
+    if (!b.db.exec("COMMIT"))
+        return rollBack(writeFailure(b.path, b.db));
+    b.index->noteChanged();
+    return {};
 }
 
 } // namespace velmo::data

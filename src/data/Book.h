@@ -5,9 +5,11 @@
 
 #include <QString>
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 namespace velmo::data {
@@ -17,21 +19,74 @@ class FindIndex;
 enum class NoteWrite {
     Written,
     // The file's note had been changed by another program since it was read; it
-    // is left as it is and becomes the row's note in memory.
+    // is left as it is.
     ChangedElsewhere,
 };
 
+namespace sqlite {
+class Database;
+class Statement;
+} // namespace sqlite
+
+// One row of tblMain as SQLite holds it, while a read of the book stands on it.
+class StoredRow final {
+public:
+    StoredRow(const sqlite::Statement& statement, const std::array<int, 5>& columns);
+    bool has(Field field) const { return m_columns[std::size_t(field)] >= 0; }
+    bool isNull(Field field) const;
+    // The column as UTF-8, as SQLite gives it (a number in decimal).
+    std::string_view utf8(Field field) const;
+    // ID and page as the book reads them: "12" and 12.0 read as 12, anything
+    // else that is not NULL as no number.
+    std::optional<qint64> number(Field field) const;
+    std::optional<QString> text(Field field) const;
+    // The columns the read took, the others left NULL.
+    Section section() const;
+
+private:
+    const sqlite::Statement& m_statement;
+    const std::array<int, 5>& m_columns;
+};
+
 // The book database: an SQLite file (named velmo.mdb) holding tblMain(ID, page,
-// roman, body, note) in book order. The rows are read once into memory; the only
-// write is a note, committed to the file at once.
+// roman, body, note) in book order, the order its rows are stored in. Rows are
+// read from the file as they are asked for, by a key that names a row for as
+// long as the book is open; nothing of every row is kept. The only write is a
+// note, committed to the file at once.
 class Book final {
 public:
+    using Key = qint64;
+
+    struct Options {
+        // A book that can be written and has no current find index gains one now,
+        // in one transaction (it takes a while on a large book). Off, the finds
+        // read the searched column instead.
+        bool buildIndex = true;
+        // Called now and then while the index is built, with the share done (0 to 100).
+        std::function<void(int)> progress;
+    };
     // Fails with a message naming the file and what is wrong (not a database,
     // no tblMain, a column missing); the file is left untouched. A file that
     // cannot be written opens read-only. A write that a crashed writer left
     // unfinished is rolled back first, where the file and its folder can be written.
-    static Result<std::shared_ptr<Book>> open(const QString& path);
-    // Writes a new book atomically (a temporary file renamed into place).
+    static Result<std::shared_ptr<Book>> open(const QString& path, const Options& options);
+    static Result<std::shared_ptr<Book>> open(const QString& path) { return open(path, Options{}); }
+
+    // Writes a new book atomically (a temporary file renamed into place), row by
+    // row, so that a book of any size needs little memory.
+    class Writer final {
+    public:
+        explicit Writer(QString path);
+        ~Writer(); // a writer not finished leaves nothing behind
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+        Status add(const Section& row);
+        Status finish();
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> m_impl;
+    };
     static Status create(const QString& path, const std::vector<Section>& rows);
 
     ~Book();
@@ -40,26 +95,50 @@ public:
 
     const QString& path() const;
     bool isReadOnly() const;
-    int size() const;
-    const Section& row(int index) const; // index in book order, 0-based
-    const std::vector<Section>& rows() const;
+    // Whether finds can ask the book's index (see TextIndex.h).
+    bool hasCurrentIndex() const;
 
-    // Stores the note of row index in the file (committed at once) and in memory,
-    // provided the file still holds the row's note as it was read: a note another
-    // program wrote meanwhile is not written over (ChangedElsewhere). Fails with a
-    // message naming the file when the note cannot be written.
-    Result<NoteWrite> writeNote(int index, const std::optional<QString>& note);
-    // Stores several notes (row index, note) in one transaction: all of them or,
-    // when any cannot be written, none. A row whose note in the file is no longer
-    // the one read fails the whole write, as another program has been at the notes.
-    Status writeNotes(const std::vector<std::pair<int, std::optional<QString>>>& notes);
+    // The rows in book order, by key.
+    std::optional<Key> first() const;
+    std::optional<Key> last() const;
+    std::optional<Key> after(Key key) const;
+    std::optional<Key> before(Key key) const;
+    bool contains(Key key) const;
+    // How many rows; counted when first asked.
+    qint64 size() const;
+    std::optional<Section> read(Key key) const;
+    // Every row, in book order: for small books and for checks.
+    std::vector<Section> readAll() const;
 
-    // The number cells that hold no whole number, in book order; they read as NULL.
-    const std::vector<UnreadNumber>& unreadNumbers() const;
+    // Reads the rows in book order from from on (every row when from is empty),
+    // taking the columns asked for and ID, until visit returns false.
+    // The row view is only good during the call.
+    Status scan(const std::vector<Field>& fields, std::optional<Key> from,
+                const std::function<bool(Key, const StoredRow&)>& visit) const;
 
-    // What the finds keep beside the rows: a case-folded copy of the text columns
-    // and the latest match sets. A note write keeps it up to date.
+    // Stores the note of row key in the file (committed at once, with the find
+    // index in the same transaction), provided the file still holds shown, the
+    // note the reader was shown: a note another program wrote meanwhile is not
+    // written over (ChangedElsewhere). Fails with a message naming the file when
+    // the note cannot be written.
+    Result<NoteWrite> writeNote(Key key, const std::optional<QString>& note, const std::optional<QString>& shown);
+    // Stores several notes in one transaction: all of them or, when any cannot be
+    // written, none. A row whose note in the file is no longer the one shown fails
+    // the whole write, as another program has been at the notes.
+    struct NoteChange {
+        Key key = 0;
+        std::optional<QString> shown;
+        std::optional<QString> note;
+    };
+    Status writeNotes(const std::vector<NoteChange>& notes);
+
     FindIndex& findIndex() const;
+
+    // For the finds: the connection, the table the rows are read from and the SQL
+    // name of their key.
+    sqlite::Database& database() const;
+    const QString& source() const;
+    const QString& keyName() const;
 
     struct Impl;
 

@@ -3,6 +3,7 @@
 #include "data/FindIndex.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace velmo::data {
@@ -10,22 +11,67 @@ namespace velmo::data {
 struct BookCursor::State {
     QString path;
     std::shared_ptr<Book> book;
-    std::vector<int> rows; // the record source: indexes into the book, in book order
-    int pos = -1;          // into rows; -1 before the first, rows.size() past the last
+    bool query = false;       // a query is the record source
+    std::vector<qint64> rows; // the query's rows by key, in book order
+    bool empty = true;        // the record source holds no rows
+    enum class At { Before, Row, After } at = At::Before;
+    qint64 key = 0;        // the current row, when at a row
+    std::size_t index = 0; // its place in rows, for a query
     bool noMatch = false;
-    // The reader's notes not yet in the file, by book index. A note whose write
-    // failed stays here, is shown as the row's note and is written at the next flush.
+    // The reader's notes not yet in the file, by key. A note whose write failed
+    // stays here, is shown as the row's note and is written at the next flush.
     struct Pending {
         QString text;
-        bool failureTold = false; // its failure is told once, not at every retry
+        std::optional<QString> shown; // the row's note in the file when the reader began
+        bool failureTold = false;     // its failure is told once, not at every retry
     };
-    std::map<int, Pending> pending;
+    std::map<qint64, Pending> pending;
     bool flushing = false;
     NoteConflictQuestion conflictQuestion;
+    // The current row as the file holds it, read when first asked for.
+    mutable std::optional<Section> stored;
+    mutable qint64 storedKey = 0;
     mutable Section overlay;
 
-    int count() const { return int(rows.size()); }
-    bool onRow() const { return pos >= 0 && pos < count(); }
+    bool onRow() const { return !empty && at == At::Row; }
+    const Section* storedRow() const {
+        if (!onRow())
+            return nullptr;
+        if (!stored || storedKey != key) {
+            stored = book->read(key);
+            storedKey = key;
+        }
+        return stored ? &*stored : nullptr;
+    }
+    bool contains(qint64 k) const {
+        return query ? std::binary_search(rows.begin(), rows.end(), k) : book && book->contains(k);
+    }
+    void standOn(qint64 k) {
+        at = At::Row;
+        key = k;
+        if (query)
+            index = std::size_t(std::lower_bound(rows.begin(), rows.end(), k) - rows.begin());
+    }
+    std::optional<qint64> first() const {
+        if (query)
+            return rows.empty() ? std::nullopt : std::optional<qint64>(rows.front());
+        return book ? book->first() : std::nullopt;
+    }
+    std::optional<qint64> last() const {
+        if (query)
+            return rows.empty() ? std::nullopt : std::optional<qint64>(rows.back());
+        return book ? book->last() : std::nullopt;
+    }
+    std::optional<qint64> next() const {
+        if (query)
+            return index + 1 < rows.size() ? std::optional<qint64>(rows[index + 1]) : std::nullopt;
+        return book->after(key);
+    }
+    std::optional<qint64> previous() const {
+        if (query)
+            return index > 0 ? std::optional<qint64>(rows[index - 1]) : std::nullopt;
+        return book->before(key);
+    }
 };
 
 BookCursor::BookCursor(QObject* parent) : QObject(parent), m_state(std::make_unique<State>()) {}
@@ -56,6 +102,7 @@ Status BookCursor::open() {
 void BookCursor::open(std::shared_ptr<Book> book) {
     flushNote();
     m_state->pending.clear();
+    m_state->stored.reset();
     m_state->book = std::move(book);
     if (m_state->path.isEmpty() && m_state->book)
         m_state->path = m_state->book->path();
@@ -82,46 +129,41 @@ void BookCursor::setRecordSource(std::optional<Criterion> query) {
 void BookCursor::refresh() {
     State& s = *m_state;
     flushNote();
+    s.query = m_query.has_value() && s.book;
     s.rows.clear();
-    if (s.book) {
-        const int size = s.book->size();
-        if (!m_query) {
-            s.rows.resize(std::size_t(size));
-            for (int i = 0; i < size; ++i)
-                s.rows[std::size_t(i)] = i;
-        } else {
-            const auto matches = s.book->findIndex().matchSet(*m_query);
-            for (int i = 0; i < size; ++i) {
-                if ((*matches)[std::size_t(i)])
-                    s.rows.push_back(i);
-            }
-        }
-    }
-    s.pos = s.rows.empty() ? -1 : 0;
+    if (s.query)
+        s.rows = s.book->findIndex().matching(*m_query);
+    const std::optional<qint64> first = s.first();
+    s.empty = !first;
+    s.at = State::At::Before;
+    if (first)
+        s.standOn(*first);
     s.noMatch = false;
     emit repositioned();
 }
 
 bool BookCursor::eof() const {
-    return m_state->rows.empty() || m_state->pos >= m_state->count();
+    return m_state->empty || m_state->at == State::At::After;
 }
 bool BookCursor::bof() const {
-    return m_state->rows.empty() || m_state->pos < 0;
+    return m_state->empty || m_state->at == State::At::Before;
 }
 int BookCursor::recordCount() const {
-    return m_state->count();
+    const State& s = *m_state;
+    if (s.query)
+        return int(s.rows.size());
+    return s.book ? int(s.book->size()) : 0;
 }
 
 const Section* BookCursor::current() const {
     const State& s = *m_state;
-    if (!s.onRow())
+    const Section* row = s.storedRow();
+    if (!row)
         return nullptr;
-    const int index = s.rows[std::size_t(s.pos)];
-    const Section& row = s.book->row(index);
-    const auto edit = s.pending.find(index);
+    const auto edit = s.pending.find(s.key);
     if (edit == s.pending.end())
-        return &row;
-    s.overlay = row;
+        return row;
+    s.overlay = *row;
     s.overlay.note = edit->second.text;
     return &s.overlay;
 }
@@ -138,59 +180,38 @@ namespace {
 enum class Direction { First, Next, Previous, Last };
 }
 
-void BookCursor::moveFirst() {
+void BookCursor::moveTo(std::optional<qint64> key, bool pastTheEnd) {
+    State& s = *m_state;
     flushNote();
-    m_state->pos = m_state->rows.empty() ? -1 : 0;
-    m_state->noMatch = false;
+    if (key)
+        s.standOn(*key);
+    else
+        s.at = pastTheEnd ? State::At::After : State::At::Before;
+    s.noMatch = false;
     emit repositioned();
+}
+
+void BookCursor::moveFirst() {
+    moveTo(m_state->first(), false);
 }
 
 void BookCursor::moveLast() {
-    flushNote();
-    m_state->pos = m_state->count() - 1;
-    m_state->noMatch = false;
-    emit repositioned();
+    moveTo(m_state->last(), false);
 }
 
+// Stepping on from the last row stands past it; from past it, stays there.
 void BookCursor::moveNext() {
-    flushNote();
-    m_state->pos = std::min(m_state->pos + 1, m_state->count());
-    m_state->noMatch = false;
-    emit repositioned();
+    const State& s = *m_state;
+    if (s.empty || s.at == State::At::After)
+        return moveTo(std::nullopt, true);
+    moveTo(s.at == State::At::Before ? s.first() : s.next(), true);
 }
 
 void BookCursor::movePrevious() {
-    flushNote();
-    m_state->pos = std::max(m_state->pos - 1, -1);
-    m_state->noMatch = false;
-    emit repositioned();
-}
-
-// The position of the first row the find lands on, or -1.
-static int findRow(const std::vector<int>& rows, const MatchSet& matches, int pos, Direction direction) {
-    const int count = int(rows.size());
-    const auto hit = [&](int i) { return matches[std::size_t(rows[std::size_t(i)])] != 0; };
-    switch (direction) {
-    case Direction::First:
-        pos = -1;
-        [[fallthrough]];
-    case Direction::Next:
-        for (int i = std::max(pos + 1, 0); i < count; ++i) {
-            if (hit(i))
-                return i;
-        }
-        return -1;
-    case Direction::Last:
-        pos = count;
-        [[fallthrough]];
-    case Direction::Previous:
-        for (int i = std::min(pos - 1, count - 1); i >= 0; --i) {
-            if (hit(i))
-                return i;
-        }
-        return -1;
-    }
-    return -1;
+    const State& s = *m_state;
+    if (s.empty || s.at == State::At::Before)
+        return moveTo(std::nullopt, false);
+    moveTo(s.at == State::At::After ? s.last() : s.previous(), false);
 }
 
 bool BookCursor::findFirst(const Criterion& criterion) {
@@ -210,16 +231,34 @@ bool BookCursor::find(const Criterion& criterion, int direction) {
     State& s = *m_state;
     // The reader's note goes to the book first, so that a note search sees it.
     flushNote();
-    int found = -1;
-    if (s.book && !s.rows.empty()) {
-        const auto matches = s.book->findIndex().matchSet(criterion);
-        found = findRow(s.rows, *matches, s.pos, Direction(direction));
+    using At = State::At;
+    const auto way = Direction(direction);
+    const bool forward = way == Direction::First || way == Direction::Next;
+    // Where the find starts: after or before the current row, or at an end.
+    std::optional<qint64> from;
+    bool none = s.empty;
+    if (way == Direction::Next) {
+        none = none || s.at == At::After;
+        if (s.at == At::Row)
+            from = s.key;
+    } else if (way == Direction::Previous) {
+        none = none || s.at == At::Before;
+        if (s.at == At::Row)
+            from = s.key;
     }
-    if (found >= 0)
-        s.pos = found;
-    s.noMatch = found < 0;
+    std::optional<qint64> found;
+    if (!none) {
+        std::function<bool(qint64)> within;
+        if (s.query)
+            within = [&s](qint64 key) { return std::binary_search(s.rows.begin(), s.rows.end(), key); };
+        found = s.book->findIndex().find(
+            criterion, from, forward ? FindIndex::Direction::Forward : FindIndex::Direction::Backward, within);
+    }
+    if (found)
+        s.standOn(*found);
+    s.noMatch = !found;
     emit repositioned();
-    return found >= 0;
+    return found.has_value();
 }
 
 bool BookCursor::noMatch() const {
@@ -228,16 +267,15 @@ bool BookCursor::noMatch() const {
 
 BookCursor::Mark BookCursor::bookmark() const {
     const State& s = *m_state;
-    return s.onRow() ? Mark(s.rows[std::size_t(s.pos)]) : Mark(-1);
+    return s.onRow() ? Mark(s.key) : Mark(-1);
 }
 
 bool BookCursor::setBookmark(Mark mark) {
     State& s = *m_state;
-    const auto at = std::lower_bound(s.rows.begin(), s.rows.end(), mark);
-    const bool known = mark >= 0 && at != s.rows.end() && *at == mark;
+    const bool known = !s.empty && s.contains(mark);
     if (known) {
         flushNote();
-        s.pos = int(at - s.rows.begin());
+        s.standOn(mark);
     }
     s.noMatch = false;
     emit repositioned();
@@ -248,14 +286,20 @@ void BookCursor::editNote(const QString& text) {
     State& s = *m_state;
     if (!s.onRow())
         return;
-    const int index = s.rows[std::size_t(s.pos)];
-    const std::optional<QString>& stored = s.book->row(index).note;
+    const Section* row = s.storedRow();
+    if (!row)
+        return;
+    const auto edit = s.pending.find(s.key);
+    const std::optional<QString>& stored = edit != s.pending.end() ? edit->second.shown : row->note;
     // Typing a note back to what the file holds leaves nothing to write.
     const bool unchanged = stored ? *stored == text : text.isEmpty();
-    if (unchanged)
-        s.pending.erase(index);
-    else
-        s.pending[index].text = text;
+    if (unchanged) {
+        s.pending.erase(s.key);
+    } else if (edit == s.pending.end()) {
+        s.pending[s.key] = State::Pending{text, row->note, false};
+    } else {
+        edit->second.text = text;
+    }
 }
 
 bool BookCursor::hasPendingNote() const {
@@ -274,7 +318,7 @@ Status BookCursor::flushNote() {
     s.flushing = true;
     Status outcome;
     QStringList newFailures;
-    std::vector<int> changedElsewhere;
+    std::vector<qint64> changedElsewhere;
     const auto failed = [&](State::Pending& note, const Status& written) {
         if (outcome)
             outcome = written;
@@ -284,7 +328,7 @@ Status BookCursor::flushNote() {
         }
     };
     for (auto it = s.pending.begin(); it != s.pending.end();) {
-        const auto written = s.book->writeNote(it->first, it->second.text);
+        const auto written = s.book->writeNote(it->first, it->second.text, it->second.shown);
         if (!written) {
             failed(it->second, Status::failure(written.error()));
             ++it;
@@ -295,21 +339,27 @@ Status BookCursor::flushNote() {
             it = s.pending.erase(it);
         }
     }
-    // The book now holds the other program's note as the row's note; the reader
+    s.stored.reset();
+    // The book holds the other program's note as the row's note now; the reader
     // decides whether theirs goes over it.
-    for (const int index : changedElsewhere) {
-        const auto note = s.pending.find(index);
-        const bool writeOver = s.conflictQuestion && s.conflictQuestion(Mark(index), s.book->row(index).note);
+    for (const qint64 key : changedElsewhere) {
+        const auto note = s.pending.find(key);
+        const auto row = s.book->read(key);
+        const std::optional<QString> stored = row ? row->note : std::nullopt;
+        const bool writeOver = s.conflictQuestion && s.conflictQuestion(Mark(key), stored);
         if (!writeOver) {
             s.pending.erase(note);
             continue;
         }
-        const auto written = s.book->writeNote(index, note->second.text);
+        const auto written = s.book->writeNote(key, note->second.text, stored);
         if (written && *written == NoteWrite::Written)
             s.pending.erase(note);
         else if (!written)
             failed(note->second, Status::failure(written.error()));
+        else
+            note->second.shown = stored;
     }
+    s.stored.reset();
     s.flushing = false;
     for (const QString& failure : newFailures)
         emit noteWriteFailed(failure);
@@ -324,8 +374,11 @@ void BookCursor::close() {
     // A note that cannot be written even now has been reported by noteWriteFailed().
     s.book.reset();
     s.rows.clear();
+    s.query = false;
+    s.empty = true;
+    s.at = State::At::Before;
+    s.stored.reset();
     s.pending.clear();
-    s.pos = -1;
     s.noMatch = false;
 }
 

@@ -26,7 +26,7 @@ class BookCursor final : public QObject {
 
 public:
     static inline const QString kTable = QStringLiteral("tblMain");
-    using Mark = qint64; // opaque; a row of the book
+    using Mark = qint64; // opaque; a row of the book (its key)
 
     explicit BookCursor(QObject* parent = nullptr);
     ~BookCursor() override;
@@ -107,6 +107,7 @@ signals:
 
 private:
     bool find(const Criterion& criterion, int direction);
+    void moveTo(std::optional<qint64> key, bool pastTheEnd);
 
     struct State;
     std::unique_ptr<State> m_state;

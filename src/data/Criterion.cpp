@@ -1,28 +1,11 @@
 #include "data/Criterion.h"
 
-#include "data/Book.h"
-#include "data/FindIndex.h"
-#include "data/JetLike.h"
-
 #include <QLocale>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 namespace velmo::data {
-
-struct Criterion::Node {
-    enum class Kind { Number, Text, Like, Chain };
-    Kind kind = Kind::Number;
-    Field field = Field::ID;
-    double number = 0;
-    QString text;
-    std::string foldedText;
-    std::optional<LikePattern> pattern;
-    std::vector<Criterion> terms;
-    std::vector<Connector> connectors; // connectors[i] stands between terms[i] and terms[i + 1]
-};
 
 namespace {
 
@@ -162,126 +145,11 @@ QString Criterion::toString() const {
     return {};
 }
 
-namespace {
-
-// The rows whose folded column contains text, found by one scan of the column
-// laid end to end. A NUL ends each row, so no hit runs from one row into the next.
-void markContaining(const FindIndex::Column& column, std::string_view text, MatchSet& out) {
-    const std::string_view all(column.text);
-    const auto& starts = column.starts;
-    std::size_t at = 0;
-    std::size_t row = 0;
-    while (true) {
-#if defined(__GLIBC__) || defined(__APPLE__)
-        const void* hit =
-            at < all.size() ? ::memmem(all.data() + at, all.size() - at, text.data(), text.size()) : nullptr;
-        if (!hit)
-            break;
-        const std::size_t pos = std::size_t(static_cast<const char*>(hit) - all.data());
-#else
-        const std::size_t pos = all.find(text, at);
-        if (pos == std::string_view::npos)
-            break;
-#endif
-        while (starts[row + 1] <= pos)
-            ++row;
-        out[row] = 1;
-        at = starts[row + 1];
-    }
-}
-
-MatchSet evaluate(const Criterion::Node& n, const Book& book, FindIndex& index);
-
-// One row against a criterion, through the folded copy where there is one.
-bool rowMatches(const Criterion& criterion, const Book& book, FindIndex& index, std::size_t r) {
-    const Criterion::Node& n = criterion.node();
-    if (n.kind == Criterion::Node::Kind::Like && isTextField(n.field)) {
-        return !index.column(n.field).isNull[r] && n.pattern->matchesFolded(index.folded(n.field, int(r)));
-    }
-    return criterion.matches(book.row(int(r)));
-}
-
-MatchSet evaluateChain(const Criterion::Node& n, const Book& book, FindIndex& index) {
-    // An OR of runs joined by AND: done collects the runs already closed by an OR.
-    MatchSet run = evaluate(n.terms[0].node(), book, index);
-    MatchSet done(run.size(), 0);
-    for (std::size_t i = 1; i < n.terms.size(); ++i) {
-        const Criterion& term = n.terms[i];
-        if (n.connectors[i - 1] == Connector::Or) {
-            for (std::size_t r = 0; r < done.size(); ++r)
-                done[r] |= run[r];
-            run = evaluate(term.node(), book, index);
-            continue;
-        }
-        // AND: when few rows are left in the run, asking them alone beats a scan of the book.
-        const std::size_t left = std::size_t(std::count(run.begin(), run.end(), 1));
-        if (left * 16 < run.size()) {
-            for (std::size_t r = 0; r < run.size(); ++r) {
-                if (run[r])
-                    run[r] = rowMatches(term, book, index, r);
-            }
-        } else {
-            const MatchSet matches = evaluate(term.node(), book, index);
-            for (std::size_t r = 0; r < run.size(); ++r)
-                run[r] &= matches[r];
-        }
-    }
-    for (std::size_t r = 0; r < done.size(); ++r)
-        done[r] |= run[r];
-    return done;
-}
-
-MatchSet evaluate(const Criterion::Node& n, const Book& book, FindIndex& index) {
-    const std::size_t size = std::size_t(book.size());
-    MatchSet out(size, 0);
-    const auto& rows = book.rows();
-    switch (n.kind) {
-    case Criterion::Node::Kind::Number:
-        for (std::size_t r = 0; r < size; ++r) {
-            const auto number = numberOf(rows[r], n.field);
-            out[r] = number && *number == n.number;
-        }
-        break;
-    case Criterion::Node::Kind::Text: {
-        const FindIndex::Column& column = index.column(n.field);
-        for (std::size_t r = 0; r < size; ++r)
-            out[r] = !column.isNull[r] && index.folded(n.field, int(r)) == n.foldedText;
-        break;
-    }
-    case Criterion::Node::Kind::Like: {
-        const FindIndex::Column& column = index.column(n.field);
-        const LikePattern& pattern = *n.pattern;
-        if (pattern.matchesEverything()) {
-            for (std::size_t r = 0; r < size; ++r)
-                out[r] = !column.isNull[r];
-        } else if (const std::string* text = pattern.containedText();
-                   text && !text->empty() && text->find('\0') == std::string::npos) {
-            markContaining(column, *text, out);
-        } else if (const std::string* required = pattern.requiredText();
-                   required && required->find('\0') == std::string::npos) {
-            // Only a row that holds the pattern's longest plain run can match: one
-            // scan finds those, and the pattern is tried on them alone.
-            markContaining(column, *required, out);
-            for (std::size_t r = 0; r < size; ++r) {
-                if (out[r])
-                    out[r] = pattern.matchesFolded(index.folded(n.field, int(r)));
-            }
-        } else {
-            for (std::size_t r = 0; r < size; ++r)
-                out[r] = !column.isNull[r] && pattern.matchesFolded(index.folded(n.field, int(r)));
-        }
-        break;
-    }
-    case Criterion::Node::Kind::Chain:
-        return evaluateChain(n, book, index);
-    }
-    return out;
-}
-
-} // namespace
-
-MatchSet evaluateCriterion(const Criterion& criterion, const Book& book, FindIndex& index) {
-    return evaluate(criterion.node(), book, index);
+bool Criterion::reads(Field field) const {
+    const Node& n = *m_node;
+    if (n.kind != Node::Kind::Chain)
+        return n.field == field;
+    return std::any_of(n.terms.begin(), n.terms.end(), [field](const Criterion& c) { return c.reads(field); });
 }
 
 std::vector<QString> Criterion::likePatterns(Field field) const {

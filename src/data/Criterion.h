@@ -1,10 +1,12 @@
 #pragma once
 
+#include "data/JetLike.h"
 #include "data/Section.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,12 +28,25 @@ public:
     static Criterion chain(Criterion first, std::vector<std::pair<Connector, Criterion>> rest);
 
     bool matches(const Section& section) const;
+    // Whether the criterion looks at field (so that a find reads only those).
+    bool reads(Field field) const;
     // A readable Jet form, e.g. "body LIKE '*love*' AND body LIKE '*fire*'".
     QString toString() const;
     // The patterns of the LIKE conditions on field, in the order they stand in.
     std::vector<QString> likePatterns(Field field) const;
 
-    struct Node;
+    // The criterion as built, for the finds that plan how to answer it.
+    struct Node {
+        enum class Kind { Number, Text, Like, Chain };
+        Kind kind = Kind::Number;
+        Field field = Field::ID;
+        double number = 0;
+        QString text;
+        std::string foldedText;
+        std::optional<LikePattern> pattern;
+        std::vector<Criterion> terms;
+        std::vector<Connector> connectors; // connectors[i] stands between terms[i] and terms[i + 1]
+    };
     const Node& node() const { return *m_node; }
 
 private:

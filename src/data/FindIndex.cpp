@@ -3,117 +3,269 @@
 #include "data/Book.h"
 #include "data/Criterion.h"
 #include "data/JetLike.h"
+#include "data/Sqlite.h"
+#include "data/TextIndex.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include <sqlite3.h>
 
 namespace velmo::data {
 
 namespace {
-constexpr std::size_t kRecentSets = 8;
+
+constexpr std::size_t kRecentAnswers = 8;
+constexpr std::array<Field, 5> kFields{Field::ID, Field::Page, Field::Roman, Field::Body, Field::Note};
+
+bool isTextField(Field field) {
+    return field == Field::Roman || field == Field::Body || field == Field::Note;
+}
+
+std::vector<Field> fieldsOf(const Criterion& criterion) {
+    std::vector<Field> fields;
+    for (const Field field : kFields) {
+        if (criterion.reads(field))
+            fields.push_back(field);
+    }
+    return fields;
+}
+
+// A column as a LIKE or a text comparison sees it, folded: a number in decimal.
+bool foldedColumn(const StoredRow& row, Field field, std::string& out) {
+    out.clear();
+    if (row.isNull(field))
+        return false;
+    if (isTextField(field)) {
+        foldForLike(row.utf8(field), out);
+        return true;
+    }
+    const auto number = row.number(field);
+    if (!number)
+        return false;
+    out = std::to_string(*number);
+    return true;
+}
+
+// Criterion::matches on a row as SQLite holds it, folding its text straight from
+// the stored bytes: the same answer, without making a Section of every row.
+bool confirms(const Criterion& criterion, const StoredRow& row, std::string& folded) {
+    const Criterion::Node& n = criterion.node();
+    switch (n.kind) {
+    case Criterion::Node::Kind::Number: {
+        if (!isTextField(n.field)) {
+            const auto number = row.number(n.field);
+            return number && double(*number) == n.number;
+        }
+        const auto text = row.text(n.field);
+        bool ok = false;
+        const double number = text ? text->trimmed().toDouble(&ok) : 0;
+        return ok && number == n.number;
+    }
+    case Criterion::Node::Kind::Text:
+        return foldedColumn(row, n.field, folded) && folded == n.foldedText;
+    case Criterion::Node::Kind::Like:
+        return foldedColumn(row, n.field, folded) && n.pattern->matchesFolded(folded);
+    case Criterion::Node::Kind::Chain: {
+        // An OR of runs joined by AND: a run holds while all its terms hold.
+        bool run = confirms(n.terms[0], row, folded);
+        for (std::size_t i = 1; i < n.terms.size(); ++i) {
+            if (n.connectors[i - 1] == Connector::Or) {
+                if (run)
+                    return true;
+                run = confirms(n.terms[i], row, folded);
+            } else if (run) {
+                run = confirms(n.terms[i], row, folded);
+            }
+        }
+        return run;
+    }
+    }
+    return false;
+}
+
+// The rows the index gives for a narrowing, in key order (or against it), from
+// velmoBody and velmoNote merged, each row once, read with the columns asked for.
+class Candidates final {
+public:
+    Candidates(const Book& book, const textindex::Narrowing& narrowing, const std::vector<Field>& fields,
+               FindIndex::Direction direction, std::optional<FindIndex::Key> from)
+        : m_backward(direction == FindIndex::Direction::Backward) {
+        m_columns.fill(-1);
+        m_columns[std::size_t(Field::ID)] = 1;
+        QString select = QStringLiteral("t.ID");
+        int next = 2;
+        for (const Field field : fields) {
+            if (m_columns[std::size_t(field)] < 0) {
+                m_columns[std::size_t(field)] = next++;
+                select += QStringLiteral(", t.") + fieldName(field);
+            }
+        }
+        qint64 low = std::numeric_limits<qint64>::min();
+        qint64 high = std::numeric_limits<qint64>::max();
+        if (from && !m_backward)
+            low = *from == high ? high : *from + 1;
+        if (from && m_backward)
+            high = *from == low ? low : *from - 1;
+        const bool none = from && (m_backward ? *from == std::numeric_limits<qint64>::min()
+                                              : *from == std::numeric_limits<qint64>::max());
+        const auto open = [&](const char* table, const std::string& expression) {
+            if (expression.empty() || none)
+                return;
+            const QString text = QStringLiteral("SELECT f.rowid, %1 FROM %2 AS f JOIN %3 AS t ON t.%4 = f.rowid "
+                                                "WHERE %2 MATCH ?1 AND f.rowid >= ?2 AND f.rowid <= ?3 "
+                                                "ORDER BY f.rowid%5")
+                                     .arg(select, QLatin1String(table), book.source(), book.keyName(),
+                                          m_backward ? QStringLiteral(" DESC") : QString());
+            auto& stream = m_streams.emplace_back();
+            stream.statement = std::make_unique<sqlite::Statement>(book.database(), text.toStdString());
+            stream.statement->bindText(1, expression);
+            stream.statement->bind(2, low);
+            stream.statement->bind(3, high);
+            advance(stream);
+        };
+        open("velmoBody", narrowing.body);
+        open("velmoNote", narrowing.note);
+    }
+
+    bool failed() const { return m_failed; }
+
+    // Calls visit with each candidate until it returns false.
+    void each(const std::function<bool(FindIndex::Key, const StoredRow&)>& visit) {
+        while (true) {
+            Stream* pick = nullptr;
+            for (Stream& s : m_streams) {
+                if (s.has && (!pick || (m_backward ? s.key > pick->key : s.key < pick->key)))
+                    pick = &s;
+            }
+            if (!pick)
+                return;
+            const FindIndex::Key key = pick->key;
+            const bool more = visit(key, StoredRow(*pick->statement, m_columns));
+            for (Stream& s : m_streams) {
+                if (s.has && s.key == key)
+                    advance(s);
+            }
+            if (!more)
+                return;
+        }
+    }
+
+private:
+    struct Stream {
+        std::unique_ptr<sqlite::Statement> statement;
+        bool has = false;
+        FindIndex::Key key = 0;
+    };
+    void advance(Stream& s) {
+        const int rc = s.statement->step();
+        s.has = rc == SQLITE_ROW;
+        if (s.has)
+            s.key = s.statement->integer(0);
+        else if (rc != SQLITE_DONE)
+            m_failed = true;
+    }
+
+    bool m_backward;
+    std::array<int, 5> m_columns{};
+    std::vector<Stream> m_streams;
+    bool m_failed = false;
+};
+
 } // namespace
 
 FindIndex::FindIndex(const Book& book) : m_book(book) {}
 
-namespace {
-
-const std::optional<QString>* textColumn(const Section& row, Field field) {
-    switch (field) {
-    case Field::Roman:
-        return &row.roman;
-    case Field::Body:
-        return &row.body;
-    case Field::Note:
-        return &row.note;
-    default:
-        return nullptr;
+std::optional<FindIndex::Key> FindIndex::find(const Criterion& criterion, std::optional<Key> from, Direction direction,
+                                              const std::function<bool(Key)>& within) {
+    const auto narrowing = textindex::narrowingFor(criterion);
+    if (narrowing && m_book.hasCurrentIndex()) {
+        std::optional<Key> found;
+        std::string folded;
+        Candidates candidates(m_book, *narrowing, fieldsOf(criterion), direction, from);
+        candidates.each([&](Key key, const StoredRow& row) {
+            if ((within && !within(key)) || !confirms(criterion, row, folded))
+                return true;
+            found = key;
+            return false;
+        });
+        if (!candidates.failed())
+            return found;
+        // A read of the index that fails is answered from the column instead.
     }
-}
-
-bool isAscii(QStringView text) {
-    char16_t seen = 0;
-    for (const QChar c : text)
-        seen |= c.unicode();
-    return seen < 0x80;
-}
-
-} // namespace
-
-// Most books are plain ASCII: such a text folds to as many bytes as it has
-// characters, so the column is sized once and filled in place.
-const FindIndex::Column& FindIndex::column(Field field) {
-    auto& slot = m_columns[std::size_t(field)];
-    if (slot)
-        return *slot;
-    auto built = std::make_unique<Column>();
-    const auto& rows = m_book.rows();
-    built->starts.reserve(rows.size() + 1);
-    built->isNull.reserve(rows.size());
-
-    std::vector<std::string> others; // the folded texts that are not ASCII, or numbers as text
-    std::vector<int> otherOf(rows.size(), -1);
-    std::size_t total = 0;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const Section& row = rows[r];
-        const std::optional<QString>* text = textColumn(row, field);
-        built->isNull.push_back(text ? !text->has_value() : row.value(field).isNull());
-        if (built->isNull.back()) {
-        } else if (text && isAscii(**text)) {
-            total += std::size_t((*text)->size());
-        } else {
-            otherOf[r] = int(others.size());
-            others.push_back(foldedForLike(text ? **text : row.value(field).toString()));
-            total += others.back().size();
+    const auto keys = scanned(criterion);
+    if (direction == Direction::Forward) {
+        auto at = from ? std::upper_bound(keys->begin(), keys->end(), *from) : keys->begin();
+        for (; at != keys->end(); ++at) {
+            if (!within || within(*at))
+                return *at;
         }
-        ++total; // the NUL after each row
-    }
-
-    built->text.resize(total);
-    char* out = built->text.data();
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        built->starts.push_back(std::size_t(out - built->text.data()));
-        if (otherOf[r] >= 0) {
-            const std::string& folded = others[std::size_t(otherOf[r])];
-            out = std::copy(folded.begin(), folded.end(), out);
-        } else if (!built->isNull[r]) {
-            for (const QChar c : **textColumn(rows[r], field)) {
-                const char16_t u = c.unicode();
-                *out++ = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
-            }
+    } else {
+        auto at = from ? std::lower_bound(keys->begin(), keys->end(), *from) : keys->end();
+        while (at != keys->begin()) {
+            --at;
+            if (!within || within(*at))
+                return *at;
         }
-        *out++ = '\0';
     }
-    built->starts.push_back(built->text.size());
-    slot = std::move(built);
-    return *slot;
+    return std::nullopt;
 }
 
-void FindIndex::adopt(Field field, std::unique_ptr<Column> column) {
-    m_columns[std::size_t(field)] = std::move(column);
+Status FindIndex::forEach(const Criterion& criterion, const std::function<void(Key, const StoredRow&)>& found) {
+    std::string folded;
+    const std::vector<Field> fields = fieldsOf(criterion);
+    const auto narrowing = textindex::narrowingFor(criterion);
+    if (narrowing && m_book.hasCurrentIndex()) {
+        Candidates candidates(m_book, *narrowing, fields, Direction::Forward, std::nullopt);
+        std::optional<Key> last;
+        candidates.each([&](Key key, const StoredRow& row) {
+            if (confirms(criterion, row, folded))
+                found(key, row);
+            last = key;
+            return true;
+        });
+        if (!candidates.failed())
+            return {};
+        if (last) // go on from the last row read, through the column
+            return m_book.scan(fields, *last + 1, [&](Key key, const StoredRow& row) {
+                if (confirms(criterion, row, folded))
+                    found(key, row);
+                return true;
+            });
+    }
+    return m_book.scan(fields, std::nullopt, [&](Key key, const StoredRow& row) {
+        if (confirms(criterion, row, folded))
+            found(key, row);
+        return true;
+    });
 }
 
-std::string_view FindIndex::folded(Field field, int row) {
-    const Column& c = column(field);
-    const std::size_t begin = c.starts[std::size_t(row)];
-    const std::size_t end = c.starts[std::size_t(row) + 1] - 1;
-    return std::string_view(c.text).substr(begin, end - begin);
+std::vector<FindIndex::Key> FindIndex::matching(const Criterion& criterion) {
+    std::vector<Key> keys;
+    forEach(criterion, [&](Key key, const StoredRow&) { keys.push_back(key); });
+    return keys;
 }
 
-std::shared_ptr<const MatchSet> FindIndex::matchSet(const Criterion& criterion) {
-    const QString key = criterion.toString();
+std::shared_ptr<const std::vector<FindIndex::Key>> FindIndex::scanned(const Criterion& criterion) {
+    const QString name = criterion.toString();
     for (auto it = m_recent.begin(); it != m_recent.end(); ++it) {
-        if (it->first == key) {
+        if (it->first == name) {
             m_recent.splice(m_recent.begin(), m_recent, it);
             return m_recent.front().second;
         }
     }
-    auto set = std::make_shared<const MatchSet>(evaluateCriterion(criterion, m_book, *this));
-    m_recent.emplace_front(key, set);
-    if (m_recent.size() > kRecentSets)
+    auto keys = std::make_shared<std::vector<Key>>();
+    std::string folded;
+    m_book.scan(fieldsOf(criterion), std::nullopt, [&](Key key, const StoredRow& row) {
+        if (confirms(criterion, row, folded))
+            keys->push_back(key);
+        return true;
+    });
+    m_recent.emplace_front(name, keys);
+    if (m_recent.size() > kRecentAnswers)
         m_recent.pop_back();
-    return set;
-}
-
-void FindIndex::noteChanged() {
-    m_columns[std::size_t(Field::Note)].reset();
-    m_recent.clear();
+    return keys;
 }
 
 } // namespace velmo::data

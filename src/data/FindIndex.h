@@ -1,15 +1,14 @@
 #pragma once
 
+#include "platform/Result.h"
 #include "data/Section.h"
 
 #include <QString>
 
-#include <array>
-#include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
-#include <string>
-#include <string_view>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,45 +16,42 @@ namespace velmo::data {
 
 class Book;
 class Criterion;
+class StoredRow;
 
-// One bit per row of the book: does the row satisfy a criterion.
-using MatchSet = std::vector<std::uint8_t>;
-
-// Beside the rows of a book, what makes finds fast: the text columns folded for
-// LIKE (see foldForLike) and laid end to end, so that a "*word*" pattern is one
-// scan of memory, and the match sets of the last few criteria, so that the next
-// "find next" of the same text costs nothing. Results are always exactly those
-// of the criterion over the stored rows.
+// How a book answers a criterion, in one pass that runs one way: the rows that may
+// satisfy it (those the book's find index gives where it can narrow the criterion,
+// see TextIndex.h, else every row, reading only the columns the criterion looks
+// at), then the criterion itself on each of those rows as stored, then the keys of
+// the rows it holds for. Results are always exactly those of the criterion over
+// the stored rows.
 class FindIndex final {
 public:
+    using Key = qint64;
     explicit FindIndex(const Book& book);
 
-    // All folded texts of a column end to end, each followed by a NUL.
-    struct Column {
-        std::string text;
-        std::vector<std::size_t> starts; // where each row's text begins; one more at the end
-        std::vector<std::uint8_t> isNull;
-    };
-    // roman, body or note; built when first asked for.
-    const Column& column(Field field);
-    std::string_view folded(Field field, int row);
+    enum class Direction { Forward, Backward };
+    // The first row after from (before it, going backward; from the first or the
+    // last row without from) that satisfies criterion and that within, if given,
+    // takes.
+    std::optional<Key> find(const Criterion& criterion, std::optional<Key> from, Direction direction,
+                            const std::function<bool(Key)>& within = {});
+    // Every row that satisfies criterion, in book order: found is given its key and
+    // the row, holding its ID and the columns the criterion looks at.
+    Status forEach(const Criterion& criterion, const std::function<void(Key, const StoredRow&)>& found);
+    std::vector<Key> matching(const Criterion& criterion);
 
-    // The book fills the text columns as it reads its rows (see Book::open).
-    void adopt(Field field, std::unique_ptr<Column> column);
-
-    std::shared_ptr<const MatchSet> matchSet(const Criterion& criterion);
-    // A note changed: its folded copy and every kept match set are stale.
-    void noteChanged();
-    // Drops the kept match sets (the benchmark times finds of texts not seen before).
+    // A note changed: kept answers may be out of date.
+    void noteChanged() { m_recent.clear(); }
+    // Drops the kept answers (the benchmark times finds of texts not seen before).
     void forgetMatchSets() { m_recent.clear(); }
 
 private:
-    const Book& m_book;
-    std::array<std::unique_ptr<Column>, 5> m_columns;
-    std::list<std::pair<QString, std::shared_ptr<const MatchSet>>> m_recent; // latest first
-};
+    std::shared_ptr<const std::vector<Key>> scanned(const Criterion& criterion);
 
-// The rows of book that satisfy criterion (defined beside Criterion).
-MatchSet evaluateCriterion(const Criterion& criterion, const Book& book, FindIndex& index);
+    const Book& m_book;
+    // The answers worked out by reading the whole column, for the last few criteria
+    // (latest first): a find next of the same text then reads nothing again.
+    std::list<std::pair<QString, std::shared_ptr<const std::vector<Key>>>> m_recent;
+};
 
 } // namespace velmo::data

@@ -121,7 +121,7 @@ Result<QString> convertJetBook(const QString& path) {
         const auto check = Book::open(temporary.path);
         if (!check)
             return failBecause(QStringLiteral("the converted book could not be read back"), check.error());
-        if ((*check)->rows() != *rows)
+        if ((*check)->readAll() != *rows)
             return fail(QStringLiteral("the converted book does not read back as the original"));
     }
     QFile::setPermissions(temporary.path, QFile::permissions(path));

@@ -551,6 +551,17 @@ std::vector<std::pair<qsizetype, qsizetype>> LikePattern::occurrences(QStringVie
     return spans;
 }
 
+std::vector<std::string_view> LikePattern::literalRuns() const {
+    std::vector<std::string_view> runs;
+    for (const Segment& seg : m_compiled->segments) {
+        for (const Item& item : seg.items) {
+            if (item.kind == Item::Kind::Literal)
+                runs.emplace_back(item.bytes);
+        }
+    }
+    return runs;
+}
+
 QString likeLiteral(QStringView text) {
     QString out;
     out.reserve(text.size());
@@ -642,6 +653,16 @@ void lowerAscii(std::string_view bytes, char* out) {
 void foldForLike(std::string_view utf8, QStringView text, std::string& out) {
     if (!isAscii(utf8)) {
         foldForLike(text, out);
+        return;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + utf8.size());
+    lowerAscii(utf8, out.data() + start);
+}
+
+void foldForLike(std::string_view utf8, std::string& out) {
+    if (!isAscii(utf8)) {
+        foldForLike(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), out);
         return;
     }
     const std::size_t start = out.size();

@@ -48,6 +48,9 @@ public:
     // overlapping, each as short as it can be from its start. For the reader's eye:
     // "*l?ve*" marks "love" and "live". None for a pattern of stars only.
     std::vector<std::pair<qsizetype, qsizetype>> occurrences(QStringView text) const;
+    // Every run of plain characters (folded) of the pattern. A text that the
+    // pattern matches holds each of them, folded.
+    std::vector<std::string_view> literalRuns() const;
 
 private:
     struct Compiled;
@@ -63,5 +66,7 @@ std::string foldedForLike(QStringView text);
 // The same for a text at hand in both forms (utf8 and text hold the same
 // characters): plain ASCII is folded straight from its bytes.
 void foldForLike(std::string_view utf8, QStringView text, std::string& out);
+// The same for a text at hand as UTF-8 alone, as SQLite gives it.
+void foldForLike(std::string_view utf8, std::string& out);
 
 } // namespace velmo::data

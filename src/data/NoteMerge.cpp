@@ -22,35 +22,42 @@ bool NoteMergeReport::complete() const {
 }
 
 Result<NoteMergeReport> mergeNotes(Book& book, const std::vector<FiledNote>& notes, bool replace) {
+    // The book's sections without their bodies, read once, by key; and by ID.
+    std::vector<std::pair<Book::Key, Section>> sections;
     QHash<qint64, QList<int>> sectionsById;
-    for (int i = 0; i < book.size(); ++i) {
-        if (const auto& id = book.row(i).id)
-            sectionsById[*id].append(i);
-    }
+    const Status read =
+        book.scan({Field::Page, Field::Roman, Field::Note}, std::nullopt, [&](Book::Key key, const StoredRow& row) {
+            if (const auto id = row.number(Field::ID))
+                sectionsById[*id].append(int(sections.size()));
+            sections.emplace_back(key, row.section());
+            return true;
+        });
+    if (!read)
+        return Result<NoteMergeReport>::failure(read.error());
 
     NoteMergeReport report;
-    std::vector<std::pair<int, std::optional<QString>>> writes;
+    std::vector<Book::NoteChange> writes;
     for (const FiledNote& filed : notes) {
         if (!holdsNote(filed.section.note))
             continue;
         MergedNote merged{NoteOutcome::Written, filed.line, filed.section.id, {}, 0};
-        const QList<int> sections = filed.section.id ? sectionsById.value(*filed.section.id) : QList<int>();
-        merged.sections = int(sections.size());
+        const QList<int> found = filed.section.id ? sectionsById.value(*filed.section.id) : QList<int>();
+        merged.sections = int(found.size());
         if (!filed.section.id) {
             merged.outcome = NoteOutcome::NoId;
-        } else if (sections.isEmpty()) {
+        } else if (found.isEmpty()) {
             merged.outcome = NoteOutcome::UnknownId;
-        } else if (sections.size() > 1) {
+        } else if (found.size() > 1) {
             merged.outcome = NoteOutcome::SharedId;
         } else {
-            const Section& section = book.row(sections.front());
+            const auto& [key, section] = sections[std::size_t(found.front())];
             merged.heading = noteHeading(section);
             if (section.note == filed.section.note)
                 merged.outcome = NoteOutcome::AlreadyThere;
             else if (holdsNote(section.note))
                 merged.outcome = replace ? NoteOutcome::Replaced : NoteOutcome::Kept;
             if (merged.outcome == NoteOutcome::Written || merged.outcome == NoteOutcome::Replaced)
-                writes.emplace_back(sections.front(), filed.section.note);
+                writes.push_back({key, section.note, filed.section.note});
         }
         report.notes.push_back(std::move(merged));
     }

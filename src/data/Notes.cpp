@@ -43,11 +43,16 @@ bool holdsNote(const std::optional<QString>& note) {
 }
 
 std::vector<Section> notedSections(const Book& book) {
+    // The bodies are not read: a notes file carries none.
     std::vector<Section> noted;
-    for (const Section& row : book.rows()) {
-        if (holdsNote(row.note))
-            noted.push_back(row);
-    }
+    book.scan({Field::Page, Field::Roman, Field::Note}, std::nullopt, [&](Book::Key, const StoredRow& row) {
+        if (!row.isNull(Field::Note)) {
+            Section section = row.section();
+            if (holdsNote(section.note))
+                noted.push_back(std::move(section));
+        }
+        return true;
+    });
     return noted;
 }
 

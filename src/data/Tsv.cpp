@@ -1,10 +1,14 @@
 #include "data/Tsv.h"
 
+#include "data/Book.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace velmo::data {
 
@@ -113,122 +117,192 @@ void appendEscaped(const std::optional<QString>& text, QByteArray& out) {
     }
 }
 
-void appendNumber(const std::optional<qint64>& number, QByteArray& out) {
-    if (number)
-        out += QByteArray::number(*number);
-    else
-        out += "\\N";
+// Each byte that a field writes as an escape, and its letter.
+constexpr char escapeOf(unsigned char c) {
+    return c == '\\' ? '\\' : c == '\r' ? 'r' : c == '\n' ? 'n' : c == '\t' ? 't' : '\0';
+}
+
+// The interchange file as it is written: in chunks, the plain spans between
+// escapes copied whole.
+class Output final {
+public:
+    explicit Output(const std::function<bool(std::string_view)>& write) : m_write(write) { m_buffer.reserve(kChunk); }
+    bool failed() const { return m_failed; }
+
+    void append(std::string_view bytes) {
+        m_buffer.append(bytes);
+        if (m_buffer.size() >= kChunk)
+            flush();
+    }
+    void escaped(std::string_view bytes) {
+        std::size_t span = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const char e = escapeOf(static_cast<unsigned char>(bytes[i]));
+            if (e == '\0')
+                continue;
+            m_buffer.append(bytes.substr(span, i - span));
+            m_buffer += '\\';
+            m_buffer += e;
+            span = i + 1;
+        }
+        append(bytes.substr(span));
+    }
+    bool flush() {
+        if (!m_buffer.empty() && !m_failed)
+            m_failed = !m_write(m_buffer);
+        m_buffer.clear();
+        return !m_failed;
+    }
+
+private:
+    static constexpr std::size_t kChunk = 1 << 16;
+    const std::function<bool(std::string_view)>& m_write;
+    std::string m_buffer;
+    bool m_failed = false;
+};
+
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+}
+
+// A text as the reader reads it: text that is not UTF-8 goes out as the reader
+// shows it (each fault a U+FFFD), as everywhere else in the program.
+void appendText(const StoredRow& row, Field field, Output& out) {
+    if (row.isNull(field)) {
+        out.append("\\N");
+        return;
+    }
+    const std::string_view bytes = row.utf8(field);
+    if (isAscii(bytes)) {
+        out.escaped(bytes);
+        return;
+    }
+    const QByteArray shown = QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toUtf8();
+    out.escaped(std::string_view(shown.constData(), std::size_t(shown.size())));
+}
+
+// A number cell that holds no whole number goes out as the file stores it, so
+// that nothing is silently made NULL; importing it then names its line.
+void appendNumber(const StoredRow& row, Field field, Output& out) {
+    if (row.isNull(field)) {
+        out.append("\\N");
+    } else if (const auto number = row.number(field)) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, *number).ptr;
+        out.append(std::string_view(digits, std::size_t(end - digits)));
+    } else {
+        appendText(row, field, out);
+    }
+}
+
+// One line of the file: its five fields, or what is wrong with it.
+std::optional<Section> parseLine(QByteArrayView line, QString& error) {
+    std::array<QByteArrayView, 5> fields;
+    int count = 0;
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype tab = line.indexOf('\t', start);
+        const QByteArrayView field = line.sliced(start, (tab < 0 ? line.size() : tab) - start);
+        if (count < 5)
+            fields[std::size_t(count)] = field;
+        ++count;
+        if (tab < 0)
+            break;
+        start = tab + 1;
+    }
+    if (count != 5) {
+        error = QStringLiteral("%1 field%2 where five are expected").arg(count).arg(count == 1 ? "" : "s");
+        return std::nullopt;
+    }
+    Section row;
+    row.id = decodeNumber(fields[0], 0, error);
+    if (error.isEmpty())
+        row.page = decodeNumber(fields[1], 1, error);
+    if (error.isEmpty())
+        row.roman = decodeText(fields[2], 2, error);
+    if (error.isEmpty())
+        row.body = decodeText(fields[3], 3, error);
+    if (error.isEmpty())
+        row.note = decodeText(fields[4], 4, error);
+    if (!error.isEmpty())
+        return std::nullopt;
+    return row;
 }
 
 } // namespace
 
-Result<std::vector<Section>> parseTsv(const QByteArray& bytes, const QString& sourceName) {
-    using R = Result<std::vector<Section>>;
-    QByteArrayView all(bytes);
-    if (all.startsWith("\xEF\xBB\xBF"))
-        all = all.sliced(3);
-    std::vector<Section> rows;
-    qsizetype at = 0;
+Status readTsv(const QString& path, const std::function<Status(const Section&)>& add) {
+    const QString name = QDir::toNativeSeparators(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::failure(QStringLiteral("%1 cannot be read: %2.").arg(name, file.errorString()));
     int lineNumber = 0;
     const auto failure = [&](const QString& what) {
-        return R::failure(QStringLiteral("%1, line %2: %3.").arg(sourceName).arg(lineNumber).arg(what));
+        return Status::failure(QStringLiteral("%1, line %2: %3.").arg(name).arg(lineNumber).arg(what));
     };
-    if (all.isEmpty()) {
+    // The file is read a chunk at a time; a line that runs over the end of a chunk
+    // is kept until its end has come.
+    constexpr qint64 kChunk = 1 << 20;
+    QByteArray pending;
+    bool first = true;
+    bool atEnd = false;
+    while (!atEnd) {
+        QByteArray chunk = file.read(kChunk);
+        if (chunk.isEmpty() && file.error() != QFileDevice::NoError)
+            return Status::failure(QStringLiteral("%1 cannot be read: %2.").arg(name, file.errorString()));
+        atEnd = chunk.isEmpty();
+        if (first) {
+            first = false;
+            if (chunk.isEmpty()) {
+                lineNumber = 1;
+                return failure(QStringLiteral("the file is empty; it must begin with the header line ID, page, "
+                                              "roman, body, note"));
+            }
+            // A book database handed over in place of its interchange file: say what
+            // it is rather than find fault with its "header".
+            if (chunk.startsWith(QByteArray("SQLite format 3\0", 16)))
+                return Status::failure(QStringLiteral("%1 is a book database already, not an interchange file; "
+                                                      "velmo-book export writes its interchange file.")
+                                           .arg(name));
+            if (chunk.startsWith("\xEF\xBB\xBF"))
+                chunk.remove(0, 3);
+        }
+        pending += chunk;
+        QByteArrayView all(pending);
+        qsizetype at = 0;
+        while (at < all.size()) {
+            qsizetype end = all.indexOf('\n', at);
+            if (end < 0) {
+                if (!atEnd)
+                    break; // the rest of the line is still to come
+                end = all.size();
+            }
+            ++lineNumber;
+            QByteArrayView line = all.sliced(at, end - at);
+            at = end + 1;
+            if (line.endsWith('\r')) // a file saved with CR LF line ends
+                line.chop(1);
+            if (lineNumber == 1) {
+                if (line.compare(kHeader, Qt::CaseInsensitive) != 0)
+                    return failure(
+                        QStringLiteral("the header must be ID, page, roman, body and note, separated by tabs"));
+                continue;
+            }
+            QString error;
+            const std::optional<Section> row = parseLine(line, error);
+            if (!row)
+                return failure(error);
+            if (Status added = add(*row); !added)
+                return added;
+        }
+        pending.remove(0, std::min(at, pending.size()));
+    }
+    if (lineNumber == 0) {
         lineNumber = 1;
         return failure(QStringLiteral("the file is empty; it must begin with the header line ID, page, roman, body, "
                                       "note"));
     }
-    while (at < all.size()) {
-        ++lineNumber;
-        qsizetype end = all.indexOf('\n', at);
-        if (end < 0)
-            end = all.size();
-        QByteArrayView line = all.sliced(at, end - at);
-        at = end + 1;
-        if (line.endsWith('\r')) // a file saved with CR LF line ends
-            line.chop(1);
-        if (lineNumber == 1) {
-            if (line.compare(kHeader, Qt::CaseInsensitive) != 0)
-                return failure(QStringLiteral("the header must be ID, page, roman, body and note, separated by tabs"));
-            continue;
-        }
-        std::array<QByteArrayView, 5> fields;
-        int count = 0;
-        qsizetype start = 0;
-        while (true) {
-            const qsizetype tab = line.indexOf('\t', start);
-            const QByteArrayView field = line.sliced(start, (tab < 0 ? line.size() : tab) - start);
-            if (count < 5)
-                fields[std::size_t(count)] = field;
-            ++count;
-            if (tab < 0)
-                break;
-            start = tab + 1;
-        }
-        if (count != 5)
-            return failure(QStringLiteral("%1 field%2 where five are expected").arg(count).arg(count == 1 ? "" : "s"));
-        QString error;
-        Section row;
-        row.id = decodeNumber(fields[0], 0, error);
-        if (error.isEmpty())
-            row.page = decodeNumber(fields[1], 1, error);
-        if (error.isEmpty())
-            row.roman = decodeText(fields[2], 2, error);
-        if (error.isEmpty())
-            row.body = decodeText(fields[3], 3, error);
-        if (error.isEmpty())
-            row.note = decodeText(fields[4], 4, error);
-        if (!error.isEmpty())
-            return failure(error);
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
-Result<std::vector<Section>> readTsv(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Result<std::vector<Section>>::failure(
-            QStringLiteral("%1 cannot be read: %2.").arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    // A book database handed over in place of its interchange file: say what it is
-    // rather than find fault with its "header".
-    if (bytes.startsWith(QByteArray("SQLite format 3\0", 16)))
-        return Result<std::vector<Section>>::failure(
-            QStringLiteral("%1 is a book database already, not an interchange file; velmo-book export writes "
-                           "its interchange file.")
-                .arg(QDir::toNativeSeparators(path)));
-    return parseTsv(bytes, QDir::toNativeSeparators(path));
-}
-
-QByteArray writeTsv(const std::vector<Section>& rows, const std::vector<UnreadNumber>& asStored) {
-    QByteArray out;
-    out.reserve(qsizetype(rows.size()) * 200);
-    out += kHeader;
-    out += '\n';
-    auto stored = asStored.begin();
-    // A number cell that holds no whole number goes out as the file stores it, so
-    // that nothing is silently made NULL; importing it then names its line.
-    const auto appendCell = [&](int index, Field field, const std::optional<qint64>& number) {
-        if (stored != asStored.end() && stored->row == index && stored->field == field)
-            appendEscaped((stored++)->stored, out);
-        else
-            appendNumber(number, out);
-    };
-    for (int index = 0; index < int(rows.size()); ++index) {
-        const Section& row = rows[std::size_t(index)];
-        appendCell(index, Field::ID, row.id);
-        out += '\t';
-        appendCell(index, Field::Page, row.page);
-        out += '\t';
-        appendEscaped(row.roman, out);
-        out += '\t';
-        appendEscaped(row.body, out);
-        out += '\t';
-        appendEscaped(row.note, out);
-        out += '\n';
-    }
-    return out;
+    return {};
 }
 
 void appendTsvField(const std::optional<QString>& text, QByteArray& out) {
@@ -236,7 +310,10 @@ void appendTsvField(const std::optional<QString>& text, QByteArray& out) {
 }
 
 void appendTsvField(const std::optional<qint64>& number, QByteArray& out) {
-    appendNumber(number, out);
+    if (number)
+        out += QByteArray::number(*number);
+    else
+        out += "\\N";
 }
 
 std::optional<QString> readTsvText(QByteArrayView raw, Field column, QString& error) {
@@ -245,6 +322,31 @@ std::optional<QString> readTsvText(QByteArrayView raw, Field column, QString& er
 
 std::optional<qint64> readTsvNumber(QByteArrayView raw, Field column, QString& error) {
     return decodeNumber(raw, int(column), error);
+}
+
+Status writeTsv(const Book& book, const std::function<bool(std::string_view)>& write) {
+    Output out(write);
+    out.append(std::string_view(kHeader.constData(), std::size_t(kHeader.size())));
+    out.append("\n");
+    const Status read = book.scan({Field::Page, Field::Roman, Field::Body, Field::Note}, std::nullopt,
+                                  [&](qint64, const StoredRow& row) {
+                                      appendNumber(row, Field::ID, out);
+                                      out.append("\t");
+                                      appendNumber(row, Field::Page, out);
+                                      out.append("\t");
+                                      appendText(row, Field::Roman, out);
+                                      out.append("\t");
+                                      appendText(row, Field::Body, out);
+                                      out.append("\t");
+                                      appendText(row, Field::Note, out);
+                                      out.append("\n");
+                                      return !out.failed();
+                                  });
+    if (!read)
+        return read;
+    if (!out.flush())
+        return Status::failure(QStringLiteral("the interchange file could not be written"));
+    return {};
 }
 
 } // namespace velmo::data

@@ -7,7 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <vector>
+#include <functional>
+#include <string_view>
 
 // The interchange file of books: a header line "ID<TAB>page<TAB>roman<TAB>body<TAB>note",
 // then one line per section in book order. Inside a field "\r", "\n", "\t" and
@@ -15,13 +16,16 @@
 // Files are UTF-8 with LF line ends.
 namespace velmo::data {
 
-// Fails with a message naming the source and the line at fault.
-Result<std::vector<Section>> parseTsv(const QByteArray& bytes, const QString& sourceName);
-Result<std::vector<Section>> readTsv(const QString& path);
-// Reading what this writes gives the same rows; writing what was read from a
-// file written so gives the same bytes. The cells of asStored (in book order) are
-// written as the text they are stored as, in place of their NULL.
-QByteArray writeTsv(const std::vector<Section>& rows, const std::vector<UnreadNumber>& asStored = {});
+class Book;
+
+// Reads the file at path a line at a time, handing add each row in book order;
+// stops at the first add that fails. Fails with a message naming the file and the
+// line at fault.
+Status readTsv(const QString& path, const std::function<Status(const Section&)>& add);
+// Writes book as an interchange file to write, a chunk at a time, the rows as the
+// book stores them; write returns false when it could not write. Reading what this writes gives the same rows; writing
+// what was read from a file written so gives the same bytes.
+Status writeTsv(const Book& book, const std::function<bool(std::string_view)>& write);
 
 // One field in the file's escapes ("\N" for no value), for other files of the same kind.
 void appendTsvField(const std::optional<QString>& text, QByteArray& out);

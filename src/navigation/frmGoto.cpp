@@ -34,14 +34,17 @@ BookPages bookPages(const data::Book* book) {
     if (!book)
         return {};
     std::optional<BookPages> pages;
-    for (const data::Section& row : book->rows()) {
-        if (!row.page)
-            continue;
+    // The page column alone is read.
+    book->scan({Field::Page}, std::nullopt, [&](data::Book::Key, const data::StoredRow& row) {
+        const auto page = row.number(Field::Page);
+        if (!page)
+            return true;
         if (!pages)
-            pages = BookPages{*row.page, *row.page};
-        pages->first = std::min(pages->first, *row.page);
-        pages->last = std::max(pages->last, *row.page);
-    }
+            pages = BookPages{*page, *page};
+        pages->first = std::min(pages->first, *page);
+        pages->last = std::max(pages->last, *page);
+        return true;
+    });
     return pages.value_or(BookPages());
 }
 

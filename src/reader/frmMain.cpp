@@ -565,7 +565,8 @@ bool frmMain::load() {
         platform::message(this, platform::Icon::Critical, opened.error());
         return false;
     }
-    if (datMain->recordCount() == 0) {
+    // Both ends at once: no rows (counting them would read the whole book).
+    if (datMain->eof() && datMain->bof()) {
         platform::message(
             this, platform::Icon::Critical,
             QStringLiteral("The book %1 holds no sections, so there is nothing to read.").arg(data::shownPath(path)));
@@ -865,9 +866,9 @@ void frmMain::noteWriteFailed(const QString& reason) {
 
 bool frmMain::noteChangedElsewhere(data::BookCursor::Mark row, const std::optional<QString>& stored) {
     constexpr qsizetype kShownLength = 400;
-    const data::Section& section = datMain->book()->row(int(row));
-    const QString which =
-        section.id ? QStringLiteral("the section with ID %1").arg(*section.id) : QStringLiteral("this section");
+    const std::optional<data::Section> section = datMain->book()->read(row);
+    const QString which = section && section->id ? QStringLiteral("the section with ID %1").arg(*section->id)
+                                                 : QStringLiteral("this section");
     QString theirs = stored.value_or(QString());
     if (theirs.trimmed().isEmpty())
         theirs = QStringLiteral("(no note)");

@@ -24,18 +24,31 @@ void err(const QString& text) {
 // A result on standard output counts only once it is all written, flushed and
 // closed: a full disk or a reader gone from the pipe must not end as success
 // with half a file behind.
-int deliver(const QByteArray& bytes, int status) {
-    const auto size = std::size_t(bytes.size());
-    bool delivered = std::fwrite(bytes.constData(), 1, size, stdout) == size && std::fflush(stdout) == 0;
-    int error = errno;
-    if (std::fclose(stdout) != 0 && delivered) {
-        delivered = false;
+namespace {
+int writeError = 0; // errno of the first write to standard output that failed
+} // namespace
+
+bool writeOutput(std::string_view chunk) {
+    if (writeError == 0 && std::fwrite(chunk.data(), 1, chunk.size(), stdout) != chunk.size())
+        writeError = errno ? errno : EIO;
+    return writeError == 0;
+}
+
+int finishOutput(int status) {
+    int error = writeError;
+    if (error == 0 && std::fflush(stdout) != 0)
         error = errno;
-    }
-    if (delivered)
+    if (std::fclose(stdout) != 0 && error == 0)
+        error = errno;
+    if (error == 0)
         return status;
     err(QStringLiteral("cannot write the output: %1.").arg(QString::fromLocal8Bit(std::strerror(error))));
     return 2;
+}
+
+int deliver(const QByteArray& bytes, int status) {
+    writeOutput(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    return finishOutput(status);
 }
 
 int usageError(const QString& text) {

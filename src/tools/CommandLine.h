@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string_view>
+
 // What the commands of velmo-book share: their usage, their messages and their output.
 namespace velmo::tools {
 
@@ -15,6 +17,10 @@ void err(const QString& text);
 // Writes bytes to standard output and returns status, or 2 (with the reason on
 // standard error) when the output cannot be written whole.
 int deliver(const QByteArray& bytes, int status);
+// The same for output written a chunk at a time: writeOutput for each chunk (false
+// once a write has failed), then finishOutput with the status.
+bool writeOutput(std::string_view chunk);
+int finishOutput(int status);
 // The text and the usage on standard error; returns 2.
 int usageError(const QString& text);
 bool isHelp(const QString& arg);

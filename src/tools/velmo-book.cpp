@@ -1,8 +1,9 @@
 // velmo-book: makes, exports and searches book databases from the command line.
 
 #include "data/Book.h"
-#include "data/BookCursor.h"
 #include "data/BookLock.h"
+#include "data/Criterion.h"
+#include "data/FindIndex.h"
 #include "data/FindText.h"
 #include "data/JetBook.h"
 #include "data/Tsv.h"
@@ -94,12 +95,18 @@ int runImport(const QStringList& args) {
                 .arg(QDir::toNativeSeparators(dest)));
         return 2;
     }
-    const auto rows = isJetFile(source) ? readJetBook(source) : readTsv(source);
-    if (!rows) {
-        err(rows.error());
-        return 2;
+    velmo::Status written;
+    if (isJetFile(source)) {
+        const auto rows = readJetBook(source);
+        written = rows ? Book::create(dest, *rows) : velmo::Status::failure(rows.error());
+    } else {
+        // Row by row from the file into the new book: the memory needed does not
+        // grow with the book.
+        Book::Writer writer(dest);
+        written = readTsv(source, [&](const Section& row) { return writer.add(row); });
+        if (written)
+            written = writer.finish();
     }
-    const auto written = Book::create(dest, *rows);
     if (!written) {
         err(written.error());
         return 2;
@@ -114,12 +121,18 @@ int runExport(const QStringList& args) {
     }
     if (args.size() != 1 || (args[0].startsWith(u'-') && args[0].size() > 1))
         return usageError(QStringLiteral("export needs one book, DB."));
-    const auto book = Book::open(args[0]);
+    // Export reads the book as it is: a book without a find index does not gain one here.
+    const auto book = Book::open(args[0], Book::Options{.buildIndex = false, .progress = {}});
     if (!book) {
         err(book.error());
         return 2;
     }
-    return deliver(writeTsv((*book)->rows(), (*book)->unreadNumbers()), 0);
+    // Written as it is read, a chunk at a time.
+    if (const velmo::Status read = writeTsv(**book, writeOutput); !read) {
+        err(read.error());
+        return 2;
+    }
+    return finishOutput(0);
 }
 
 int runFind(const QStringList& args) {
@@ -189,19 +202,26 @@ int runFind(const QStringList& args) {
         rest.emplace_back(*texts[i].first, criterionFor(texts[i].second));
     const Criterion criterion = Criterion::chain(criterionFor(texts[0].second), std::move(rest));
 
-    BookCursor cursor;
-    cursor.setDatabasePath(db);
-    if (const auto opened = cursor.open(); !opened) {
-        err(opened.error());
+    const auto book = Book::open(db);
+    if (!book) {
+        err(book.error());
         return 2;
     }
-    QByteArray ids;
-    for (cursor.findFirst(criterion); !cursor.noMatch(); cursor.findNext(criterion)) {
-        const auto& id = cursor.current()->id;
-        ids += id ? QByteArray::number(*id) : QByteArray("\\N");
-        ids += '\n';
+    // The IDs go out as the rows are found, in one pass through the book's finds.
+    bool found = false;
+    std::string line;
+    const velmo::Status searched = (*book)->findIndex().forEach(criterion, [&](qint64, const StoredRow& row) {
+        found = true;
+        const auto id = row.number(Field::ID);
+        line = id ? std::to_string(*id) : std::string("\\N");
+        line += '\n';
+        writeOutput(line);
+    });
+    if (!searched) {
+        err(searched.error());
+        return 2;
     }
-    return deliver(ids, ids.isEmpty() ? 1 : 0);
+    return finishOutput(found ? 0 : 1);
 }
 
 } // namespace
@@ -211,8 +231,12 @@ int main(int argc, char* argv[]) {
     // A closed pipe is a failed write, told and ended with status 2, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
+    // No QCoreApplication: a small tool should start fast. The name is what a lock
+    // taken on a book tells of its holder.
+    QCoreApplication::setApplicationName(QStringLiteral("velmo-book"));
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     if (args.isEmpty())
         return usageError(QStringLiteral("give a command."));
     const QString command = args.takeFirst();

@@ -1,6 +1,7 @@
 #include "BookFixture.h"
 #include "data/Book.h"
 #include "data/Sqlite.h"
+#include "data/Tsv.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -40,9 +41,17 @@ void runSql(const QString& path, const char* sql) {
     QVERIFY2(db.exec(sql), qPrintable(db.lastError()));
 }
 
+// The key of the row at index in book order.
+Book::Key keyAt(const Book& book, int index) {
+    Book::Key key = *book.first();
+    while (index-- > 0)
+        key = *book.after(key);
+    return key;
+}
+
 QStringList notes(const Book& book) {
     QStringList all;
-    for (const Section& row : book.rows())
+    for (const Section& row : book.readAll())
         all << row.note.value_or(QStringLiteral("NULL"));
     return all;
 }
@@ -167,13 +176,13 @@ private slots:
         const auto book = Book::open(path);
         QVERIFY2(book, qPrintable(book.error()));
         const auto& b = **book;
-        QCOMPARE(b.size(), 3);
-        QCOMPARE(b.row(0),
+        QCOMPARE(b.size(), qint64(3));
+        QCOMPARE(b.readAll()[0],
                  velmo::test::section(30, 30, QStringLiteral("XXX"), QStringLiteral("thirty"), QStringLiteral("n30")));
-        QCOMPARE(b.row(1), velmo::test::section(10, 10, QString(), QStringLiteral("ten")));
-        QVERIFY(!b.row(2).id && !b.row(2).roman && !b.row(2).body);
-        QCOMPARE(*b.row(2).page, 20);
-        QCOMPARE(*b.row(2).note, QString());
+        QCOMPARE(b.readAll()[1], velmo::test::section(10, 10, QString(), QStringLiteral("ten")));
+        QVERIFY(!b.readAll()[2].id && !b.readAll()[2].roman && !b.readAll()[2].body);
+        QCOMPARE(*b.readAll()[2].page, 20);
+        QCOMPARE(*b.readAll()[2].note, QString());
         QVERIFY(!b.isReadOnly());
     }
 
@@ -184,19 +193,20 @@ private slots:
         QVERIFY(Book::create(path, rows));
         const auto book = Book::open(path);
         QVERIFY(book);
-        QCOMPARE((*book)->rows(), rows);
+        QCOMPARE((*book)->readAll(), rows);
     }
 
     void writesANoteAtOnce() {
         const QString path = velmo::test::makeBook(m_dir->filePath(QStringLiteral("velmo.mdb")), smallBookRows());
         auto book = *Book::open(path);
-        QVERIFY(book->writeNote(2, QStringLiteral("kept")));
-        QCOMPARE(*book->row(2).note, QStringLiteral("kept"));
+        const Book::Key third = *book->after(*book->after(*book->first()));
+        QVERIFY(book->writeNote(third, QStringLiteral("kept"), std::nullopt));
+        QCOMPARE(*book->readAll()[2].note, QStringLiteral("kept"));
         // Another reader of the file sees it while the book is still open.
-        QCOMPARE(*(*Book::open(path))->row(2).note, QStringLiteral("kept"));
-        QVERIFY(book->writeNote(2, std::nullopt));
-        QVERIFY(!(*Book::open(path))->row(2).note);
-        QVERIFY(!book->writeNote(99, QStringLiteral("nowhere")));
+        QCOMPARE(*(*Book::open(path))->readAll()[2].note, QStringLiteral("kept"));
+        QVERIFY(book->writeNote(third, std::nullopt, QStringLiteral("kept")));
+        QVERIFY(!(*Book::open(path))->readAll()[2].note);
+        QVERIFY(!book->writeNote(99, QStringLiteral("nowhere"), std::nullopt));
     }
 
     void aReadOnlyFileOpensForReading() {
@@ -206,12 +216,12 @@ private slots:
         auto book = Book::open(path);
         QVERIFY(book);
         QVERIFY((*book)->isReadOnly());
-        QCOMPARE((*book)->size(), 8);
-        const auto written = (*book)->writeNote(0, QStringLiteral("no"));
+        QCOMPARE((*book)->size(), qint64(8));
+        const auto written = (*book)->writeNote(*(*book)->first(), QStringLiteral("no"), std::nullopt);
         QVERIFY(!written);
         QCOMPARE(written.error(), QStringLiteral("Your note could not be saved in the book %1: the file is read-only.")
                                       .arg(u'"' + QDir::toNativeSeparators(path) + u'"'));
-        QVERIFY(!(*book)->row(0).note);
+        QVERIFY(!(*book)->readAll()[0].note);
         QCOMPARE(contents(path), before);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
@@ -230,9 +240,9 @@ private slots:
         QVERIFY2(book, qPrintable(book.error()));
         QVERIFY(!(*book)->isReadOnly());
         QCOMPARE(notes(**book), before);
-        QCOMPARE((*book)->rows(), smallBookRows());
+        QCOMPARE((*book)->readAll(), smallBookRows());
         QVERIFY(!QFileInfo::exists(journal) || QFileInfo(journal).size() == 0);
-        QVERIFY((*book)->writeNote(0, QStringLiteral("after the crash")));
+        QVERIFY((*book)->writeNote(keyAt(**book, 0), QStringLiteral("after the crash"), smallBookRows()[0].note));
         sqlite::Database check;
         QVERIFY(check.open(path, SQLITE_OPEN_READONLY));
         sqlite::Statement integrity(check, "PRAGMA integrity_check");
@@ -267,7 +277,7 @@ private slots:
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         const auto mended = Book::open(path);
         QVERIFY2(mended, qPrintable(mended.error()));
-        QCOMPARE((*mended)->rows(), smallBookRows());
+        QCOMPARE((*mended)->readAll(), smallBookRows());
 #endif
     }
 
@@ -275,34 +285,38 @@ private slots:
         const QString path = velmo::test::makeBook(m_dir->filePath(QStringLiteral("velmo.mdb")), smallBookRows());
         auto mine = *Book::open(path);
         auto theirs = *Book::open(path);
-        QCOMPARE(*theirs->writeNote(2, QStringLiteral("theirs")), NoteWrite::Written);
+        const Book::Key first = keyAt(*mine, 0);
+        const Book::Key third = keyAt(*mine, 2);
+        const std::optional<QString> shown = mine->read(third)->note; // what mine showed its reader
+        QCOMPARE(*theirs->writeNote(third, QStringLiteral("theirs"), theirs->read(third)->note), NoteWrite::Written);
 
-        const auto written = mine->writeNote(2, QStringLiteral("mine"));
+        const auto written = mine->writeNote(third, QStringLiteral("mine"), shown);
         QVERIFY(written);
         QCOMPARE(*written, NoteWrite::ChangedElsewhere);
-        QCOMPARE(*(*Book::open(path))->row(2).note, QStringLiteral("theirs"));
+        QCOMPARE(*(*Book::open(path))->read(third)->note, QStringLiteral("theirs"));
         // The note the file holds is the one shown from now on; a write over it is a choice made knowingly.
-        QCOMPARE(*mine->row(2).note, QStringLiteral("theirs"));
-        QCOMPARE(*mine->writeNote(2, QStringLiteral("mine")), NoteWrite::Written);
-        QCOMPARE(*(*Book::open(path))->row(2).note, QStringLiteral("mine"));
+        QCOMPARE(*mine->read(third)->note, QStringLiteral("theirs"));
+        QCOMPARE(*mine->writeNote(third, QStringLiteral("mine"), QStringLiteral("theirs")), NoteWrite::Written);
+        QCOMPARE(*(*Book::open(path))->read(third)->note, QStringLiteral("mine"));
         // A NULL note is compared as well: the other wrote over it first.
-        QCOMPARE(*theirs->writeNote(0, std::nullopt), NoteWrite::Written);
-        QCOMPARE(*mine->writeNote(0, QStringLiteral("late")), NoteWrite::Written);
-        QCOMPARE(*theirs->writeNote(0, QStringLiteral("later")), NoteWrite::ChangedElsewhere);
+        QCOMPARE(*theirs->writeNote(first, std::nullopt, std::nullopt), NoteWrite::Written);
+        QCOMPARE(*mine->writeNote(first, QStringLiteral("late"), std::nullopt), NoteWrite::Written);
+        QCOMPARE(*theirs->writeNote(first, QStringLiteral("later"), std::nullopt), NoteWrite::ChangedElsewhere);
     }
 
     void aNoteForABookFileReplacedMeanwhileSaysSo() {
         const QString path = velmo::test::makeBook(m_dir->filePath(QStringLiteral("velmo.mdb")), smallBookRows());
         auto book = *Book::open(path);
+        const Book::Key second = keyAt(*book, 1);
         QVERIFY(Book::create(path, smallBookRows())); // as velmo-book import --force does
-        const auto written = book->writeNote(1, QStringLiteral("lost?"));
+        const auto written = book->writeNote(second, QStringLiteral("lost?"), smallBookRows()[1].note);
         QVERIFY(!written);
         QCOMPARE(written.error(),
                  QStringLiteral("Your note could not be saved in the book %1: the book file was replaced by another "
                                 "program; start the program again to read the book as it is now.")
                      .arg(u'"' + QDir::toNativeSeparators(path) + u'"'));
         QVERIFY(QFile::remove(path));
-        QVERIFY(book->writeNote(1, QStringLiteral("lost?"))
+        QVERIFY(book->writeNote(second, QStringLiteral("lost?"), smallBookRows()[1].note)
                     .error()
                     .endsWith(QStringLiteral("the book file was moved away or deleted by another program.")));
     }
@@ -328,10 +342,10 @@ private slots:
                                                "(%1 2, 1, 'II', 'second', NULL), (%2 3, 2, 'III', 'third', NULL)")
                                     .arg(keys(5), keys(1))));
         auto book = *Book::open(path);
-        QCOMPARE(book->size(), 3);
-        QCOMPARE(*book->row(0).body, QStringLiteral("first"));
-        QCOMPARE(*book->row(2).body, QStringLiteral("third"));
-        QCOMPARE(*book->writeNote(1, QStringLiteral("only here")), NoteWrite::Written);
+        QCOMPARE(book->size(), qint64(3));
+        QCOMPARE(*book->readAll()[0].body, QStringLiteral("first"));
+        QCOMPARE(*book->readAll()[2].body, QStringLiteral("third"));
+        QCOMPARE(*book->writeNote(keyAt(*book, 1), QStringLiteral("only here"), std::nullopt), NoteWrite::Written);
         QCOMPARE(notes(**Book::open(path)), (QStringList{"NULL", "only here", "NULL"}));
     }
 
@@ -373,20 +387,31 @@ private slots:
         runSql(path, qPrintable(QStringLiteral("INSERT INTO tblMain VALUES (%1, %1, 'I', 'x', NULL)").arg(stored)));
         const auto book = Book::open(path);
         QVERIFY2(book, qPrintable(book.error()));
-        const Section& row = (*book)->row(0);
+        const Section row = (*book)->readAll()[0];
         QCOMPARE(row.id.has_value(), !number.isNull());
         if (row.id)
             QCOMPARE(*row.id, number.toLongLong());
         QCOMPARE(row.page.has_value(), !number.isNull());
-        // What is no number is kept as stored, for an export to give back.
-        QCOMPARE((*book)->unreadNumbers().size(), std::size_t(number.isNull() ? 2 : 0));
+        // What is no number is exported as stored, not as NULL.
+        QByteArray exported;
+        QVERIFY(writeTsv(**book, [&](std::string_view chunk) {
+            exported.append(chunk.data(), qsizetype(chunk.size()));
+            return true;
+        }));
+        const QList<QByteArray> cells = exported.split('\n')[1].split('\t');
+        for (const QByteArray& cell : {cells[0], cells[1]}) {
+            if (number.isNull())
+                QVERIFY2(cell != "\\N" && !cell.isEmpty(), cell.constData());
+            else
+                QCOMPARE(cell, QByteArray::number(number.toLongLong()));
+        }
     }
 
     void createReplacesAWholeFileAndLeavesNothingBeside() {
         const QString path = m_dir->filePath(QStringLiteral("velmo.mdb"));
         QVERIFY(Book::create(path, smallBookRows()));
         QVERIFY(Book::create(path, {velmo::test::section(1, 3, QStringLiteral("I"), QStringLiteral("only"))}));
-        QCOMPARE((*Book::open(path))->size(), 1);
+        QCOMPARE((*Book::open(path))->size(), qint64(1));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
                  QStringList{QStringLiteral("velmo.mdb")});
         const auto refused = Book::create(m_dir->filePath(QStringLiteral("missing/velmo.mdb")), smallBookRows());

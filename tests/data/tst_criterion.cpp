@@ -49,7 +49,7 @@ class CriterionTest final : public QObject {
         for (; !cursor.eof(); cursor.moveNext())
             ids << *cursor.current()->id;
         Ids byRow;
-        for (const Section& row : m_book->rows()) {
+        for (const Section& row : m_book->readAll()) {
             if (criterion.matches(row))
                 byRow << *row.id;
         }

@@ -251,34 +251,39 @@ private slots:
         m_cursor->editNote(QStringLiteral("mine\r\nand more"));
         QVERIFY(m_cursor->hasPendingNote());
         QCOMPARE(m_cursor->field(u"note").toString(), QStringLiteral("mine\r\nand more"));
-        QVERIFY(!reread(m_path)->row(0).note); // not yet in the file
+        QVERIFY(!reread(m_path)->readAll()[0].note); // not yet in the file
         m_cursor->moveNext();
         QVERIFY(!m_cursor->hasPendingNote());
-        QCOMPARE(*reread(m_path)->row(0).note, QStringLiteral("mine\r\nand more"));
+        QCOMPARE(*reread(m_path)->readAll()[0].note, QStringLiteral("mine\r\nand more"));
 
         // A find that lands elsewhere, a mark and a refresh write it as well.
         m_cursor->editNote(QStringLiteral("two"));
         m_cursor->findLast(bodyLike(QStringLiteral("*love*")));
         m_cursor->editNote(QStringLiteral("eight"));
-        m_cursor->setBookmark(2);
+        m_cursor->findFirst(Criterion::numberEquals(Field::ID, 3));
+        const BookCursor::Mark third = m_cursor->bookmark();
+        m_cursor->moveFirst();
+        m_cursor->editNote(QStringLiteral("one"));
+        m_cursor->setBookmark(third);
         m_cursor->editNote(QStringLiteral("three"));
         m_cursor->refresh();
         const auto book = reread(m_path);
-        QCOMPARE(*book->row(1).note, QStringLiteral("two"));
-        QCOMPARE(*book->row(7).note, QStringLiteral("eight"));
-        QCOMPARE(*book->row(2).note, QStringLiteral("three"));
-        QCOMPARE(*m_cursor->book()->row(2).note, QStringLiteral("three"));
+        QCOMPARE(*book->readAll()[0].note, QStringLiteral("one"));
+        QCOMPARE(*book->readAll()[1].note, QStringLiteral("two"));
+        QCOMPARE(*book->readAll()[7].note, QStringLiteral("eight"));
+        QCOMPARE(*book->readAll()[2].note, QStringLiteral("three"));
+        QCOMPARE(*m_cursor->book()->readAll()[2].note, QStringLiteral("three"));
     }
 
     void aNoteIsWrittenOnFlushAndOnClose() {
         m_cursor->editNote(QStringLiteral("flushed"));
         QVERIFY(m_cursor->flushNote());
-        QCOMPARE(*reread(m_path)->row(0).note, QStringLiteral("flushed"));
+        QCOMPARE(*reread(m_path)->readAll()[0].note, QStringLiteral("flushed"));
         m_cursor->moveLast();
         m_cursor->editNote(QStringLiteral("closed"));
         m_cursor->close();
         QVERIFY(!m_cursor->isOpen());
-        QCOMPARE(*reread(m_path)->row(7).note, QStringLiteral("closed"));
+        QCOMPARE(*reread(m_path)->readAll()[7].note, QStringLiteral("closed"));
     }
 
     void aNoteShownButNotChangedIsNotWritten() {
@@ -291,7 +296,7 @@ private slots:
         QVERIFY(!m_cursor->hasPendingNote());
         m_cursor->close();
         const auto book = reread(m_path);
-        QVERIFY(!book->row(0).note);
+        QVERIFY(!book->readAll()[0].note);
     }
 
     void aNoteSearchSeesTheNoteJustTyped() {
@@ -303,14 +308,14 @@ private slots:
         m_cursor->editNote(QStringLiteral("a zebra, and an ox"));
         m_cursor->findNext(Criterion::like(Field::Note, QStringLiteral("*ox*")));
         QVERIFY(m_cursor->noMatch());
-        QCOMPARE(*reread(m_path)->row(7).note, QStringLiteral("a zebra, and an ox"));
+        QCOMPARE(*reread(m_path)->readAll()[7].note, QStringLiteral("a zebra, and an ox"));
     }
 
     void aNoteThatCannotBeWrittenIsKeptAndTriedAgain() {
         // Another program holds the file locked.
         velmo::data::sqlite::Database other;
         QVERIFY(other.open(m_path, SQLITE_OPEN_READWRITE));
-        QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+        QVERIFY(other.exec("BEGIN IMMEDIATE"));
         QSignalSpy failed(m_cursor.get(), &BookCursor::noteWriteFailed);
         m_cursor->editNote(QStringLiteral("precious"));
         m_cursor->moveNext();
@@ -326,7 +331,7 @@ private slots:
         QCOMPARE(m_cursor->field(u"note").toString(), QStringLiteral("precious"));
         QCOMPARE(failed.count(), 1);
         QVERIFY(!m_cursor->hasPendingNote());
-        QCOMPARE(*reread(m_path)->row(0).note, QStringLiteral("precious"));
+        QCOMPARE(*reread(m_path)->readAll()[0].note, QStringLiteral("precious"));
     }
 
     void aReadOnlyBookOpensAndRefusesNotesAloud() {
@@ -360,7 +365,7 @@ private slots:
         feast.findFirst(Criterion::numberEquals(Field::ID, 8));
         QCOMPARE(currentId(feast), 8);
         QCOMPARE(currentId(*m_cursor), 2);
-        QCOMPARE(*feast.book()->row(0).note, QStringLiteral("shared"));
+        QCOMPARE(*feast.book()->readAll()[0].note, QStringLiteral("shared"));
     }
 
     void openingABadBookFails() {

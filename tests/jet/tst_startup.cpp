@@ -97,8 +97,8 @@ private slots:
         QVERIFY2(converted.ok(), qPrintable(converted.error()));
         QVERIFY(!(*converted)->isReadOnly());
         const std::vector<data::Section> expected = tsvRows(tsvFixture());
-        QCOMPARE((*converted)->rows().size(), expected.size());
-        QVERIFY((*converted)->rows() == expected);
+        QCOMPARE((*converted)->readAll().size(), expected.size());
+        QVERIFY((*converted)->readAll() == expected);
         QCOMPARE(
             std::count_if(expected.begin(), expected.end(), [](const data::Section& s) { return s.note.has_value(); }),
             std::ptrdiff_t(25));

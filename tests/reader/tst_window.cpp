@@ -46,7 +46,7 @@ std::vector<std::optional<QString>> notesInFile(const QString& path) {
     const auto book = data::Book::open(path);
     if (!book)
         return notes;
-    for (const auto& row : (*book)->rows())
+    for (const auto& row : (*book)->readAll())
         notes.push_back(row.note);
     return notes;
 }
@@ -488,7 +488,9 @@ private slots:
         PanelWatchingMessages* asked = messages.get();
         platform::services().messages = std::move(messages);
         // A second copy of the program, say, writes the note the reader is looking at.
-        QCOMPARE(*(*data::Book::open(m_home->bookPath()))->writeNote(0, QStringLiteral("theirs")),
+        const auto other = *data::Book::open(m_home->bookPath());
+        const data::Book::Key first = *other->first();
+        QCOMPARE(*other->writeNote(first, QStringLiteral("theirs"), other->read(first)->note),
                  data::NoteWrite::Written);
         typeNote(QStringLiteral(", mine"));
         pressNext();

@@ -1,0 +1,295 @@
+#include "BookFixture.h"
+#include "data/BookCursor.h"
+#include "data/FindIndex.h"
+#include "data/Sqlite.h"
+#include "data/TextIndex.h"
+#include "support/TestRegistry.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace velmo::data;
+
+namespace {
+
+using Ids = QList<qint64>;
+
+// The IDs of the rows that satisfy criterion, asked row by row of the stored
+// book: the answer every find must give.
+Ids byRow(const Book& book, const Criterion& criterion) {
+    Ids ids;
+    for (const Section& row : book.readAll()) {
+        if (criterion.matches(row))
+            ids << *row.id;
+    }
+    return ids;
+}
+
+Ids found(Book& book, const Criterion& criterion) {
+    Ids ids;
+    book.findIndex().forEach(criterion, [&](qint64, const StoredRow& row) { ids << *row.number(Field::ID); });
+    return ids;
+}
+
+// The same rows one find at a time, forward from the first and backward from the last.
+std::pair<Ids, Ids> stepped(Book& book, const Criterion& criterion) {
+    Ids forward, backward;
+    FindIndex& finds = book.findIndex();
+    for (auto key = finds.find(criterion, std::nullopt, FindIndex::Direction::Forward); key;
+         key = finds.find(criterion, key, FindIndex::Direction::Forward))
+        forward << *book.read(*key)->id;
+    for (auto key = finds.find(criterion, std::nullopt, FindIndex::Direction::Backward); key;
+         key = finds.find(criterion, key, FindIndex::Direction::Backward))
+        backward.prepend(*book.read(*key)->id);
+    return {forward, backward};
+}
+
+void runSql(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    sqlite3_free(error);
+    sqlite3_close(db);
+    QCOMPARE(rc, SQLITE_OK);
+}
+
+bool hasIndexTables(const QString& path) {
+    sqlite::Database db;
+    db.open(path, SQLITE_OPEN_READONLY);
+    sqlite::Statement s(db, "SELECT count(*) FROM sqlite_master WHERE name = 'velmoBody'");
+    return s.step() == SQLITE_ROW && s.integer(0) == 1;
+}
+
+// Letters whose folding is easy to get wrong: É/é, ß and ẞ, the micro sign and
+// Greek mu, final and plain sigma, the long s, the Kelvin sign; blanks and the
+// pattern characters themselves as text.
+const QString kAlphabet = QStringLiteral("aAeEéÉsSßẞµμΜςσΣſkKK lov?*#[]!-0 1.");
+
+QString randomText(QRandomGenerator& random, int length) {
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += kAlphabet[random.bounded(kAlphabet.size())];
+    return text;
+}
+
+// Another case or folding of a letter, where it has one: what a reader may type
+// for the letter the book holds.
+QChar anotherForm(QRandomGenerator& random, QChar c) {
+    static const QStringList forms{"aA", "eE", "éÉ", "sSſ", "ßẞ", "µμΜ", "ςσΣ", "kKK"};
+    for (const QString& group : forms) {
+        if (group.contains(c))
+            return group[random.bounded(group.size())];
+    }
+    return c;
+}
+
+// A pattern: mostly a piece of a stored text in other cases or foldings, with
+// wildcards in and around it, so that it often matches; else random letters.
+QString randomPattern(QRandomGenerator& random, const std::vector<Section>& rows) {
+    static const QStringList wildcards{"*", "?", "#", "[a-e]", "[!s]", "[é]", "[Σ]"};
+    QString piece;
+    const Section& row = rows[std::size_t(random.bounded(int(rows.size())))];
+    if (random.bounded(4) && row.body && row.body->size() > 3) {
+        const int length = random.bounded(3, std::min<int>(10, int(row.body->size())));
+        piece = row.body->mid(random.bounded(int(row.body->size()) - length + 1), length);
+        for (QChar& c : piece)
+            c = anotherForm(random, c);
+        if (random.bounded(3) == 0)
+            piece[random.bounded(int(piece.size()))] = u'?';
+        if (random.bounded(4) == 0)
+            piece.insert(random.bounded(int(piece.size())), wildcards[random.bounded(wildcards.size())]);
+    } else {
+        piece = randomText(random, random.bounded(1, 6)) + wildcards[random.bounded(wildcards.size())] +
+                randomText(random, random.bounded(0, 4));
+    }
+    return (random.bounded(4) ? QStringLiteral("*") : QString()) + piece +
+           (random.bounded(4) ? QStringLiteral("*") : QString());
+}
+
+} // namespace
+
+class FindIndexTest final : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString path(const char* name) const { return m_dir->filePath(QLatin1String(name)); }
+
+private slots:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+
+    void narrowingByTheIndexFindsWhatAPlainScanFinds() {
+        // Texts and patterns drawn from the same few letters, so that runs of three
+        // recur; the same rows in a book with the index and one read column by column.
+        QRandomGenerator random(13);
+        std::vector<Section> rows;
+        for (int i = 1; i <= 400; ++i) {
+            std::optional<QString> note;
+            if (random.bounded(3) == 0)
+                note = randomText(random, random.bounded(0, 20));
+            rows.push_back(velmo::test::section(i, i / 10, QString(), randomText(random, random.bounded(0, 40)), note));
+        }
+        rows[7].body.reset();
+        const QString indexed = velmo::test::makeBook(path("indexed.mdb"), rows);
+        const QString plain = velmo::test::makeBook(path("plain.mdb"), rows);
+        auto withIndex = *Book::open(indexed);
+        auto withoutIndex = *Book::open(plain, Book::Options{.buildIndex = false, .progress = {}});
+        QVERIFY(withIndex->hasCurrentIndex());
+        QVERIFY(!withoutIndex->hasCurrentIndex());
+
+        int narrowed = 0;
+        int nonEmpty = 0;
+        for (int round = 0; round < 600; ++round) {
+            const Field field = random.bounded(4) == 0 ? Field::Note : Field::Body;
+            Criterion criterion = Criterion::like(field, randomPattern(random, rows));
+            if (round % 5 == 0) {
+                const Connector connector = random.bounded(2) ? Connector::And : Connector::Or;
+                const Field other = random.bounded(2) ? Field::Note : Field::Body;
+                criterion = Criterion::chain(
+                    criterion, {{connector, Criterion::like(other, randomPattern(random, rows))},
+                                {Connector::And, Criterion::like(Field::Body, randomPattern(random, rows))}});
+            }
+            const Ids expected = byRow(*withIndex, criterion);
+            narrowed += textindex::narrowingFor(criterion).has_value();
+            nonEmpty += !expected.isEmpty();
+            QCOMPARE(found(*withIndex, criterion), expected);
+            QCOMPARE(found(*withoutIndex, criterion), expected);
+            const auto [forward, backward] = stepped(*withIndex, criterion);
+            QCOMPARE(forward, expected);
+            QCOMPARE(backward, expected);
+        }
+        // The comparison means something only where the index was asked and found rows.
+        QVERIFY2(narrowed > 200, qPrintable(QString::number(narrowed)));
+        QVERIFY2(nonEmpty > 100, qPrintable(QString::number(nonEmpty)));
+    }
+
+    void foldedLettersAreFoundThroughTheIndex_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("É finds é") << "CAFÉ NOIR"
+                                   << "*café*" << true;
+        QTest::newRow("é finds É") << "café noir"
+                                   << "*CAFÉ*" << true;
+        QTest::newRow("ẞ folds to ß") << "STRAẞE"
+                                      << "*straße*" << true;
+        QTest::newRow("ß is not ss") << "STRASSE"
+                                     << "*straße*" << false;
+        QTest::newRow("the micro sign is mu") << "5 µmol"
+                                              << "*μmol*" << true;
+        QTest::newRow("final sigma is sigma") << "ΛΟΓΟΣ λογος"
+                                              << "*ογοσ λ*" << true;
+        QTest::newRow("the long s is s") << "the ſun"
+                                         << "*sun*" << true;
+        QTest::newRow("the Kelvin sign is k") << "300 K here"
+                                              << "*0 k h*" << true;
+    }
+
+    void foldedLettersAreFoundThroughTheIndex() {
+        QFETCH(QString, body);
+        QFETCH(QString, pattern);
+        QFETCH(bool, matches);
+        const Criterion criterion = Criterion::like(Field::Body, pattern);
+        QVERIFY(textindex::narrowingFor(criterion));
+        auto book = *Book::open(
+            velmo::test::makeBook(path("velmo.mdb"), {velmo::test::section(1, 1, QString(), QStringLiteral("nothing")),
+                                                      velmo::test::section(2, 1, QString(), body)}));
+        QVERIFY(book->hasCurrentIndex());
+        QCOMPARE(found(*book, criterion), matches ? Ids{2} : Ids{});
+        QCOMPARE(byRow(*book, criterion), matches ? Ids{2} : Ids{});
+    }
+
+    void aNoteWrittenIsFoundThroughTheIndexAtOnce() {
+        const QString file = velmo::test::makeBook(path("velmo.mdb"), smallBookRows());
+        BookCursor cursor;
+        cursor.setDatabasePath(file);
+        QVERIFY(cursor.open());
+        QVERIFY(cursor.book()->hasCurrentIndex());
+        const Criterion zebra = Criterion::like(Field::Note, QStringLiteral("*zebra*"));
+        const Criterion love = Criterion::like(Field::Note, QStringLiteral("*with love*"));
+        QVERIFY(!cursor.findFirst(zebra));
+        cursor.moveLast();
+        cursor.editNote(QStringLiteral("A ZEBRA crossed"));
+        QVERIFY(cursor.findFirst(zebra)); // the find writes the note first
+        QCOMPARE(*cursor.current()->id, 8);
+        // A note changed away is no longer found, the old text neither.
+        QVERIFY(cursor.findFirst(love));
+        QCOMPARE(*cursor.current()->id, 7);
+        cursor.editNote(QStringLiteral("plain"));
+        cursor.moveFirst();
+        QVERIFY(!cursor.findFirst(love));
+        // Through the index, and a second reader of the file as well.
+        QVERIFY(cursor.book()->hasCurrentIndex());
+        auto other = *Book::open(file);
+        QCOMPARE(found(*other, zebra), Ids{8});
+        QCOMPARE(found(*other, love), Ids{});
+        QCOMPARE(found(*other, Criterion::like(Field::Note, QStringLiteral("*plain*"))), Ids{7});
+    }
+
+    void aReadOnlyBookAndABookWithoutTheIndexFindAsWell_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("made by an earlier version, read-only") << "read-only";
+        QTest::newRow("made by an earlier version, opened without building") << "unbuilt";
+        QTest::newRow("changed by another program") << "stale";
+    }
+
+    void aReadOnlyBookAndABookWithoutTheIndexFindAsWell() {
+        QFETCH(QString, kind);
+        const QString file = velmo::test::makeBook(path("velmo.mdb"), smallBookRows());
+        Book::Options options;
+        if (kind == QLatin1String("read-only")) {
+            QFile::setPermissions(file, QFileDevice::ReadOwner);
+        } else if (kind == QLatin1String("unbuilt")) {
+            options.buildIndex = false;
+        } else {
+            QVERIFY(Book::open(file));
+            // Another program changes a body behind the index's back.
+            runSql(file, "UPDATE tblMain SET body = 'a new love' WHERE ID = 5");
+        }
+        auto book = *Book::open(file, Book::Options{.buildIndex = false, .progress = {}});
+        QVERIFY(!book->hasCurrentIndex());
+        for (const char* pattern : {"*love*", "*new love*", "*l?ve*", "* love *", "*fire*"}) {
+            const Criterion criterion = Criterion::like(Field::Body, QLatin1String(pattern));
+            QCOMPARE(found(*book, criterion), byRow(*book, criterion));
+            const auto [forward, backward] = stepped(*book, criterion);
+            QCOMPARE(forward, byRow(*book, criterion));
+            QCOMPARE(backward, byRow(*book, criterion));
+        }
+        QCOMPARE(found(*book, Criterion::like(Field::Body, QStringLiteral("*new love*"))),
+                 kind == QLatin1String("stale") ? Ids{5} : Ids{});
+        if (kind != QLatin1String("read-only")) {
+            // The next open that may write builds the index again, and it finds the change.
+            auto rebuilt = *Book::open(file);
+            QVERIFY(rebuilt->hasCurrentIndex());
+            QCOMPARE(found(*rebuilt, Criterion::like(Field::Body, QStringLiteral("*new love*"))),
+                     kind == QLatin1String("stale") ? Ids{5} : Ids{});
+        }
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    void aBookOfAnEarlierVersionGainsTheIndexOnItsFirstWritableOpen() {
+        const QString file = velmo::test::makeBook(path("velmo.mdb"), smallBookRows());
+        QVERIFY(!hasIndexTables(file));
+        QVERIFY(Book::open(file, Book::Options{.buildIndex = false, .progress = {}}));
+        QVERIFY(!hasIndexTables(file));
+        std::vector<int> shown;
+        auto book =
+            Book::open(file, Book::Options{.buildIndex = true, .progress = [&](int done) { shown.push_back(done); }});
+        QVERIFY(book);
+        QVERIFY((*book)->hasCurrentIndex());
+        QVERIFY(!shown.empty());
+        QCOMPARE(shown.back(), 100);
+        // An earlier version's own note write (a plain UPDATE) marks it stale, not wrong.
+        runSql(file, "UPDATE tblMain SET note = 'written elsewhere' WHERE ID = 1");
+        QVERIFY(!(*book)->hasCurrentIndex());
+        QCOMPARE(found(**book, Criterion::like(Field::Note, QStringLiteral("*elsewhere*"))), Ids{1});
+    }
+};
+
+VELMO_TEST(FindIndexTest)
+#include "tst_findindex.moc"
