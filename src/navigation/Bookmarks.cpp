@@ -5,20 +5,14 @@
 
 namespace velmo::navigation {
 
-using settings::BookMarkID;
-using settings::BookMarkPage;
-using settings::BookMarkSection;
-using settings::BookMarkText;
+using settings::BookMarks;
 
 Bookmark slot(int s) {
-    return {BookMarkText[s], BookMarkSection[s], BookMarkPage[s], BookMarkID[s]};
+    return BookMarks[s];
 }
 
 void setSlot(int s, const Bookmark& bookmark) {
-    BookMarkText[s] = bookmark.text;
-    BookMarkSection[s] = bookmark.section;
-    BookMarkPage[s] = bookmark.page;
-    BookMarkID[s] = bookmark.id;
+    BookMarks[s] = bookmark;
 }
 
 BookmarkRows usableSlots() {
@@ -38,7 +32,7 @@ QString numberText(double value) {
 
 std::optional<int> freeSlot() {
     for (int s = 0; s < kBookmarkSlots; ++s) {
-        if (BookMarkText[s].isEmpty())
+        if (BookMarks[s].text.isEmpty())
             return s;
     }
     return std::nullopt;
@@ -50,21 +44,21 @@ void fillSlot(int s, const QString& description, const data::Section& section) {
 }
 
 bool isListed(int s) {
-    return numericValue(BookMarkID[s]) > 0;
+    return numericValue(BookMarks[s].id) > 0;
 }
 
 bool isShownInMenu(int s) {
-    return !BookMarkText[s].isEmpty();
+    return !BookMarks[s].text.isEmpty();
 }
 
 QString menuCaption(int s) {
-    return BookMarkSection[s] + u' ' + BookMarkText[s];
+    return BookMarks[s].section + u' ' + BookMarks[s].text;
 }
 
 std::vector<Bookmark> addedSince(const BookmarkRows& copyAtOpen) {
     std::vector<Bookmark> added;
     for (int s = 0; s < kBookmarkSlots; ++s) {
-        if (copyAtOpen[s].text.isEmpty() && !BookMarkText[s].isEmpty())
+        if (copyAtOpen[s].text.isEmpty() && !BookMarks[s].text.isEmpty())
             added.push_back(slot(s));
     }
     return added;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Section.h"
+#include "settings/Settings.h"
 
 #include <QString>
 
@@ -8,20 +9,13 @@
 #include <optional>
 #include <vector>
 
-// The bookmark slots: ten of four values each (the settings' BookMarkText,
-// BookMarkSection, BookMarkPage and BookMarkID arrays). Slots 0 to 8 are offered
-// to the reader; slot 9 is read and written with the others but never used.
+// The bookmark slots of the settings: ten of four values each. Slots 0 to 8 are
+// offered to the reader; slot 9 is read and written with the others but never used.
 namespace velmo::navigation {
 
 inline constexpr int kBookmarkSlots = 9;
 
-struct Bookmark {
-    QString text;
-    QString section;
-    QString page;
-    QString id;
-    friend bool operator==(const Bookmark&, const Bookmark&) = default;
-};
+using settings::Bookmark;
 
 using BookmarkRows = std::array<Bookmark, kBookmarkSlots>;
 

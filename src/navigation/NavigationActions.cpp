@@ -26,7 +26,7 @@ void goToBookmark(reader::frmMain& main, int s) {
         return;
     // The stored ID is read as a number, so whatever the settings file holds never becomes query text;
     // a section that is not among the cursor's rows gets the reposition handling's notice.
-    main.datMain->findFirst(data::Criterion::numberEquals(data::Field::ID, numericValue(settings::BookMarkID[s])));
+    main.datMain->findFirst(data::Criterion::numberEquals(data::Field::ID, numericValue(settings::BookMarks[s].id)));
 }
 } // namespace
 

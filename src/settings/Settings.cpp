@@ -112,10 +112,10 @@ void LoadSettings() {
     CommunityName = r.text(QStringLiteral("CommunityName"), kCommunityName);
 
     for (int n = 0; n < 10; ++n) {
-        BookMarkText[n] = r.text(slotKey("BookMarkText", n), QString());
-        BookMarkSection[n] = r.text(slotKey("BookMarkSection", n), QString());
-        BookMarkPage[n] = r.text(slotKey("BookMarkPage", n), QString());
-        BookMarkID[n] = r.text(slotKey("BookMarkID", n), QString());
+        BookMarks[n].text = r.text(slotKey("BookMarkText", n), QString());
+        BookMarks[n].section = r.text(slotKey("BookMarkSection", n), QString());
+        BookMarks[n].page = r.text(slotKey("BookMarkPage", n), QString());
+        BookMarks[n].id = r.text(slotKey("BookMarkID", n), QString());
     }
 }
 
@@ -139,10 +139,10 @@ Status SaveSettings() {
         {QStringLiteral("Communityname"), CommunityName},
     };
     for (int n = 0; n < 10; ++n) {
-        entries.emplace_back(slotKey("BookMarkText", n), BookMarkText[n]);
-        entries.emplace_back(slotKey("BookMarkSection", n), BookMarkSection[n]);
-        entries.emplace_back(slotKey("BookMarkPage", n), BookMarkPage[n]);
-        entries.emplace_back(slotKey("BookMarkID", n), BookMarkID[n]);
+        entries.emplace_back(slotKey("BookMarkText", n), BookMarks[n].text);
+        entries.emplace_back(slotKey("BookMarkSection", n), BookMarks[n].section);
+        entries.emplace_back(slotKey("BookMarkPage", n), BookMarks[n].page);
+        entries.emplace_back(slotKey("BookMarkID", n), BookMarks[n].id);
     }
     ini.setValues(kSection, entries);
     return ini.write(path);

@@ -23,13 +23,20 @@ struct SettingsRecordType {
     friend bool operator==(const SettingsRecordType&, const SettingsRecordType&) = default;
 };
 
+// A bookmark slot: the reader's description, the section's label, its page and
+// its ID, as the settings file keeps them (BookMarkText0, BookMarkSection0, ...).
+struct Bookmark {
+    QString text;
+    QString section;
+    QString page;
+    QString id;
+    friend bool operator==(const Bookmark&, const Bookmark&) = default;
+};
+
 inline SettingsRecordType SettingsRecord;
 inline QString CommunityName;
 // Ten slots; 0 to 8 are offered to the reader, 9 is kept but never used.
-inline std::array<QString, 10> BookMarkText;
-inline std::array<QString, 10> BookMarkSection;
-inline std::array<QString, 10> BookMarkPage;
-inline std::array<QString, 10> BookMarkID;
+inline std::array<Bookmark, 10> BookMarks;
 
 // $XDG_CONFIG_HOME/velmo/velmo.ini (on Windows, under the roaming application data).
 QString settingsFilePath();

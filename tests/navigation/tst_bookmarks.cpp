@@ -71,12 +71,12 @@ private slots:
         for (int s = 0; s < 9; ++s)
             navigation::fillSlot(s, QStringLiteral("mark %1").arg(s), test::section(s + 1, 3, QStringLiteral("I"), {}));
         QCOMPARE(navigation::freeSlot(), std::nullopt);
-        QVERIFY(settings::BookMarkText[9].isEmpty());
+        QVERIFY(settings::BookMarks[9].text.isEmpty());
     }
 
     void aDescriptionOfBlanksIsStoredEmptyAndListedButNotInTheMenu() {
         navigation::fillSlot(0, QStringLiteral("   "), test::section(5, 8, QStringLiteral("V"), QString()));
-        QCOMPARE(settings::BookMarkText[0], QString());
+        QCOMPARE(settings::BookMarks[0].text, QString());
         QVERIFY(!navigation::isShownInMenu(0));
         QVERIFY(navigation::isListed(0));
         QCOMPARE(navigation::freeSlot(), std::optional<int>(0));
@@ -86,7 +86,7 @@ private slots:
         data::Section untitled = test::section(5, 8, QString(), QString());
         untitled.roman.reset();
         navigation::fillSlot(0, QStringLiteral("untitled"), untitled);
-        QCOMPARE(settings::BookMarkSection[0], QStringLiteral(" "));
+        QCOMPARE(settings::BookMarks[0].section, QStringLiteral(" "));
         QCOMPARE(navigation::menuCaption(0), QStringLiteral("  untitled"));
     }
 
@@ -103,7 +103,7 @@ private slots:
     void listedOnlyWhenTheIdReadsAboveZero() {
         QFETCH(QString, id);
         QFETCH(bool, listed);
-        settings::BookMarkID[4] = id;
+        settings::BookMarks[4].id = id;
         QCOMPARE(navigation::isListed(4), listed);
     }
 
@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(navigation::slot(1).text, QStringLiteral("second"));
         for (int s = 2; s < 9; ++s)
             QCOMPARE(navigation::slot(s).text, QStringLiteral("new %1").arg(s - 1));
-        QVERIFY(settings::BookMarkText[9].isEmpty());
+        QVERIFY(settings::BookMarks[9].text.isEmpty());
     }
 };
 

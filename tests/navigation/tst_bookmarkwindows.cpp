@@ -63,7 +63,7 @@ private slots:
         m_services = test::installRecordingServices();
         m_home = std::make_unique<test::ReaderHome>();
         QVERIFY(m_home->writeBook(bookmarkBook()));
-        m_main = test::loadMainWindow();
+        m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
     }
 
@@ -124,8 +124,8 @@ private slots:
             m_services.messages->shown[0].text,
             QStringLiteral("There are no more free spaces for your bookmarks. Use the BOOKMARK menu to delete one."));
         QVERIFY(add && add->isVisible());
-        QVERIFY(settings::BookMarkText[9].isEmpty());
-        QVERIFY(settings::BookMarkID[9].isEmpty());
+        QVERIFY(settings::BookMarks[9].text.isEmpty());
+        QVERIFY(settings::BookMarks[9].id.isEmpty());
         QTest::mouseClick(add->cmdAddBookMark[1], Qt::LeftButton);
         QTRY_VERIFY(add.isNull());
         QCOMPARE(visibleItems(*m_main).size(), qsizetype(9));
@@ -133,8 +133,8 @@ private slots:
 
     void aBlankDescriptionIsListedEmptyAndRemovedByOk() {
         addBookmark(QStringLiteral("   "));
-        QCOMPARE(settings::BookMarkText[0], QString());
-        QCOMPARE(settings::BookMarkID[0], QStringLiteral("101"));
+        QCOMPARE(settings::BookMarks[0].text, QString());
+        QCOMPARE(settings::BookMarks[0].id, QStringLiteral("101"));
         QVERIFY(visibleItems(*m_main).isEmpty());
 
         QPointer<navigation::frmBookMark> edit = openEdit();
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(!edit->cmdClear[1]->isVisible());
         QCOMPARE(edit->lblSection[1]->text(), QString());
         // Nothing changes before Ok.
-        QCOMPARE(settings::BookMarkText[1], QStringLiteral("mark 2"));
+        QCOMPARE(settings::BookMarks[1].text, QStringLiteral("mark 2"));
         QTest::mouseClick(edit->cmdBookmark[1], Qt::LeftButton);
         QTRY_VERIFY(edit.isNull());
 
@@ -258,12 +258,12 @@ private slots:
         for (int s = 0; s < 10; ++s)
             navigation::setSlot(s, navigation::Bookmark{});
 
-        m_main = test::loadMainWindow();
+        m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
         QCOMPARE(visibleItems(*m_main),
                  (QStringList{QStringLiteral("XII first && best"), QStringLiteral("  no roman")}));
         // The "&" is shown as typed, not taken as a shortcut mark.
-        QCOMPARE(settings::BookMarkText[0], QStringLiteral("first & best"));
+        QCOMPARE(settings::BookMarks[0].text, QStringLiteral("first & best"));
         m_main->mnuBookMark[4]->trigger();
         QCOMPARE(currentId(*m_main), qint64(103));
     }
@@ -275,7 +275,7 @@ private slots:
                                QStringLiteral("BookMarkID0=ID or 1"), QStringLiteral("BookMarkText1=fine"),
                                QStringLiteral("BookMarkSection1=XV"), QStringLiteral("BookMarkPage1=30"),
                                QStringLiteral("BookMarkID1=104")});
-        m_main = test::loadMainWindow();
+        m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
         QCOMPARE(visibleItems(*m_main), (QStringList{QStringLiteral("XIII odd one"), QStringLiteral("XV fine")}));
         const QString page = m_main->txtMain->toPlainText();

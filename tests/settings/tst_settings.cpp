@@ -19,8 +19,7 @@ namespace {
 void forgetEverything() {
     SettingsRecord = SettingsRecordType{};
     CommunityName.clear();
-    for (auto* array : {&BookMarkText, &BookMarkSection, &BookMarkPage, &BookMarkID})
-        array->fill(QString());
+    BookMarks.fill(Bookmark{});
 }
 
 QByteArray fileBytes(const QString& path) {
@@ -98,10 +97,10 @@ private slots:
         QCOMPARE(SettingsRecord.ViewNote, true);
         QCOMPARE(CommunityName, QStringLiteral("The Local Spiritual Assembly of the Tessarins of "));
         for (int n = 0; n < 10; ++n) {
-            QVERIFY(BookMarkText[n].isEmpty());
-            QVERIFY(BookMarkSection[n].isEmpty());
-            QVERIFY(BookMarkPage[n].isEmpty());
-            QVERIFY(BookMarkID[n].isEmpty());
+            QVERIFY(BookMarks[n].text.isEmpty());
+            QVERIFY(BookMarks[n].section.isEmpty());
+            QVERIFY(BookMarks[n].page.isEmpty());
+            QVERIFY(BookMarks[n].id.isEmpty());
         }
         QVERIFY2(!QFile::exists(m_path), "reading must not create the file");
     }
@@ -135,14 +134,14 @@ private slots:
         SettingsRecord.NoteHeight = 700;
         SettingsRecord.ViewNote = false;
         CommunityName = QStringLiteral("The Assembly of Örn; \"north\" ");
-        BookMarkText[0] = QStringLiteral("  spaced out  ");
-        BookMarkText[4] = QStringLiteral("two\r\nlines\tand a \\ back");
-        BookMarkSection[4] = QStringLiteral("iv.");
-        BookMarkPage[4] = QStringLiteral("12");
-        BookMarkID[4] = QStringLiteral("345");
-        BookMarkID[9] = QStringLiteral("\"quoted\"");
+        BookMarks[0].text = QStringLiteral("  spaced out  ");
+        BookMarks[4].text = QStringLiteral("two\r\nlines\tand a \\ back");
+        BookMarks[4].section = QStringLiteral("iv.");
+        BookMarks[4].page = QStringLiteral("12");
+        BookMarks[4].id = QStringLiteral("345");
+        BookMarks[9].id = QStringLiteral("\"quoted\"");
         const SettingsRecordType record = SettingsRecord;
-        const auto text = BookMarkText, section = BookMarkSection, page = BookMarkPage, id = BookMarkID;
+        const auto bookmarks = BookMarks;
         const QString community = CommunityName;
 
         QVERIFY(SaveSettings());
@@ -160,10 +159,7 @@ private slots:
         QCOMPARE(SettingsRecord.FontBold, qint16(-1));
         QCOMPARE(SettingsRecord.ViewNote, false);
         QCOMPARE(CommunityName, community);
-        QCOMPARE(BookMarkText, text);
-        QCOMPARE(BookMarkSection, section);
-        QCOMPARE(BookMarkPage, page);
-        QCOMPARE(BookMarkID, id);
+        QCOMPARE(BookMarks, bookmarks);
     }
 
     void keysAreMatchedWithoutRegardToCase_data() {
@@ -186,11 +182,11 @@ private slots:
     void aBookmarkTextWithoutItsIdGivesAnEmptyId() {
         writeFile(m_path, "[Settings]\nBookMarkText3=The opening\nBookMarkSection3=Part One\n");
         LoadSettings();
-        QCOMPARE(BookMarkText[3], QStringLiteral("The opening"));
-        QCOMPARE(BookMarkSection[3], QStringLiteral("Part One"));
-        QCOMPARE(BookMarkPage[3], QString());
-        QCOMPARE(BookMarkID[3], QString());
-        QCOMPARE(BookMarkText[2], QString());
+        QCOMPARE(BookMarks[3].text, QStringLiteral("The opening"));
+        QCOMPARE(BookMarks[3].section, QStringLiteral("Part One"));
+        QCOMPARE(BookMarks[3].page, QString());
+        QCOMPARE(BookMarks[3].id, QString());
+        QCOMPARE(BookMarks[2].text, QString());
     }
 
     void aValueThatDoesNotConvertFallsBackToTheDefault_data() {
@@ -263,7 +259,7 @@ private slots:
     void theCommunityNameIsWrittenAloneAndAtOnce() {
         LoadSettings();
         SettingsRecord.FontSize = 30;
-        BookMarkText[1] = QStringLiteral("not yet");
+        BookMarks[1].text = QStringLiteral("not yet");
         CommunityName = QStringLiteral("The Assembly of Tessa");
         QVERIFY(SaveCommunityName());
         QCOMPARE(fileBytes(m_path), QByteArray("\n[Settings]\nCommunityname=The Assembly of Tessa\n").mid(1));
@@ -288,7 +284,8 @@ private slots:
         QVERIFY(SaveSettings());
         const QByteArray before = fileBytes(m_path);
 
-        BookMarkText.fill(QString(2000, u'x'));
+        for (Bookmark& slot : BookMarks)
+            slot.text = QString(2000, u'x');
         const auto previous = std::signal(SIGXFSZ, SIG_IGN);
         rlimit old{};
         QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
