@@ -19,6 +19,7 @@
 #include "search/SearchActions.h"
 #include "search/frmHeaders.h"
 #include "search/frmQuery.h"
+#include "session/State.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
@@ -181,10 +182,11 @@ int main(int argc, char* argv[]) {
     services->messages = std::move(quiet);
     platform::install(std::move(services));
 
-    feast::InitLookupTables();
+    session::State state;
+    feast::InitLookupTables(state);
     settings::LoadSettings();
     settings::SettingsRecord.ParagraphsPerPage = 4;
-    reader::frmMain main;
+    reader::frmMain main(state);
     if (!main.load()) {
         std::fprintf(stderr, "bench_search: the reader did not open the book: %s\n",
                      qPrintable(messages->shown.join(QLatin1Char('\n'))));

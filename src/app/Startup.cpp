@@ -35,8 +35,8 @@ void paintSplash() {
 
 } // namespace
 
-std::unique_ptr<reader::frmMain> startProgram() {
-    feast::InitLookupTables();
+std::unique_ptr<reader::frmMain> startProgram(session::State& state) {
+    feast::InitLookupTables(state);
     settings::LoadSettings();
     // A second start on a book already open ends here, before its splash.
     auto bookLock = holdTheBook();
@@ -45,7 +45,7 @@ std::unique_ptr<reader::frmMain> startProgram() {
     showSplash();
     // The splash is painted before the slower work begins.
     paintSplash();
-    auto main = std::make_unique<reader::frmMain>();
+    auto main = std::make_unique<reader::frmMain>(state);
     bookLock.release()->setParent(main.get()); // held as long as the window lives
     if (!main->load()) {
         closeSplash();

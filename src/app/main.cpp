@@ -2,6 +2,7 @@
 #include "platform/AccessibleNames.h"
 #include "platform/Services.h"
 #include "reader/frmMain.h"
+#include "session/State.h"
 #include "velmo/BuildInfo.h"
 
 #include <QApplication>
@@ -38,7 +39,9 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(velmo::kAppId)));
     velmo::platform::install(velmo::platform::makeQtServices());
     velmo::platform::nameControlsWhenShown();
-    const auto main = velmo::app::startProgram();
+    // The state the windows share lives as long as the program.
+    velmo::session::State state;
+    const auto main = velmo::app::startProgram(state);
     if (!main)
         return 1;
     return app.exec();

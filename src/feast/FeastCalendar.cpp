@@ -1,6 +1,6 @@
 #include "feast/FeastCalendar.h"
 
-#include "app/Globals.h"
+#include "session/State.h"
 
 #include <array>
 
@@ -32,16 +32,16 @@ QString dateText(const Feast& f) {
 
 } // namespace
 
-void InitLookupTables() {
+void InitLookupTables(session::State& state) {
     for (int i = 1; i <= kFeastCount; ++i) {
         const Feast& f = kFeasts[i - 1];
-        app::FeastName[i] = QString::fromLatin1(f.name);
-        app::FeastDate[i] = dateText(f);
+        state.FeastName[i] = QString::fromLatin1(f.name);
+        state.FeastDate[i] = dateText(f);
     }
-    app::PartName[1] = QStringLiteral("Part One");
-    app::PartName[2] = QStringLiteral("Part Two");
-    app::PageSeekActive = false;
-    app::SuppressLocate = false;
+    state.PartName[1] = QStringLiteral("Part One");
+    state.PartName[2] = QStringLiteral("Part Two");
+    state.PageSeekActive = false;
+    state.SuppressLocate = false;
 }
 
 QString feastLabel(int i) {

@@ -3,13 +3,17 @@
 #include <QDate>
 #include <QString>
 
+namespace velmo::session {
+struct State;
+}
+
 namespace velmo::feast {
 
 inline constexpr int kFeastCount = 19;
 
-// Fills FeastName, FeastDate and PartName and lowers PageSeekActive and
-// SuppressLocate; running it twice leaves the same state.
-void InitLookupTables();
+// Fills the state's FeastName, FeastDate and PartName and lowers PageSeekActive
+// and SuppressLocate; running it twice leaves the same state.
+void InitLookupTables(session::State& state);
 
 // Feast i (1 to 19) as the reader sees it: "Splendor (March 21)".
 QString feastLabel(int i);

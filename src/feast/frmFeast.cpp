@@ -1,6 +1,5 @@
 #include "feast/frmFeast.h"
 
-#include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "data/Criterion.h"
 #include "data/JetLike.h"
@@ -17,6 +16,7 @@
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
 #include "reader/frmMain.h"
+#include "session/State.h"
 #include "settings/Settings.h"
 
 #include <QComboBox>
@@ -77,7 +77,7 @@ QHBoxLayout* bottomRow(QPushButton* left, QPushButton* right) {
 
 } // namespace
 
-frmFeast::frmFeast(reader::frmMain& main) : QDialog(&main) {
+frmFeast::frmFeast(reader::frmMain& main) : QDialog(&main), m_state(main.state()) {
     setObjectName(QStringLiteral("frmFeast"));
     setWindowTitle(QStringLiteral("19-Day Feast Preparation Wizard"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -298,7 +298,7 @@ void frmFeast::next(int panel) {
             m_select = new frmFeastSelect(*this);
             m_select->show();
         }
-        if (app::FeastText.size() > 1 && !app::FeastText[1].isEmpty()) {
+        if (m_state.FeastText.size() > 1 && !m_state.FeastText[1].isEmpty()) {
             CurrentStep = 5;
             SetStep();
         }
@@ -349,7 +349,7 @@ void frmFeast::printWritings() {
         return;
     // One job, each writing on a sheet of its own: jobs of their own would each replace the one file
     // printed to before them.
-    if (!output::PrintText(app::FeastText.mid(1)))
+    if (!output::PrintText(m_state.FeastText.mid(1)))
         platform::message(this, Icon::Exclamation, QStringLiteral("The feast writings could not be printed."));
 }
 
@@ -366,7 +366,7 @@ void frmFeast::savetofile() {
     const QString fullName = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     // Written beside the target and renamed into place: a failed write leaves the
     // old file as it was, and the reader is told rather than sent to an empty file.
-    const Status written = platform::writeTextFile(path, feastFileText(app::FeastText));
+    const Status written = platform::writeTextFile(path, feastFileText(m_state.FeastText));
     if (!written) {
         platform::message(
             this, Icon::Exclamation,

@@ -19,6 +19,10 @@ namespace velmo::reader {
 class frmMain;
 }
 
+namespace velmo::session {
+struct State;
+}
+
 namespace velmo::feast {
 
 class frmFeastSelect;
@@ -63,6 +67,8 @@ public:
     void showOutputPanel();
     // The selection window while it is open, else nullptr.
     frmFeastSelect* selectionWindow() const;
+    // The run's shared state, FeastText among it.
+    session::State& state() const { return m_state; }
 
 private:
     void next(int panel);
@@ -70,6 +76,7 @@ private:
     void printWritings();
     void showPanel(int panel);
 
+    session::State& m_state;
     QPointer<frmFeastSelect> m_select;
 };
 

@@ -1,6 +1,5 @@
 #include "feast/frmFeastSelect.h"
 
-#include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "data/Criterion.h"
 #include "feast/FeastLayout.h"
@@ -9,6 +8,7 @@
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
+#include "session/State.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -71,7 +71,7 @@ void frmFeastSelect::SetupFeastSelect() {
 }
 
 void frmFeastSelect::ok() {
-    app::FeastText = QStringList{QString()};
+    m_wizard.state().FeastText = QStringList{QString()};
     if (lstFeast->selectedItems().isEmpty()) {
         platform::message(this, platform::Icon::Information, QStringLiteral("Please select at least one item please."));
         return;
@@ -84,15 +84,15 @@ void frmFeastSelect::ok() {
         // A newer search in the wizard may no longer hold this section: it is left out.
         if (rows.noMatch() || !rows.current())
             continue;
-        app::FeastText.append(feastBlock(platform::textbox::text(m_wizard.txtCommunityName),
-                                         m_wizard.cmbFeastname->currentText(), *rows.current()));
+        m_wizard.state().FeastText.append(feastBlock(platform::textbox::text(m_wizard.txtCommunityName),
+                                                     m_wizard.cmbFeastname->currentText(), *rows.current()));
     }
     m_wizard.showOutputPanel();
     close();
 }
 
 void frmFeastSelect::cancel() {
-    app::FeastText = QStringList{QString()};
+    m_wizard.state().FeastText = QStringList{QString()};
     close();
 }
 

@@ -1,6 +1,5 @@
 #include "navigation/frmGoto.h"
 
-#include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "navigation/NumericText.h"
 #include "platform/Activation.h"
@@ -9,6 +8,7 @@
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
 #include "reader/frmMain.h"
+#include "session/State.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -104,7 +104,7 @@ void frmGoto::cmdGoto_Click(int index) {
         pageJump();
         return;
     }
-    app::PageSeekActive = false;
+    m_main.state().PageSeekActive = false;
     QDialog::reject();
 }
 
@@ -114,7 +114,7 @@ void frmGoto::reject() {
 }
 
 void frmGoto::pageJump() {
-    app::PageSeekActive = true;
+    m_main.state().PageSeekActive = true;
     const double page = numericValue(cmbPage->currentText());
     // The pages from 1 up to the first are taken too: they carry on to the first page a section has.
     if (page < double(std::min<qint64>(1, m_pages.first)) || page > double(m_pages.last)) {
@@ -122,7 +122,7 @@ void frmGoto::pageJump() {
             this, platform::Icon::Information,
             QStringLiteral("Please enter or choose a number between %1 and %2").arg(m_pages.first).arg(m_pages.last));
         cmbPage->setFocus();
-        app::PageSeekActive = false;
+        m_main.state().PageSeekActive = false;
         return;
     }
     if (data::BookCursor* cursor = m_main.datMain; cursor && cursor->isOpen()) {
@@ -131,10 +131,10 @@ void frmGoto::pageJump() {
             cursor->findFirst(Criterion::numberEquals(Field::Page, page));
         }
         // Each find runs the reposition handling, which lowers RecordFound when it found nothing.
-        for (int i = 1; i <= 10 && !app::RecordFound; ++i)
+        for (int i = 1; i <= 10 && !m_main.state().RecordFound; ++i)
             cursor->findFirst(Criterion::numberEquals(Field::Page, page + i));
     }
-    app::PageSeekActive = false;
+    m_main.state().PageSeekActive = false;
     accept();
 }
 

@@ -1,6 +1,5 @@
 #include "reader/frmMain.h"
 
-#include "app/Globals.h"
 #include "app/JetStartup.h"
 #include "app/ProgramEnd.h"
 #include "app/frmSplash.h"
@@ -26,6 +25,7 @@
 #include "reader/ReadingKeys.h"
 #include "search/QueryHighlight.h"
 #include "search/SearchActions.h"
+#include "session/State.h"
 #include "settings/OptionsActions.h"
 #include "settings/Settings.h"
 
@@ -101,7 +101,7 @@ bool isEditingKey(const QKeyEvent* key) {
 
 } // namespace
 
-frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
+frmMain::frmMain(session::State& state, QWidget* parent) : QMainWindow(parent), m_state(state) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(platform::kTitle);
     datMain = new data::BookCursor(this);
@@ -451,11 +451,11 @@ void frmMain::mnuView_Click(int index) {
 void frmMain::mnuPara_Click(int index) {
     if (index < 1 || index > 10)
         return;
-    app::SuppressLocate = true;
+    m_state.SuppressLocate = true;
     checkParagraphsPerPage(index);
     SettingsRecord.ParagraphsPerPage = qint16(index);
     ApplyDisplaySettings();
-    app::SuppressLocate = false;
+    m_state.SuppressLocate = false;
 }
 
 void frmMain::mnuFont_Click(int index) {
@@ -539,11 +539,11 @@ bool frmMain::load() {
     platform::CenterForm(this);
 
     // Filling the list selects its first entry at once; no locate may follow from that either.
-    app::SuppressLocate = true;
-    cmbGoto->addItem(app::PartName[1]);
-    cmbGoto->addItem(app::PartName[2]);
+    m_state.SuppressLocate = true;
+    cmbGoto->addItem(m_state.PartName[1]);
+    cmbGoto->addItem(m_state.PartName[2]);
     cmbGoto->setCurrentIndex(0);
-    app::SuppressLocate = false;
+    m_state.SuppressLocate = false;
 
     SettingsRecord.NoteHeight = 700;
     mnuView[2]->setChecked(SettingsRecord.ViewNote);
@@ -685,13 +685,13 @@ void frmMain::ApplyDisplaySettings() {
 }
 
 void frmMain::WriteTextToScreen() {
-    if (app::ScreenBusy || !datMain->current())
+    if (m_state.ScreenBusy || !datMain->current())
         return;
     {
         const platform::WaitCursor busy;
         QString page;
         platform::textbox::setText(txtMain, QString());
-        app::ScreenBusy = true;
+        m_state.ScreenBusy = true;
         m_assembling = true;
         const data::BookCursor::Mark first = datMain->bookmark();
         const qint64 fromPage = datMain->field(u"page").toLongLong();
@@ -709,7 +709,7 @@ void frmMain::WriteTextToScreen() {
         datMain->setBookmark(first);
         m_assembling = false;
         AssignCaption(fromPage, toPage);
-        app::ScreenBusy = false;
+        m_state.ScreenBusy = false;
     }
     showNote();
 
@@ -723,17 +723,17 @@ void frmMain::WriteTextToScreen() {
 
 void frmMain::AssignCaption(qint64 FromPage, const QString& ToPage) {
     setWindowTitle(
-        pageCaption(datMain->field(u"roman").toString(), QString::number(FromPage), ToPage, app::QueryActive));
+        pageCaption(datMain->field(u"roman").toString(), QString::number(FromPage), ToPage, m_state.QueryActive));
 }
 
 // ---------------------------------------------------------------------------
 // Paging
 
 void frmMain::datMain_Reposition() {
-    app::RecordFound = true;
+    m_state.RecordFound = true;
     if (datMain->noMatch()) {
-        if (app::PageSeekActive) {
-            app::RecordFound = false;
+        if (m_state.PageSeekActive) {
+            m_state.RecordFound = false;
             return;
         }
         platform::message(this, platform::Icon::Information,
@@ -756,7 +756,7 @@ void frmMain::datMain_Reposition() {
         return;
     if (!m_assembling)
         showNote();
-    if (!app::ScreenBusy)
+    if (!m_state.ScreenBusy)
         WriteTextToScreen();
 }
 
@@ -790,7 +790,7 @@ void frmMain::hsbMain_Change(int value) {
     const int before = std::exchange(m_hsbMainValue, value);
     if (!datMain->isOpen())
         return;
-    app::PageSeekActive = true;
+    m_state.PageSeekActive = true;
     if (!datMain->isTable()) {
         // The bar goes back, and the press that moved it ends, before the box opens: a
         // step repeated behind the box would open another one.
@@ -804,11 +804,11 @@ void frmMain::hsbMain_Change(int value) {
         // The first page carried at or after the one asked for, eleven pages at most.
         for (int page = value; page <= value + 10; ++page) {
             datMain->findFirst(data::Criterion::numberEquals(data::Field::Page, page));
-            if (app::RecordFound)
+            if (m_state.RecordFound)
                 break;
         }
     }
-    app::PageSeekActive = false;
+    m_state.PageSeekActive = false;
 }
 
 void frmMain::hsbMain_Scroll(int value) {

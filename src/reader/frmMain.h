@@ -3,6 +3,7 @@
 #include "data/BookCursor.h"
 #include "reader/MainLayout.h"
 #include "reader/PageScrollBar.h"
+#include "session/State.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -32,7 +33,7 @@ class frmMain final : public QMainWindow {
     Q_DISABLE_COPY_MOVE(frmMain)
 
 public:
-    explicit frmMain(QWidget* parent = nullptr);
+    explicit frmMain(session::State& state, QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The load step: finds and opens the book, fills the controls, sizes the window
@@ -114,6 +115,9 @@ public:
     void hsbMain_Change(int value);
     void hsbMain_Scroll(int value);
 
+    // What the windows of this run share.
+    session::State& state() const { return m_state; }
+
     // The layout in twips as last computed.
     const MainLayout& layoutTwips() const { return m_layout; }
     // The window's client area, below the menu bar.
@@ -144,6 +148,7 @@ private:
     void cmdBar_MouseUp(Qt::MouseButton button);
     void moveSplitterBy(double twips);
 
+    session::State& m_state;
     QWidget* m_client = nullptr;
     QFocusFrame* m_hsbMainFocus = nullptr;
     // The page scroll bar's value as the reader last gave it, for a step that is taken back.

@@ -1,6 +1,5 @@
 #include "search/SearchActions.h"
 
-#include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
@@ -10,6 +9,7 @@
 #include "search/frmHeaders.h"
 #include "search/frmNoteSearch.h"
 #include "search/frmQuery.h"
+#include "session/State.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -98,7 +98,7 @@ void cmdQuery_Click(reader::frmMain& main, int index) {
     }
     if (index == 1) {
         // UnQuery: the whole book again from its first section.
-        app::QueryActive = false;
+        main.state().QueryActive = false;
         if (main.datMain && main.datMain->isOpen()) {
             main.datMain->setRecordSource(std::nullopt);
             main.datMain->refresh();
@@ -107,9 +107,9 @@ void cmdQuery_Click(reader::frmMain& main, int index) {
 }
 
 void cmbGoto_Click(reader::frmMain& main) {
-    if (app::SuppressLocate)
+    if (main.state().SuppressLocate)
         return;
-    if (app::QueryActive) {
+    if (main.state().QueryActive) {
         platform::message(&main, platform::Icon::Exclamation,
                           QStringLiteral("You can't use this tool in a query. Press the UnQuery button if need be."));
         return;

@@ -1,6 +1,5 @@
 #include "search/frmHeaders.h"
 
-#include "app/Globals.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
@@ -8,6 +7,7 @@
 #include "platform/WaitCursor.h"
 #include "reader/frmMain.h"
 #include "search/SearchText.h"
+#include "session/State.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -81,17 +81,17 @@ void frmHeaders::SetupScreen() {
     HeaderID.clear();
     m_marks.clear();
 
-    app::ScreenBusy = true;
+    m_main.state().ScreenBusy = true;
     const data::BookCursor::Mark saved = cursor->bookmark();
     platform::CenterForm(this);
-    app::SuppressLocate = true;
-    if (app::QueryActive)
+    m_main.state().SuppressLocate = true;
+    if (m_main.state().QueryActive)
         cursor->moveFirst();
 
     if (cursor->eof()) {
         cursor->setBookmark(saved);
-        app::SuppressLocate = false;
-        app::ScreenBusy = false;
+        m_main.state().SuppressLocate = false;
+        m_main.state().ScreenBusy = false;
         return;
     }
 
@@ -112,15 +112,16 @@ void frmHeaders::SetupScreen() {
             break;
     }
     lstAll->addItems(lines);
-    app::SuppressLocate = false;
+    m_main.state().SuppressLocate = false;
 
     // Back where the reader was; with ScreenBusy raised the page is not redrawn.
     cursor->moveFirst();
     cursor->setBookmark(saved);
 
-    setWindowTitle(app::QueryActive ? QStringLiteral("Headers from your 'Query' (%1 displayed)").arg(n)
-                                    : QStringLiteral("All headers from current page onward (%1 displayed)").arg(n));
-    app::ScreenBusy = false;
+    setWindowTitle(m_main.state().QueryActive
+                       ? QStringLiteral("Headers from your 'Query' (%1 displayed)").arg(n)
+                       : QStringLiteral("All headers from current page onward (%1 displayed)").arg(n));
+    m_main.state().ScreenBusy = false;
     lstAll->setCurrentRow(0);
 }
 
@@ -129,9 +130,9 @@ void frmHeaders::recoverFromFailure() {
     lstAll->clear();
     HeaderID.clear();
     m_marks.clear();
-    app::QueryActive = false;
-    app::SuppressLocate = false;
-    app::ScreenBusy = false;
+    m_main.state().QueryActive = false;
+    m_main.state().SuppressLocate = false;
+    m_main.state().ScreenBusy = false;
     if (data::BookCursor* cursor = m_main.datMain; cursor && cursor->isOpen()) {
         cursor->setRecordSource(std::nullopt);
         cursor->refresh();

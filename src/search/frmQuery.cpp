@@ -1,6 +1,5 @@
 #include "search/frmQuery.h"
 
-#include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
@@ -10,6 +9,7 @@
 #include "reader/frmMain.h"
 #include "search/SearchActions.h"
 #include "search/SearchText.h"
+#include "session/State.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -108,13 +108,13 @@ void frmQuery::loadForm() {
     for (QComboBox* connector : cboAndOr)
         connector->setCurrentIndex(kAnd);
     for (int row = 0; row < 7; ++row)
-        txtQuery[row]->setText(app::QueryText[row]);
+        txtQuery[row]->setText(m_main.state().QueryText[row]);
     txtQuery[0]->setFocus();
 }
 
 void frmQuery::saveTexts() {
     for (int row = 0; row < 7; ++row)
-        app::QueryText[row] = txtQuery[row]->text();
+        m_main.state().QueryText[row] = txtQuery[row]->text();
 }
 
 std::optional<data::Criterion> frmQuery::MakeSQLString() {
@@ -147,13 +147,13 @@ void frmQuery::DisplaySQLResults() {
     {
         const platform::WaitCursor busy;
         const QString firstText = txtQuery[0]->text();
-        app::QueryActive = true;
+        m_main.state().QueryActive = true;
         cursor->setRecordSource(*criterion);
         // An empty result is handled by the reposition: the reader is told and the
         // whole book comes back.
         cursor->refresh();
         if (cursor->isTable())
-            app::QueryActive = false;
+            m_main.state().QueryActive = false;
 
         m_main.txtFind->setText(firstText);
         if (chkHeader->isChecked()) {

@@ -84,7 +84,7 @@ private slots:
 #else
         OtherCopy other(m_home->bookPath());
         QVERIFY(other.holds());
-        QVERIFY(!app::startProgram());
+        QVERIFY(!app::startProgram(m_home->state));
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         const test::ShownMessage& told = m_services.messages->shown[0];
         QCOMPARE(told.icon, platform::Icon::Information);
@@ -111,15 +111,15 @@ private slots:
         const QString lockFile = data::BookLock::lockPath(m_home->bookPath());
         QVERIFY(QFileInfo::exists(lockFile)); // left behind, as by any crash
         {
-            const auto main = app::startProgram();
+            const auto main = app::startProgram(m_home->state);
             QVERIFY(main);
             QVERIFY(m_services.messages->shown.empty());
             // While it is open, the book is held: a further start is told.
-            QVERIFY(!app::startProgram());
+            QVERIFY(!app::startProgram(m_home->state));
             QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         }
         QVERIFY(!QFileInfo::exists(lockFile));
-        QVERIFY(app::startProgram());
+        QVERIFY(app::startProgram(m_home->state));
 #endif
     }
 };

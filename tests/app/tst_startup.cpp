@@ -1,4 +1,3 @@
-#include "app/Globals.h"
 #include "app/Startup.h"
 #include "app/frmSplash.h"
 #include "platform/Placement.h"
@@ -92,7 +91,7 @@ private slots:
 
     void aFirstRunShowsTheDefaults() {
         QVERIFY(m_home->writeBook(twoSections()));
-        const auto main = app::startProgram();
+        const auto main = app::startProgram(m_home->state);
         QVERIFY(main);
         QVERIFY(!app::splash());
         QVERIFY(main->isVisible());
@@ -127,7 +126,7 @@ private slots:
         QFETCH(QSize, screen);
         m_services.screen->size = screen;
         QVERIFY(m_home->writeBook(twoSections()));
-        const auto main = app::startProgram();
+        const auto main = app::startProgram(m_home->state);
         QVERIFY(main);
         QCOMPARE(main->pos(), QPoint(0, 0));
         QCOMPARE(main->width(), platform::twipsToPx(0.98 * platform::pxToTwips(screen.width())));
@@ -141,19 +140,19 @@ private slots:
     void fillingTheSectionListMovesNobody() {
         QVERIFY(m_home->writeBook({section(1, 1, QStringLiteral("Preface"), QStringLiteral("First")),
                                    section(2, 2, QStringLiteral("Part One"), QStringLiteral("Second"))}));
-        const auto main = app::startProgram();
+        const auto main = app::startProgram(m_home->state);
         QVERIFY(main);
         QCOMPARE(main->cmbGoto->currentText(), QStringLiteral("Part One"));
         QCOMPARE(main->datMain->field(u"ID").toInt(), 1);
         QVERIFY(platform::textbox::text(main->txtMain).startsWith(QStringLiteral("First")));
         QVERIFY(m_messages->shown.empty());
-        QVERIFY(!app::SuppressLocate);
+        QVERIFY(!main->state().SuppressLocate);
     }
 
     void theNoteHeightStartsAt700() {
         QVERIFY(m_home->writeBook(twoSections()));
         m_home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("NoteHeight=1200")});
-        const auto main = app::startProgram();
+        const auto main = app::startProgram(m_home->state);
         QVERIFY(main);
         QCOMPARE(settings::SettingsRecord.NoteHeight, qint16(700));
         QCOMPARE(main->layoutTwips().txtNote.height, 700.0);
@@ -165,7 +164,7 @@ private slots:
         SplashPaints paints;
         qApp->installEventFilter(&paints);
         m_messages->paints = &paints;
-        const auto main = app::startProgram();
+        const auto main = app::startProgram(m_home->state);
         qApp->removeEventFilter(&paints);
         QVERIFY(!main);
         QCOMPARE(m_messages->splashShown, std::vector<bool>{true});
@@ -201,7 +200,7 @@ private slots:
     }
 
     void aMissingBookIsToldAndEndsTheProgramSavingNothing() {
-        const auto main = app::startProgram();
+        const auto main = app::startProgram(m_home->state);
         QVERIFY(!main);
         QCOMPARE(m_messages->shown.size(), std::size_t(1));
         const auto& shown = m_messages->shown.front();
@@ -217,7 +216,7 @@ private slots:
 
     void aBookInTheWorkingFolderKeepsItsBareName() {
         QVERIFY(!test::makeBook(QStringLiteral("velmo.mdb"), twoSections()).isEmpty());
-        const auto main = app::startProgram();
+        const auto main = app::startProgram(m_home->state);
         QVERIFY(main);
         QCOMPARE(main->datMain->databasePath(), QStringLiteral("velmo.mdb"));
         QVERIFY(platform::textbox::text(main->txtMain).startsWith(QStringLiteral("First")));
@@ -230,7 +229,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(garbage);
         }
-        const auto main = app::startProgram();
+        const auto main = app::startProgram(m_home->state);
         QVERIFY(!main);
         QCOMPARE(m_messages->shown.size(), std::size_t(1));
         QCOMPARE(m_messages->shown.front().icon, platform::Icon::Critical);
@@ -243,7 +242,7 @@ private slots:
 
     void aBookWithoutSectionsIsToldOnceAndEndsTheProgram() {
         QVERIFY(m_home->writeBook({}));
-        const auto main = app::startProgram();
+        const auto main = app::startProgram(m_home->state);
         QVERIFY(!main);
         QCOMPARE(m_messages->shown.size(), std::size_t(1));
         QCOMPARE(m_messages->shown.front().icon, platform::Icon::Critical);
@@ -259,7 +258,7 @@ private slots:
         m_home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("Forecolor=255"),
                                QStringLiteral("paragraphsperpage=3"), QStringLiteral("FONTNAME=Arial")});
         {
-            const auto main = app::startProgram();
+            const auto main = app::startProgram(m_home->state);
             QVERIFY(main);
             QCOMPARE(main->txtMain->palette().color(QPalette::Text), QColor(Qt::red));
             QVERIFY(main->mnuPara[3]->isChecked());
@@ -274,7 +273,7 @@ private slots:
         const QString written = m_home->readSettings();
         QVERIFY2(written.contains(QStringLiteral("ParagraphsPerPage=7")), qPrintable(written));
         settings::SettingsRecord = {};
-        const auto again = app::startProgram();
+        const auto again = app::startProgram(m_home->state);
         QVERIFY(again);
         QVERIFY(again->mnuPara[7]->isChecked());
         QCOMPARE(again->txtMain->font().pointSizeF(), 17.0);
@@ -286,7 +285,7 @@ private slots:
 
     void exitEndsTheProgramLikeTheCloseBox() {
         QVERIFY(m_home->writeBook(twoSections()));
-        const auto main = app::startProgram();
+        const auto main = app::startProgram(m_home->state);
         QVERIFY(main);
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
         main->txtMain->setFocus();

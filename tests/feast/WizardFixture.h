@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "feast/frmFeast.h"
 #include "feast/frmFeastSelect.h"
@@ -50,7 +49,7 @@ struct WizardFixture {
         services = installRecordingServices();
         const QString communityName = settings::CommunityName;
         QVERIFY(home.writeBook(rows));
-        main = loadMainWindow();
+        main = loadMainWindow(home.state);
         QVERIFY(main);
         settings::CommunityName = communityName;
     }

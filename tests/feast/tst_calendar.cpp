@@ -1,5 +1,5 @@
-#include "app/Globals.h"
 #include "feast/FeastCalendar.h"
+#include "session/State.h"
 #include "support/RecordingServices.h"
 #include "support/TestRegistry.h"
 
@@ -10,33 +10,38 @@ using namespace velmo;
 class FeastCalendarTest final : public QObject {
     Q_OBJECT
 
+    session::State state;
+
 private slots:
-    void init() { test::installRecordingServices(); }
+    void init() {
+        test::installRecordingServices();
+        state = session::State();
+    }
 
     void fillsTheTablesAndLowersTheFlags() {
-        app::PageSeekActive = true;
-        app::SuppressLocate = true;
-        feast::InitLookupTables();
-        QCOMPARE(app::FeastName[1], QStringLiteral("Splendor"));
-        QCOMPARE(app::FeastDate[1], QStringLiteral("March 21"));
-        QCOMPARE(app::FeastName[16], QStringLiteral("Honour"));
-        QCOMPARE(app::FeastDate[16], QStringLiteral("December 31"));
-        QCOMPARE(app::FeastName[19], QStringLiteral("Loftiness"));
-        QCOMPARE(app::FeastDate[19], QStringLiteral("March 2"));
-        QCOMPARE(app::PartName[1], QStringLiteral("Part One"));
-        QCOMPARE(app::PartName[2], QStringLiteral("Part Two"));
-        QVERIFY(!app::PageSeekActive);
-        QVERIFY(!app::SuppressLocate);
+        state.PageSeekActive = true;
+        state.SuppressLocate = true;
+        feast::InitLookupTables(state);
+        QCOMPARE(state.FeastName[1], QStringLiteral("Splendor"));
+        QCOMPARE(state.FeastDate[1], QStringLiteral("March 21"));
+        QCOMPARE(state.FeastName[16], QStringLiteral("Honour"));
+        QCOMPARE(state.FeastDate[16], QStringLiteral("December 31"));
+        QCOMPARE(state.FeastName[19], QStringLiteral("Loftiness"));
+        QCOMPARE(state.FeastDate[19], QStringLiteral("March 2"));
+        QCOMPARE(state.PartName[1], QStringLiteral("Part One"));
+        QCOMPARE(state.PartName[2], QStringLiteral("Part Two"));
+        QVERIFY(!state.PageSeekActive);
+        QVERIFY(!state.SuppressLocate);
 
-        const auto names = app::FeastName;
-        const auto dates = app::FeastDate;
-        feast::InitLookupTables();
-        QCOMPARE(app::FeastName, names);
-        QCOMPARE(app::FeastDate, dates);
+        const auto names = state.FeastName;
+        const auto dates = state.FeastDate;
+        feast::InitLookupTables(state);
+        QCOMPARE(state.FeastName, names);
+        QCOMPARE(state.FeastDate, dates);
     }
 
     void everyFeastIsNineteenDaysAfterTheOneBefore() {
-        feast::InitLookupTables();
+        feast::InitLookupTables(state);
         for (int year : {2025, 2028}) {
             for (int i = 2; i <= feast::kFeastCount; ++i) {
                 // Sovereignty opens the calendar year: its predecessor is last year's Honour.
@@ -49,12 +54,12 @@ private slots:
     }
 
     void labels() {
-        feast::InitLookupTables();
+        feast::InitLookupTables(state);
         QCOMPARE(feast::feastLabel(1), QStringLiteral("Splendor (March 21)"));
         QCOMPARE(feast::feastLabel(2), QStringLiteral("Glory (April 9)"));
         QCOMPARE(feast::feastLabel(19), QStringLiteral("Loftiness (March 2)"));
         for (int i = 1; i <= feast::kFeastCount; ++i)
-            QCOMPARE(feast::feastLabel(i), app::FeastName[i] + QStringLiteral(" (") + app::FeastDate[i] + ")");
+            QCOMPARE(feast::feastLabel(i), state.FeastName[i] + QStringLiteral(" (") + state.FeastDate[i] + ")");
     }
 
     void currentFeast_data() {
@@ -83,8 +88,8 @@ private slots:
     void currentFeast() {
         QFETCH(QDate, today);
         QFETCH(QString, feast);
-        feast::InitLookupTables();
-        QCOMPARE(app::FeastName[feast::currentFeast(today)], feast);
+        feast::InitLookupTables(state);
+        QCOMPARE(state.FeastName[feast::currentFeast(today)], feast);
     }
 };
 

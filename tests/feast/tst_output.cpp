@@ -74,7 +74,7 @@ private slots:
     void afterCancelInTheSelectionWindowTheFileIsEmpty() {
         test::WizardFixture f(stoneBook());
         f.open()->cmbNumber->setCurrentIndex(0);
-        app::FeastText = QStringList{QString(), QStringLiteral("gathered before")};
+        f.main->state().FeastText = QStringList{QString(), QStringLiteral("gathered before")};
         f.searchFor(QStringLiteral("stone"));
         QCOMPARE(f.counter(), QStringLiteral("5 of 5"));
         QTest::mouseClick(f.selection()->cmdFeastSelect[0], Qt::LeftButton);
@@ -125,7 +125,7 @@ private slots:
             QCOMPARE(f.services.messages->shown.size(), size_t(1));
             QCOMPARE(readFile(path), old);
         } else {
-            QCOMPARE(readFile(path), feast::feastFileText(app::FeastText).toUtf8());
+            QCOMPARE(readFile(path), feast::feastFileText(f.main->state().FeastText).toUtf8());
             QCOMPARE(f.services.messages->shown.size(), size_t(2));
         }
     }
@@ -193,7 +193,7 @@ private slots:
         f.open()->cmbNumber->setCurrentIndex(0);
         f.searchFor(QStringLiteral("stone"));
         f.tickAndOk({2, 1, 0});
-        QCOMPARE(app::FeastText.size(), 4);
+        QCOMPARE(f.main->state().FeastText.size(), 4);
         f.services.dialogs->printAnswers.push_back(2);
         f.print();
         QCOMPARE(f.services.dialogs->printRequests, 1);
@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(f.panelInSight(), 4);
 
         // Ticked in the order XV, XIV, XII, they keep the list's order.
-        const QStringList writings = app::FeastText.mid(1);
+        const QStringList writings = f.main->state().FeastText.mid(1);
         QVERIFY(writings[0].contains(QStringLiteral("XII  The stone of the hearth.")));
         QVERIFY(writings[2].contains(QStringLiteral("XV  Stone upon stone.")));
         QStringList printed;

@@ -122,7 +122,7 @@ private slots:
         f.tickAndOk({2, 0, 1});
         QTRY_VERIFY(!f.selection());
         const QString head = kAssembly + QStringLiteral("  -  The Feast of Glory (April 9)\r\n\r\n");
-        QCOMPARE(app::FeastText,
+        QCOMPARE(f.main->state().FeastText,
                  (QStringList{QString(), head + "I  The light of the morning.\r\nAnd so on.\r\n\r\nThe Velmoran p.3",
                               head + "  Light without a number.\r\n\r\nThe Velmoran p.7",
                               head + "IV    A light that shines for every soul that turns to it, and more words to "
@@ -134,8 +134,8 @@ private slots:
         f.open();
         f.searchFor(QStringLiteral("light"));
         f.tickAndOk({0, 1, 0});
-        QCOMPARE(app::FeastText.size(), 2);
-        QVERIFY(app::FeastText[1].contains(QStringLiteral("without a number")));
+        QCOMPARE(f.main->state().FeastText.size(), 2);
+        QVERIFY(f.main->state().FeastText[1].contains(QStringLiteral("without a number")));
     }
 
     void theKeyboardTicksAndPressesOk() {
@@ -149,21 +149,21 @@ private slots:
         QTest::keyClick(s->lstFeast, Qt::Key_Space);
         QTest::keyClick(s->lstFeast, Qt::Key_Return);
         QTRY_VERIFY(!f.selection());
-        QCOMPARE(app::FeastText.size(), 2);
-        QVERIFY(app::FeastText[1].contains(QStringLiteral("without a number")));
+        QCOMPARE(f.main->state().FeastText.size(), 2);
+        QVERIFY(f.main->state().FeastText[1].contains(QStringLiteral("without a number")));
     }
 
     void okWithNothingTickedRefusesAndEmptiesTheWritings() {
         test::WizardFixture f(lightBook());
         f.open()->cmbNumber->setCurrentIndex(0);
-        app::FeastText = QStringList{QString(), QStringLiteral("gathered before")};
+        f.main->state().FeastText = QStringList{QString(), QStringLiteral("gathered before")};
         f.searchFor(QStringLiteral("light"));
         f.tickAndOk({});
         QCOMPARE(f.services.messages->shown.size(), size_t(1));
         QCOMPARE(f.services.messages->shown[0].icon, Icon::Information);
         QCOMPARE(f.services.messages->shown[0].text, QStringLiteral("Please select at least one item please."));
         QVERIFY(f.selection());
-        QCOMPARE(app::FeastText, QStringList{QString()});
+        QCOMPARE(f.main->state().FeastText, QStringList{QString()});
         // Print then prints nothing.
         f.services.dialogs->printAnswers.push_back(1);
         f.wizard()->showOutputPanel();
@@ -174,14 +174,14 @@ private slots:
     void cancelEmptiesTheWritings() {
         test::WizardFixture f(lightBook());
         f.open();
-        app::FeastText = QStringList{QString(), QStringLiteral("gathered before")};
+        f.main->state().FeastText = QStringList{QString(), QStringLiteral("gathered before")};
         f.searchFor(QStringLiteral("light"));
         QCOMPARE(f.counter(), QStringLiteral("5 of 5"));
         auto* s = f.selection();
         QVERIFY(QTest::qWaitForWindowActive(s));
         QTest::keyClick(s->lstFeast, Qt::Key_Escape);
         QTRY_VERIFY(!f.selection());
-        QCOMPARE(app::FeastText, QStringList{QString()});
+        QCOMPARE(f.main->state().FeastText, QStringList{QString()});
         QVERIFY(f.wizard());
     }
 
@@ -200,8 +200,8 @@ private slots:
         f.services.messages->shown.clear();
         f.tickAndOk({0, 1, 2});
         QVERIFY(f.services.messages->shown.empty());
-        QCOMPARE(app::FeastText.size(), 2);
-        QVERIFY(app::FeastText[1].contains(QStringLiteral("The light of the morning.")));
+        QCOMPARE(f.main->state().FeastText.size(), 2);
+        QVERIFY(f.main->state().FeastText[1].contains(QStringLiteral("The light of the morning.")));
     }
 };
 

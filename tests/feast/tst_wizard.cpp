@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(f.counter(), QStringLiteral("4 of 5"));
         QCOMPARE(f.panelInSight(), 4);
         QCOMPARE(w->CurrentStep, 4);
-        QCOMPARE(app::FeastText.size(), 2);
+        QCOMPARE(f.main->state().FeastText.size(), 2);
 
         // Second pass, after "<< Previous": straight to 5 of 5 with the writings kept.
         w->cmdPrevious[3]->click();
@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(f.counter(), QStringLiteral("5 of 5"));
         QCOMPARE(f.panelInSight(), 4);
         f.tickAndOk({0, 1});
-        QCOMPARE(app::FeastText.size(), 3);
+        QCOMPARE(f.main->state().FeastText.size(), 3);
 
         // A later use of the wizard in the same run also jumps at once.
         w->cmdcancel->click();
@@ -226,7 +226,7 @@ private slots:
         // Cancel in the selection window then leaves step 5 with nothing gathered.
         QTest::mouseClick(f.selection()->cmdFeastSelect[0], Qt::LeftButton);
         QTRY_VERIFY(!f.selection());
-        QCOMPARE(app::FeastText, QStringList{QString()});
+        QCOMPARE(f.main->state().FeastText, QStringList{QString()});
         QCOMPARE(f.counter(), QStringLiteral("5 of 5"));
     }
 

@@ -273,7 +273,7 @@ private slots:
         QVERIFY(writeAll(path, readAll(fixture)));
         m_services.messages->answers = {Answer::Yes};
 
-        const std::unique_ptr<reader::frmMain> main = test::loadMainWindow();
+        const std::unique_ptr<reader::frmMain> main = test::loadMainWindow(m_home->state);
         QVERIFY(main);
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(m_services.messages->shown[0].text, question(path, QStringLiteral("velmo.mdb.access")));
@@ -298,7 +298,7 @@ private slots:
         QVERIFY(writeAll(path, readAll(fixture)));
         m_services.messages->answers = {Answer::No};
 
-        QVERIFY(!test::loadMainWindow());
+        QVERIFY(!test::loadMainWindow(m_home->state));
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(checksum(path), checksum(fixture));
         QCOMPARE(filesIn(QFileInfo(path).absolutePath()), QStringList{QStringLiteral("velmo.mdb")});

@@ -1,4 +1,3 @@
-#include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "navigation/NavigationActions.h"
 #include "navigation/frmGoto.h"
@@ -51,7 +50,7 @@ private slots:
         m_services = test::installRecordingServices();
         m_home = std::make_unique<test::ReaderHome>();
         QVERIFY(m_home->writeBook(gotoBook()));
-        m_main = test::loadMainWindow();
+        m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
     }
 
@@ -116,7 +115,7 @@ private slots:
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(currentId(*m_main), landsOn);
         QVERIFY(m_services.messages->shown.empty());
-        QVERIFY(!app::PageSeekActive);
+        QVERIFY(!m_main->state().PageSeekActive);
         if (landsOn == 3) {
             QCOMPARE(m_main->txtMain->toPlainText(), pageBefore);
             QCOMPARE(m_main->windowTitle(), captionBefore);
@@ -150,7 +149,7 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         QTRY_VERIFY(dialog->cmbPage->hasFocus());
-        QVERIFY(!app::PageSeekActive);
+        QVERIFY(!m_main->state().PageSeekActive);
         QCOMPARE(currentId(*m_main), qint64(1));
     }
 
@@ -191,7 +190,7 @@ private slots:
         for (qint64 page : pages)
             rows.push_back(test::section(rows.size() + 1, page, QString(), QStringLiteral("Page %1.").arg(page)));
         QVERIFY(m_home->writeBook(rows));
-        m_main = test::loadMainWindow();
+        m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
 
         QPointer<navigation::frmGoto> dialog = openGoto();
@@ -242,7 +241,7 @@ private slots:
         QVERIFY(dialog->close());
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(currentId(*m_main), qint64(6));
-        QVERIFY(!app::PageSeekActive);
+        QVERIFY(!m_main->state().PageSeekActive);
     }
 
     void withAQueryPagesWithoutItsRowsAreSkipped() {
@@ -253,7 +252,7 @@ private slots:
             Criterion::numberEquals(Field::ID, 1), {{data::Connector::Or, Criterion::numberEquals(Field::ID, 6)},
                                                     {data::Connector::Or, Criterion::numberEquals(Field::ID, 9)}}));
         m_main->datMain->refresh();
-        app::QueryActive = true;
+        m_main->state().QueryActive = true;
         QPointer<navigation::frmGoto> dialog = openGoto();
         QVERIFY(dialog);
         dialog->cmbPage->setEditText(QStringLiteral("12"));

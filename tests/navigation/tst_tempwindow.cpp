@@ -69,7 +69,7 @@ private slots:
                                QStringLiteral("FontName=Arial"), QStringLiteral("FontSize=14"),
                                QStringLiteral("FontBold=-1"), QStringLiteral("FontItalic=0"),
                                QStringLiteral("ForeColor=16777215"), QStringLiteral("BackColor=16711680")});
-        m_main = test::loadMainWindow();
+        m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
         QCOMPARE(textbox::text(txtMain()), kPage);
     }

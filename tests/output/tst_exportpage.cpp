@@ -34,7 +34,7 @@ private slots:
             {test::section(1, 3, QStringLiteral("I"), QStringLiteral("Alpha."), QStringLiteral("My own\r\nnote ")),
              test::section(2, 5, QStringLiteral("II"), QStringLiteral("Beta.")),
              test::section(3, 5, QStringLiteral("III"), QStringLiteral("Gamma."), QStringLiteral("x"))}));
-        m_main = test::loadMainWindow();
+        m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());

@@ -36,7 +36,7 @@ private slots:
         m_services = test::installRecordingServices();
         m_home = std::make_unique<test::ReaderHome>();
         QVERIFY(m_home->writeBook({test::section(1, 1, QStringLiteral("I"), QStringLiteral("In the beginning."))}));
-        m_main = test::loadMainWindow();
+        m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
     }
     void cleanup() {

@@ -1,4 +1,3 @@
-#include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "data/Criterion.h"
 #include "platform/TextBox.h"
@@ -59,7 +58,7 @@ private slots:
         QCOMPARE(m_main->windowTitle(), QStringLiteral("The Velmoran - Section: Part One  pp.1-3"));
         QCOMPARE(m_main->datMain->field(u"ID").toInt(), 1);
         QVERIFY(m_services.messages->shown.empty());
-        QVERIFY(!app::ScreenBusy);
+        QVERIFY(!m_main->state().ScreenBusy);
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -106,7 +105,7 @@ private slots:
 
     void aQueryNamesOnlyItsFirstPage() {
         open(smallBook());
-        app::QueryActive = true;
+        m_main->state().QueryActive = true;
         m_main->datMain->setRecordSource(Criterion::chain(
             Criterion::numberEquals(Field::Page, 1), {{data::Connector::Or, Criterion::numberEquals(Field::Page, 3)}}));
         m_main->datMain->refresh();
@@ -165,12 +164,12 @@ private slots:
     void aBusyScreenIsNotRedrawn() {
         open(smallBook());
         const QString before = pageText(*m_main);
-        app::ScreenBusy = true;
+        m_main->state().ScreenBusy = true;
         m_main->datMain->moveNext();
         QCOMPARE(pageText(*m_main), before);
         m_main->WriteTextToScreen();
         QCOMPARE(pageText(*m_main), before);
-        app::ScreenBusy = false;
+        m_main->state().ScreenBusy = false;
         m_main->WriteTextToScreen();
         QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Beta")));
     }
@@ -185,16 +184,16 @@ private slots:
         QCOMPARE(shown.title, QStringLiteral("The Velmoran"));
         QCOMPARE(shown.text, QStringLiteral("No more text found with your attributes."));
         QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Beta")));
-        QVERIFY(app::RecordFound);
+        QVERIFY(m_main->state().RecordFound);
     }
 
     void aFailedFindDuringAPageSeekIsSilent() {
         open(smallBook());
-        app::PageSeekActive = true;
+        m_main->state().PageSeekActive = true;
         m_main->datMain->findFirst(Criterion::numberEquals(Field::Page, 99));
-        QVERIFY(!app::RecordFound);
+        QVERIFY(!m_main->state().RecordFound);
         QVERIFY(m_services.messages->shown.empty());
-        app::PageSeekActive = false;
+        m_main->state().PageSeekActive = false;
     }
 
     void anEmptyQueryBringsTheWholeBookBack() {
@@ -254,7 +253,7 @@ class PagingTest final : public test::ReaderTest {
         QCOMPARE(currentId(), 4);
         QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Section 4")));
         QVERIFY(!m_main->cmdLocate->isVisible());
-        QVERIFY(!app::PageSeekActive);
+        QVERIFY(!m_main->state().PageSeekActive);
     }
 
     static QPoint centreOf(const QScrollBar* bar, QStyle::SubControl part) {
@@ -339,7 +338,7 @@ private slots:
         m_main->hsbMain->setValue(value);
         QCOMPARE(currentId(), id);
         QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Section %1").arg(id)));
-        QVERIFY(!app::PageSeekActive);
+        QVERIFY(!m_main->state().PageSeekActive);
         QVERIFY(m_services.messages->shown.empty());
     }
 
@@ -427,7 +426,7 @@ private slots:
             QCOMPARE(m_main->mnuPara[std::size_t(k)]->isChecked(), k == 2);
         QCOMPARE(settings::SettingsRecord.ParagraphsPerPage, qint16(2));
         QCOMPARE(pageText(*m_main), QString("Alpha body" + kCrLf2 + "Beta word here" + kCrLf2));
-        QVERIFY(!app::SuppressLocate);
+        QVERIFY(!m_main->state().SuppressLocate);
         // Shift+F11 is item 10; ten rows from the end of a long book shows all ten.
         m_main->txtMain->setFocus();
         QTest::keyClick(m_main->txtMain, Qt::Key_F11, Qt::ShiftModifier);
@@ -441,7 +440,7 @@ private slots:
     void aStoredCountOutsideTheMenuChecksNothing() {
         QVERIFY(m_home->writeBook(smallBook()));
         m_home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("ParagraphsPerPage=12")});
-        m_main = test::loadMainWindow();
+        m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
         for (int k = 1; k <= 10; ++k)
             QVERIFY(!m_main->mnuPara[std::size_t(k)]->isChecked());

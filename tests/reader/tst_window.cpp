@@ -404,7 +404,7 @@ private slots:
         QCOMPARE(m_home->ends, 1);
         m_main.reset();
 
-        m_main = test::loadMainWindow();
+        m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
         QCOMPARE(note(), QStringLiteral("old note and more"));
         pressNext();
@@ -524,7 +524,7 @@ private slots:
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
         sqlite3_close(db);
-        m_main = test::loadMainWindow();
+        m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
         typeNote(QStringLiteral("kept"));
         pressNext();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "platform/TextBox.h"
 #include "reader/frmMain.h"
@@ -48,12 +47,12 @@ inline QString pageText(const reader::frmMain& main) {
 inline std::vector<qint64> cursorIds(reader::frmMain& main) {
     std::vector<qint64> ids;
     data::BookCursor& cursor = *main.datMain;
-    app::ScreenBusy = true;
+    main.state().ScreenBusy = true;
     const auto mark = cursor.bookmark();
     for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext())
         ids.push_back(cursor.current() && cursor.current()->id ? *cursor.current()->id : -1);
     cursor.setBookmark(mark);
-    app::ScreenBusy = false;
+    main.state().ScreenBusy = false;
     return ids;
 }
 

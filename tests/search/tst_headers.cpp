@@ -35,7 +35,6 @@ class HeadersTest final : public QObject {
 
 private slots:
     void init() { m_services = test::installRecordingServices(); }
-    void cleanup() { app::resetSharedState(); }
 
     void theListStartsAtThePageShownAndLeavesTheReaderThere() {
         std::vector<data::Section> rows;
@@ -58,8 +57,8 @@ private slots:
         QCOMPARE(index->HeaderID.back(), std::optional<qint64>(140));
         QCOMPARE(index->lstAll->currentRow(), 0);
         QVERIFY(index->lstAll->item(0)->isSelected());
-        QVERIFY(!app::ScreenBusy);
-        QVERIFY(!app::SuppressLocate);
+        QVERIFY(!main->state().ScreenBusy);
+        QVERIFY(!main->state().SuppressLocate);
         QCOMPARE(test::currentId(*main), 130);
         QCOMPARE(test::pageText(*main), page);
         QCOMPARE(main->windowTitle(), caption);
@@ -228,8 +227,8 @@ private slots:
         QVERIFY(index);
         QCOMPARE(index->lstAll->count(), 0);
         QCOMPARE(index->windowTitle(), QStringLiteral("All Headers"));
-        QVERIFY(!app::ScreenBusy);
-        QVERIFY(!app::SuppressLocate);
+        QVERIFY(!main->state().ScreenBusy);
+        QVERIFY(!main->state().SuppressLocate);
         QVERIFY(main->datMain->isTable());
         QCOMPARE(test::currentId(*main), 1);
         QVERIFY(test::pageText(*main).startsWith(QStringLiteral("verse 1\r\n\r\nverse 2")));

@@ -41,7 +41,6 @@ class LocateTest final : public QObject {
 
 private slots:
     void init() { m_services = test::installRecordingServices(); }
-    void cleanup() { app::resetSharedState(); }
 
     void theListOffersBothPartsAndDoesNotMoveAtOpening() {
         auto main = test::openReader(partsBook(), 1);
@@ -77,10 +76,10 @@ private slots:
     void aSuppressedChoiceDoesNothing() {
         auto main = test::openReader(partsBook(), 1);
         QVERIFY(main);
-        app::SuppressLocate = true;
+        main->state().SuppressLocate = true;
         choose(*main, 1);
         QCOMPARE(test::currentId(*main), 1);
-        app::SuppressLocate = false;
+        main->state().SuppressLocate = false;
     }
 
     void theListRefusesDuringAQuery() {
@@ -108,7 +107,7 @@ private slots:
         auto main = test::openReader(partsBook(), 1);
         QVERIFY(main);
         runQuery(*main, QStringLiteral("nowhere"));
-        QVERIFY(!app::QueryActive);
+        QVERIFY(!main->state().QueryActive);
         m_services.messages->shown.clear();
         choose(*main, 1);
         QCOMPARE(test::currentId(*main), 4);

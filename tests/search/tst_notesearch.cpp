@@ -49,7 +49,6 @@ class NoteSearchTest final : public QObject {
 
 private slots:
     void init() { m_services = test::installRecordingServices(); }
-    void cleanup() { app::resetSharedState(); }
 
     void theWindowStandsInTheTopRightCorner() {
         auto main = openWithNotes();
@@ -183,7 +182,7 @@ private slots:
         QVERIFY(dialog);
         dialog->txtQuery[0]->setText(QStringLiteral("f"));
         dialog->cmdQuery[0]->click();
-        QVERIFY(app::QueryActive);
+        QVERIFY(main->state().QueryActive);
         frmNoteSearch* window = openNoteSearch(*main);
         QVERIFY(window);
         window->txtNoteSearch->setText(QStringLiteral("grace"));

@@ -62,7 +62,6 @@ class QueryTest final : public QObject {
 
 private slots:
     void init() { m_services = test::installRecordingServices(); }
-    void cleanup() { app::resetSharedState(); }
 
     void theRowsSelectTheSections_data() {
         QTest::addColumn<QStringList>("rows");
@@ -87,7 +86,7 @@ private slots:
         fill(*dialog, rows);
         dialog->cmdQuery[0]->click();
 
-        QVERIFY(app::QueryActive);
+        QVERIFY(main->state().QueryActive);
         QVERIFY(!main->datMain->isTable());
         QCOMPARE(test::cursorIds(*main), ids);
         QCOMPARE(test::currentId(*main), ids.front());
@@ -97,7 +96,7 @@ private slots:
         QCOMPARE(m_services.messages->shown.back().text.split(QStringLiteral("\r\n\r\n")).value(1),
                  QStringLiteral("There were %1 paragraph/sections found.").arg(ids.size()));
         for (int row = 0; row < rows.size(); ++row)
-            QCOMPARE(app::QueryText[row], dialog->txtQuery[row]->text());
+            QCOMPARE(main->state().QueryText[row], dialog->txtQuery[row]->text());
     }
 
     void theCountIsReportedAndTheReaderStandsOnTheFirstRow() {
@@ -156,7 +155,7 @@ private slots:
         QCOMPARE(m_services.messages->shown.front().text, kNoRows);
         QCOMPARE(m_services.messages->shown.front().icon, platform::Icon::Information);
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
-        QVERIFY(!app::QueryActive);
+        QVERIFY(!main->state().QueryActive);
         QVERIFY(main->datMain->isTable());
         QCOMPARE(main->datMain->recordSource(), QStringLiteral("tblMain"));
         QCOMPARE(main->datMain->recordCount(), 10);
@@ -197,7 +196,7 @@ private slots:
         QVERIFY(dialog->isLoaded());
         QVERIFY(dialog->isVisible());
         QCOMPARE(QApplication::focusWidget(), dialog->txtQuery[0]);
-        QVERIFY(!app::QueryActive);
+        QVERIFY(!main->state().QueryActive);
         QVERIFY(main->datMain->isTable());
         dialog->close();
     }
@@ -210,8 +209,8 @@ private slots:
         fill(*dialog, {"love", "OR fire", "", "", "", "", "OR end"});
         QTest::keyClick(dialog, Qt::Key_Escape);
         QVERIFY(!dialog->isLoaded());
-        QCOMPARE(app::QueryText[0], QStringLiteral("love"));
-        QCOMPARE(app::QueryText[6], QStringLiteral("end"));
+        QCOMPARE(main->state().QueryText[0], QStringLiteral("love"));
+        QCOMPARE(main->state().QueryText[6], QStringLiteral("end"));
         QTRY_VERIFY(!main->findChild<frmQuery*>());
 
         dialog = openQuery(*main);
@@ -230,7 +229,7 @@ private slots:
             QCOMPARE(connector->currentText(), QStringLiteral("OR"));
         dialog->cmdQuery[2]->click();
         QVERIFY(!dialog->isLoaded());
-        QCOMPARE(app::QueryText[0], QString());
+        QCOMPARE(main->state().QueryText[0], QString());
     }
 
     void enterOnAFocusedButtonPressesThatButton() {
@@ -250,10 +249,10 @@ private slots:
         dialog->cmdQuery[2]->setFocus();
         QTest::keyClick(dialog->cmdQuery[2], Qt::Key_Return);
         QVERIFY(!dialog->isLoaded());
-        QVERIFY(!app::QueryActive);
+        QVERIFY(!main->state().QueryActive);
         QVERIFY(main->datMain->isTable());
         QVERIFY(m_services.messages->shown.empty());
-        QCOMPARE(app::QueryText[0], QStringLiteral("love"));
+        QCOMPARE(main->state().QueryText[0], QStringLiteral("love"));
     }
 
     void theDialogComesBackWhenTheReaderLeavesIt() {
@@ -272,7 +271,7 @@ private slots:
         QVERIFY(dialog->isLoaded());
         QCOMPARE(dialog->txtQuery[1]->text(), QStringLiteral("fire"));
         QVERIFY(!dialog->chkHeader->isChecked());
-        QCOMPARE(app::QueryText[1], QStringLiteral("fire"));
+        QCOMPARE(main->state().QueryText[1], QStringLiteral("fire"));
         const QSize screen = m_services.screen->size;
         // Centred, to the pixel that the twips allow.
         const QPoint centred((screen.width() - dialog->frameGeometry().width()) / 2,
@@ -282,9 +281,9 @@ private slots:
     }
 
     void aRowBoxSelectsItsTextWhenEntered() {
-        app::QueryText[2] = QStringLiteral("kept text");
         auto main = test::openReader(queryBook(), 2);
         QVERIFY(main);
+        main->state().QueryText[2] = QStringLiteral("kept text");
         frmQuery* dialog = openQuery(*main);
         QVERIFY(dialog);
         QVERIFY(test::becomesActive(dialog));
@@ -309,12 +308,12 @@ private slots:
         QVERIFY(dialog);
         fill(*dialog, {"alone"});
         dialog->cmdQuery[0]->click();
-        QVERIFY(app::QueryActive);
+        QVERIFY(main->state().QueryActive);
         main->datMain->moveNext();
         QCOMPARE(test::currentId(*main), 3);
 
         main->cmdQuery[1]->click();
-        QVERIFY(!app::QueryActive);
+        QVERIFY(!main->state().QueryActive);
         QVERIFY(main->datMain->isTable());
         QCOMPARE(main->datMain->recordCount(), 10);
         QCOMPARE(test::currentId(*main), 1);

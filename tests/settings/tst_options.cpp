@@ -104,7 +104,7 @@ private slots:
         m_home = std::make_unique<velmo::test::ReaderHome>();
         QVERIFY(m_home->writeBook(twelveSections()));
         m_home->writeSettings(kSettingsFile);
-        m_main = velmo::test::loadMainWindow();
+        m_main = velmo::test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
         QCOMPARE(SettingsRecord, sampleRecord());
         QCOMPARE(pageText(), firstSections(3));
@@ -361,7 +361,7 @@ private slots:
             QVERIFY2(file.contains(QLatin1String(line)), line);
         m_main.reset();
         SettingsRecord = SettingsRecordType{};
-        m_main = velmo::test::loadMainWindow();
+        m_main = velmo::test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
         QCOMPARE(pageText(), firstSections(7));
         QCOMPARE(checkedSectionsItem(), 7);

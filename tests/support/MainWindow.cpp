@@ -59,10 +59,10 @@ QString ReaderHome::readSettings() const {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-std::unique_ptr<reader::frmMain> loadMainWindow(bool show) {
-    feast::InitLookupTables();
+std::unique_ptr<reader::frmMain> loadMainWindow(session::State& state, bool show) {
+    feast::InitLookupTables(state);
     settings::LoadSettings();
-    auto main = std::make_unique<reader::frmMain>();
+    auto main = std::make_unique<reader::frmMain>(state);
     if (!main->load())
         return nullptr;
     if (show) {
@@ -79,7 +79,7 @@ OpenedReader openReader(const std::vector<data::Section>& rows, int sectionsPerP
     if (!home->writeBook(rows))
         return {};
     home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("ParagraphsPerPage=%1").arg(sectionsPerPage)});
-    auto main = loadMainWindow();
+    auto main = loadMainWindow(home->state);
     if (!main || !QTest::qWaitForWindowActive(main.get()))
         return {};
     return OpenedReader(std::move(home), std::move(main));
@@ -87,7 +87,7 @@ OpenedReader openReader(const std::vector<data::Section>& rows, int sectionsPerP
 
 void ReaderTest::open(const std::vector<data::Section>& rows) {
     QVERIFY(m_home->writeBook(rows));
-    m_main = loadMainWindow();
+    m_main = loadMainWindow(m_home->state);
     QVERIFY(m_main);
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/Section.h"
 #include "reader/frmMain.h"
+#include "session/State.h"
 #include "support/RecordingServices.h"
 
 #include <QByteArray>
@@ -33,6 +34,9 @@ public:
     void writeSettings(const QStringList& lines) const;
     QString readSettings() const;
 
+    // The state a run of the program in this home shares among its windows.
+    session::State state;
+
     // How often the program was ended, and with what exit code last.
     int ends = 0;
     int lastExitCode = -1;
@@ -44,10 +48,10 @@ private:
     QString m_oldWork;
 };
 
-// Loads the settings and then a main window over the home's book, as the program
-// starts it (without the splash); shown and active when show is set. Empty when
-// the load step ended the program.
-std::unique_ptr<reader::frmMain> loadMainWindow(bool show = true);
+// Fills the fixed tables of state, loads the settings and then a main window over
+// the home's book and state, as the program starts it (without the splash); shown and active when show is set. Empty
+// when the load step ended the program.
+std::unique_ptr<reader::frmMain> loadMainWindow(session::State& state, bool show = true);
 
 // The main window over a home of its own that lasts as long as the window does;
 // used like a pointer to the window. Empty when the reader did not open.

@@ -1,7 +1,5 @@
 #include "support/RecordingServices.h"
 
-#include "app/Globals.h"
-
 namespace velmo::test {
 
 using platform::Answer;
@@ -106,7 +104,6 @@ RecordingServices installRecordingServices() {
     s->clock = std::move(clock);
     s->screen = std::move(screen);
     platform::install(std::move(s));
-    app::resetSharedState();
     return r;
 }
 

@@ -108,7 +108,7 @@ struct RecordingServices {
     FixedScreen* screen = nullptr;
 };
 
-// Installs fresh doubles as the program's services and resets the shared flags;
+// Installs fresh doubles as the program's services;
 // the returned pointers stay valid until the next call.
 RecordingServices installRecordingServices();
 
