@@ -1,6 +1,5 @@
 #include "reader/ReadingKeys.h"
 
-#include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
@@ -86,10 +85,10 @@ void ReadingKeys::showNextPage() {
         return;
     const data::BookCursor::Mark start = cursor.bookmark();
     // The steps are not drawn one by one; the page is drawn once, where they end.
-    app::ScreenBusy = true;
+    m_main.state().ScreenBusy = true;
     for (int i = 0; i < std::max<int>(1, SettingsRecord.ParagraphsPerPage) && !cursor.eof(); ++i)
         cursor.moveNext();
-    app::ScreenBusy = false;
+    m_main.state().ScreenBusy = false;
     // Past the end: this page already shows the last section.
     if (cursor.eof())
         cursor.setBookmark(start);
@@ -101,12 +100,12 @@ void ReadingKeys::showPreviousPage() {
     data::BookCursor& cursor = *m_main.datMain;
     if (!cursor.current())
         return;
-    app::ScreenBusy = true;
+    m_main.state().ScreenBusy = true;
     for (int i = 0; i < std::max<int>(1, SettingsRecord.ParagraphsPerPage) && !cursor.bof(); ++i)
         cursor.movePrevious();
     if (cursor.bof())
         cursor.moveFirst();
-    app::ScreenBusy = false;
+    m_main.state().ScreenBusy = false;
     m_main.datMain_Reposition();
 }
 

@@ -1,4 +1,3 @@
-#include "app/Globals.h"
 #include "data/BookCursor.h"
 #include "data/Criterion.h"
 #include "reader/frmMain.h"
@@ -175,7 +174,7 @@ private slots:
     void pageKeysPageThroughAQuery() {
         open(tenSections());
         SettingsRecord.ParagraphsPerPage = 2;
-        app::QueryActive = true;
+        m_main->state().QueryActive = true;
         m_main->datMain->setRecordSource(data::Criterion::like(data::Field::Body, QStringLiteral("*odd*")));
         m_main->datMain->refresh();
         press(Qt::Key_PageDown);
