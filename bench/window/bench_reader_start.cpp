@@ -13,6 +13,7 @@
 #include "platform/Services.h"
 #include "reader/frmMain.h"
 #include "search/SearchActions.h"
+#include "session/State.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -79,13 +80,15 @@ int main(int argc, char* argv[]) {
     if (finds)
         services->messages = std::make_unique<QuietMessages>();
     platform::install(std::move(services));
+    // Before the window, which outlives neither.
+    session::State state;
     std::unique_ptr<reader::frmMain> main;
     bench::FirstPaint painted([&] {
         if (finds && main)
             timeFinds(*main);
         std::_Exit(0);
     });
-    main = app::startProgram();
+    main = app::startProgram(state);
     if (!main)
         return 1;
     return app.exec();

@@ -144,7 +144,7 @@ private slots:
         m_services = test::installRecordingServices();
         m_home = std::make_unique<test::ReaderHome>();
         QVERIFY(m_home->writeBook(test::tourBook()));
-        m_main = test::loadMainWindow();
+        m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
     }
 
