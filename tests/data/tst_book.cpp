@@ -304,6 +304,34 @@ private slots:
         QCOMPARE(*theirs->writeNote(first, QStringLiteral("later"), std::nullopt), NoteWrite::ChangedElsewhere);
     }
 
+    // The note the reader was shown is compared in whatever form the file stores it,
+    // so that a write over an unchanged note never asks whether to write over another's.
+    void aNoteIsWrittenOverItselfInAnyStoredForm_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("NULL") << "NULL";
+        QTest::newRow("empty text") << "''";
+        QTest::newRow("empty blob") << "x''";
+        QTest::newRow("blob of text") << "CAST('from a blob' AS BLOB)";
+        QTest::newRow("CR LF") << "'one' || char(13, 10) || 'two'";
+        QTest::newRow("lone CR") << "'one' || char(13) || 'two'";
+        QTest::newRow("a NUL inside") << "CAST(x'6f6e65006f6e65' AS TEXT)";
+        QTest::newRow("integer") << "12";
+        QTest::newRow("real") << "0.1";
+    }
+
+    void aNoteIsWrittenOverItselfInAnyStoredForm() {
+        QFETCH(QString, stored);
+        const QString path = m_dir->filePath(QStringLiteral("velmo.mdb"));
+        runSql(path, "CREATE TABLE tblMain (ID INTEGER, page INTEGER, roman TEXT, body TEXT, note)");
+        runSql(path, qPrintable(QStringLiteral("INSERT INTO tblMain VALUES (1, 3, 'I', 'x', %1)").arg(stored)));
+        auto book = *Book::open(path);
+        const Book::Key key = *book->first();
+        const auto written = book->writeNote(key, QStringLiteral("mine"), book->read(key)->note);
+        QVERIFY2(written, qPrintable(written.error()));
+        QCOMPARE(*written, NoteWrite::Written);
+        QCOMPARE(*(*Book::open(path))->read(key)->note, QStringLiteral("mine"));
+    }
+
     void aNoteForABookFileReplacedMeanwhileSaysSo() {
         const QString path = velmo::test::makeBook(m_dir->filePath(QStringLiteral("velmo.mdb")), smallBookRows());
         auto book = *Book::open(path);
