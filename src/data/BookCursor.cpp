@@ -26,12 +26,25 @@ struct BookCursor::State {
         bool failureTold = false;     // its failure is told once, not at every retry
     };
     std::map<qint64, Pending> pending;
+    // The row whose note the panel shows, and that note as the file held it when
+    // read for the panel, or as this cursor wrote it since.
+    struct ShownNote {
+        qint64 key = 0;
+        std::optional<QString> note;
+    };
+    std::optional<ShownNote> panel;
     bool flushing = false;
     NoteConflictQuestion conflictQuestion;
     // The current row as the file holds it, read when first asked for.
     mutable std::optional<Section> stored;
     mutable qint64 storedKey = 0;
     mutable Section overlay;
+
+    // The file holds note for row k now, and so does the panel, if it shows that row.
+    void heldInFile(qint64 k, const std::optional<QString>& note) {
+        if (panel && panel->key == k)
+            panel->note = note;
+    }
 
     bool onRow() const { return !empty && at == At::Row; }
     const Section* storedRow() const {
@@ -102,6 +115,7 @@ Status BookCursor::open() {
 void BookCursor::open(std::shared_ptr<Book> book) {
     flushNote();
     m_state->pending.clear();
+    m_state->panel.reset();
     m_state->stored.reset();
     m_state->book = std::move(book);
     if (m_state->path.isEmpty() && m_state->book)
@@ -290,16 +304,28 @@ void BookCursor::editNote(const QString& text) {
     if (!row)
         return;
     const auto edit = s.pending.find(s.key);
-    const std::optional<QString>& stored = edit != s.pending.end() ? edit->second.shown : row->note;
+    const std::optional<QString>& shown = edit != s.pending.end()            ? edit->second.shown
+                                          : s.panel && s.panel->key == s.key ? s.panel->note
+                                                                             : row->note;
     // Typing a note back to what the file holds leaves nothing to write.
-    const bool unchanged = stored ? *stored == text : text.isEmpty();
+    const bool unchanged = shown ? *shown == text : text.isEmpty();
     if (unchanged) {
         s.pending.erase(s.key);
     } else if (edit == s.pending.end()) {
-        s.pending[s.key] = State::Pending{text, row->note, false};
+        s.pending[s.key] = State::Pending{text, shown, false};
     } else {
         edit->second.text = text;
     }
+}
+
+std::optional<QString> BookCursor::noteToShow() {
+    State& s = *m_state;
+    const Section* row = current();
+    if (!row)
+        return std::nullopt;
+    const auto edit = s.pending.find(s.key);
+    s.panel = State::ShownNote{s.key, edit != s.pending.end() ? edit->second.shown : row->note};
+    return row->note;
 }
 
 bool BookCursor::hasPendingNote() const {
@@ -336,6 +362,7 @@ Status BookCursor::flushNote() {
             changedElsewhere.push_back(it->first);
             ++it;
         } else {
+            s.heldInFile(it->first, it->second.text);
             it = s.pending.erase(it);
         }
     }
@@ -348,16 +375,19 @@ Status BookCursor::flushNote() {
         const std::optional<QString> stored = row ? row->note : std::nullopt;
         const bool writeOver = s.conflictQuestion && s.conflictQuestion(Mark(key), stored);
         if (!writeOver) {
+            s.heldInFile(key, stored);
             s.pending.erase(note);
             continue;
         }
         const auto written = s.book->writeNote(key, note->second.text, stored);
-        if (written && *written == NoteWrite::Written)
+        if (written && *written == NoteWrite::Written) {
+            s.heldInFile(key, note->second.text);
             s.pending.erase(note);
-        else if (!written)
+        } else if (!written) {
             failed(note->second, Status::failure(written.error()));
-        else
+        } else {
             note->second.shown = stored;
+        }
     }
     s.stored.reset();
     s.flushing = false;
@@ -379,6 +409,7 @@ void BookCursor::close() {
     s.at = State::At::Before;
     s.stored.reset();
     s.pending.clear();
+    s.panel.reset();
     s.noMatch = false;
 }
 

@@ -88,6 +88,12 @@ public:
     // at the next flush. Call close() before the cursor goes: its destructor still
     // writes a pending note but can no longer tell of a failure.
     void editNote(const QString& text);
+    // The current row's note as the note panel is to show it (the reader's edit,
+    // if one is pending). An edit of the row is then written only over the note
+    // read here, or over the one this cursor wrote since: the page may be read
+    // again meanwhile, and the reader has not been shown what another program
+    // wrote into the file since.
+    std::optional<QString> noteToShow();
     bool hasPendingNote() const;
     Status flushNote();
 

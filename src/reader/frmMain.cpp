@@ -834,7 +834,7 @@ void frmMain::showNote() {
         return;
     m_noteRow = row;
     m_showingNote = true;
-    platform::textbox::setText(txtNote, datMain->current()->note.value_or(QString()));
+    platform::textbox::setText(txtNote, datMain->noteToShow().value_or(QString()));
     m_showingNote = false;
 }
 

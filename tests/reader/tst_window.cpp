@@ -475,18 +475,31 @@ private slots:
 
     void aNoteAnotherProgramChangedIsNotWrittenOverUnasked_data() {
         QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("savedBefore"); // what the reader saved on the section before the other wrote
         QTest::addColumn<QString>("kept");
-        QTest::newRow("Yes saves the reader's note") << int(platform::Answer::Yes) << "old note, mine";
-        QTest::newRow("No keeps the other one") << int(platform::Answer::No) << "theirs";
+        QTest::newRow("Yes saves the reader's note") << int(platform::Answer::Yes) << ""
+                                                     << "old note, mine";
+        QTest::newRow("No keeps the other one") << int(platform::Answer::No) << ""
+                                                << "theirs";
+        // The page is read again after that save; the reader still sees their own note.
+        QTest::newRow("No, after a note of the reader's was saved") << int(platform::Answer::No) << ", first"
+                                                                    << "theirs";
     }
 
     void aNoteAnotherProgramChangedIsNotWrittenOverUnasked() {
         QFETCH(int, answer);
+        QFETCH(QString, savedBefore);
         QFETCH(QString, kept);
         open();
         auto messages = std::make_unique<PanelWatchingMessages>(std::deque{platform::Answer(answer)});
         PanelWatchingMessages* asked = messages.get();
         platform::services().messages = std::move(messages);
+        if (!savedBefore.isEmpty()) {
+            // Saved as the window loses the keys; the reader stays on the section.
+            typeNote(savedBefore);
+            QVERIFY(m_main->datMain->flushNote());
+            QCOMPARE(notesInFile(m_home->bookPath())[0], QStringLiteral("old note") + savedBefore);
+        }
         // A second copy of the program, say, writes the note the reader is looking at.
         const auto other = *data::Book::open(m_home->bookPath());
         const data::Book::Key first = *other->first();
@@ -504,7 +517,7 @@ private slots:
                                 "was shown here. The book now holds:\r\n\r\ntheirs\r\n\r\nSave your note in its "
                                 "place? If you answer No, the note in the book is kept and what you typed is given up.")
                      .arg(u'"' + QDir::toNativeSeparators(m_home->bookPath()) + u'"'));
-        QCOMPARE(asked->panel[0], QStringLiteral("old note, mine"));
+        QCOMPARE(asked->panel[0], QStringLiteral("old note") + savedBefore + QStringLiteral(", mine"));
         QCOMPARE(notesInFile(m_home->bookPath())[0], kept);
         QTest::mouseClick(m_main->datMainButtons[0], Qt::LeftButton);
         QCOMPARE(note(), kept);
