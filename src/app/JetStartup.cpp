@@ -42,13 +42,22 @@ bool offerJetConversion(QWidget* parent, const QString& path) {
     }
     // Read the book before asking: a question whose Yes could only fail is not
     // worth putting to the reader.
+    const QString name = QFileInfo(path).fileName();
+    Status readable;
     {
         const platform::WaitCursor busy;
-        const auto readable = data::readJetBook(path);
-        if (!readable) {
-            platform::message(parent, platform::Icon::Critical, readable.error() + kLeftAsItWas);
-            return false;
-        }
+        const auto progress = platform::services().progress->start(parent);
+        const auto rows = data::readJetBook(path, [&](qint64 done, qint64 total) {
+            progress->update(
+                QStringLiteral("Reading the Access book %1: section %L2 of %L3").arg(name).arg(done).arg(total), done,
+                total);
+        });
+        if (!rows)
+            readable = Status::failure(rows.error());
+    }
+    if (!readable) {
+        platform::message(parent, platform::Icon::Critical, readable.error() + kLeftAsItWas);
+        return false;
     }
 
     const QString kept = QFileInfo(data::keptAccessName(path)).fileName();
@@ -65,7 +74,26 @@ bool offerJetConversion(QWidget* parent, const QString& path) {
     Result<QString> converted = QString();
     {
         const platform::WaitCursor busy;
-        converted = data::convertJetBook(path);
+        const auto progress = platform::services().progress->start(parent);
+        converted = data::convertJetBook(path, [&](data::ConversionStage stage, qint64 done, qint64 total) {
+            switch (stage) {
+            case data::ConversionStage::Reading:
+                progress->update(
+                    QStringLiteral("Converting the book %1: reading section %L2 of %L3").arg(name).arg(done).arg(total),
+                    done, total);
+                break;
+            case data::ConversionStage::Writing:
+                progress->update(
+                    QStringLiteral("Converting the book %1: writing section %L2 of %L3").arg(name).arg(done).arg(total),
+                    done, total);
+                break;
+            case data::ConversionStage::Indexing:
+                progress->update(
+                    QStringLiteral("Converting the book %1: preparing it for finding, %2% done").arg(name).arg(done),
+                    done, total);
+                break;
+            }
+        });
     }
     if (!converted) {
         platform::message(parent, platform::Icon::Critical, converted.error() + kLeftAsItWas);

@@ -104,8 +104,11 @@ const QString& BookCursor::databasePath() const {
     return m_state->path;
 }
 
-Status BookCursor::open() {
-    auto book = Book::open(m_state->path);
+Status BookCursor::open(const Progress& indexing) {
+    Book::Options options;
+    if (indexing)
+        options.progress = [&indexing](int percent) { indexing(percent, 100); };
+    auto book = Book::open(m_state->path, options);
     if (!book)
         return Status::failure(book.error());
     open(std::move(*book));

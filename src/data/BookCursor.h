@@ -2,6 +2,7 @@
 
 #include "data/Book.h"
 #include "data/Criterion.h"
+#include "data/Progress.h"
 #include "platform/Result.h"
 
 #include <QObject>
@@ -33,8 +34,9 @@ public:
 
     void setDatabasePath(const QString& path);
     const QString& databasePath() const;
-    // Opens the book at the database path on "tblMain", first row current.
-    Status open();
+    // Opens the book at the database path on "tblMain", first row current. A book that gains its find index
+    // on the way tells indexing the share of it made (of 100).
+    Status open(const Progress& indexing = {});
     // Opens over a book that is already open (the feast wizard's own data source).
     void open(std::shared_ptr<Book> book);
     std::shared_ptr<Book> book() const;

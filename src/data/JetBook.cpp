@@ -124,7 +124,8 @@ qint64 highestPageNamed(MdbHandle* mdb, const QByteArray& map, qint64 pageCount)
 // Reads one open Access file; every failure is a sentence naming the file.
 class JetReader final {
 public:
-    JetReader(const QString& path, MdbHandle* mdb, qint64 fileSize) : m_path(path), m_mdb(mdb), m_fileSize(fileSize) {}
+    JetReader(const QString& path, MdbHandle* mdb, qint64 fileSize, const Progress& progress)
+        : m_path(path), m_mdb(mdb), m_fileSize(fileSize), m_progress(progress) {}
 
     // A file cut short at a page boundary reads as a book without its later pages, which may show as any
     // kind of damage, a list of tables without tblMain included; whatever failed, the pages the tables
@@ -166,6 +167,7 @@ private:
     const QString& m_path;
     MdbHandle* m_mdb;
     qint64 m_fileSize;
+    const Progress& m_progress;
     qint64 m_pagesNamed = -1; // the highest page named outside the usage maps
     QList<QByteArray> m_usageMaps;
     std::vector<char> m_converted;
@@ -299,6 +301,8 @@ RowsResult JetReader::readTable() {
         if (!readText(*column(Note), fields[at[Note]], row.note))
             return damaged(where(rows, row, Note));
         rows.push_back(std::move(row));
+        if (m_progress)
+            m_progress(qint64(rows.size()), qint64(table->num_rows));
     }
 
     // mdbtools passes over rows and pages it cannot make sense of; the table's own
@@ -432,7 +436,7 @@ bool isJetFile(const QString& path) {
     return kindOf(file.read(kHeaderLength)) != Kind::NotAccess;
 }
 
-RowsResult readJetBook(const QString& path) {
+RowsResult readJetBook(const QString& path, const Progress& progress) {
     const QFileInfo info(path);
     if (path.isEmpty())
         return RowsResult::failure(QStringLiteral("No book file was given."));
@@ -490,7 +494,7 @@ RowsResult readJetBook(const QString& path) {
     if (mdb->fmt->pg_size != pageSize)
         return RowsResult::failure(
             QStringLiteral("The book %1 is damaged: it cannot be opened as an Access database.").arg(shownPath(path)));
-    return JetReader(path, mdb.get(), size).read();
+    return JetReader(path, mdb.get(), size, progress).read();
 }
 
 } // namespace velmo::data

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Progress.h"
 #include "data/Section.h"
 #include "platform/Result.h"
 
@@ -18,7 +19,7 @@ bool isJetFile(const QString& path);
 // Every row of tblMain in stored order, text turned into UTF-8, NULLs kept (an
 // empty text stays empty). The file is only read. Fails with a message naming
 // the file and what is wrong: not an Access file, an ACE file, cut short or
-// damaged, no tblMain, a column missing or of the wrong kind, unreadable.
-Result<std::vector<Section>> readJetBook(const QString& path);
+// damaged, no tblMain, a column missing or of the wrong kind, unreadable. progress counts the sections read.
+Result<std::vector<Section>> readJetBook(const QString& path, const Progress& progress = {});
 
 } // namespace velmo::data

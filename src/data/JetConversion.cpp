@@ -85,7 +85,7 @@ bool folderCanBeWritten(const QString& folder) {
     return info.isDir() && info.isWritable() && (info.permissions() & anyWrite);
 }
 
-Result<QString> convertJetBook(const QString& path) {
+Result<QString> convertJetBook(const QString& path, const ConversionProgress& progress) {
     using R = Result<QString>;
     const auto fail = [&](const QString& what) {
         return R::failure(QStringLiteral("The book %1 could not be converted: %2.").arg(shownPath(path), what));
@@ -96,7 +96,12 @@ Result<QString> convertJetBook(const QString& path) {
     };
 
     const Stamp before = stampOf(path);
-    const auto rows = readJetBook(path);
+    const auto stageProgress = [&](ConversionStage stage) -> Progress {
+        if (!progress)
+            return {};
+        return [&progress, stage](qint64 done, qint64 total) { progress(stage, done, total); };
+    };
+    const auto rows = readJetBook(path, stageProgress(ConversionStage::Reading));
     if (!rows)
         return R::failure(rows.error());
 
@@ -113,12 +118,26 @@ Result<QString> convertJetBook(const QString& path) {
         reserved.setAutoRemove(false);
         temporary.path = reserved.fileName();
     }
-    if (const Status written = Book::create(temporary.path, *rows); !written)
-        return failBecause(QStringLiteral("the converted book could not be written"), written.error());
-
-    // Read the converted book back before it replaces anything.
     {
-        const auto check = Book::open(temporary.path);
+        Book::Writer writer(temporary.path);
+        const Progress written = stageProgress(ConversionStage::Writing);
+        Status added;
+        for (std::size_t i = 0; i < rows->size() && added; ++i) {
+            added = writer.add((*rows)[i]);
+            if (written)
+                written(qint64(i + 1), qint64(rows->size()));
+        }
+        if (const Status finished = added ? writer.finish() : added; !finished)
+            return failBecause(QStringLiteral("the converted book could not be written"), finished.error());
+    }
+
+    // Read the converted book back before it replaces anything; it gains its find index on the way.
+    {
+        const Progress indexed = stageProgress(ConversionStage::Indexing);
+        Book::Options options;
+        if (indexed)
+            options.progress = [&indexed](int percent) { indexed(percent, 100); };
+        const auto check = Book::open(temporary.path, options);
         if (!check)
             return failBecause(QStringLiteral("the converted book could not be read back"), check.error());
         if ((*check)->readAll() != *rows)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Progress.h"
 #include "platform/Result.h"
 
 #include <QString>
@@ -21,7 +22,10 @@ bool folderCanBeWritten(const QString& folder);
 // nothing (keptAccessName), and the converted file takes the original's name.
 // On any failure the original stays where and as it was, nothing else is left
 // behind, and the message names the file and what is wrong. Gives the path the
-// original is kept under.
-Result<QString> convertJetBook(const QString& path);
+// original is kept under. progress is told each stage's count: the sections read, the sections written,
+// and the share (of 100) of the converted book's find index made.
+enum class ConversionStage { Reading, Writing, Indexing };
+using ConversionProgress = std::function<void(ConversionStage stage, qint64 done, qint64 total)>;
+Result<QString> convertJetBook(const QString& path, const ConversionProgress& progress = {});
 
 } // namespace velmo::data

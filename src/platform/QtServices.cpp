@@ -1,10 +1,12 @@
 #include "platform/Services.h"
+#include "platform/Title.h"
 #include "platform/Twips.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGuiApplication>
@@ -12,8 +14,12 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScreen>
+
+#include <algorithm>
+#include <limits>
 
 namespace velmo::platform {
 
@@ -168,6 +174,56 @@ public:
     void beep() override { QApplication::beep(); }
 };
 
+// A window with a bar and a count. Qt shows it once the work looks like taking longer than a moment, and from
+// then on each update lets the pending events through (paints, and no input: the window is modal).
+class QtProgressReport final : public ProgressReport {
+public:
+    explicit QtProgressReport(QWidget* parent) : m_dialog(ownerShown(parent)) {
+        m_dialog.setWindowTitle(kTitle);
+        m_dialog.setWindowModality(Qt::ApplicationModal);
+        // Work that cannot be stopped half-way offers no Cancel.
+        m_dialog.setCancelButton(nullptr);
+        m_dialog.setMinimumDuration(kMoment);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setMinimumWidth(twipsToPx(5760));
+        m_dialog.setValue(0);
+    }
+
+    void update(const QString& text, qint64 done, qint64 total) override {
+        // Each step would otherwise redraw the window and pass the events through, for every section of a book.
+        if (m_lastShown.isValid() && m_lastShown.elapsed() < kUpdateEvery && done != total)
+            return;
+        m_lastShown.start();
+        if (m_dialog.labelText() != text)
+            m_dialog.setLabelText(text);
+        const int most = int(std::clamp<qint64>(total, 0, std::numeric_limits<int>::max()));
+        m_dialog.setMaximum(most);
+        m_dialog.setValue(int(std::clamp<qint64>(done, 0, most)));
+    }
+
+private:
+    static constexpr int kMoment = 500;     // ms of work before the window comes up
+    static constexpr int kUpdateEvery = 50; // ms between updates shown
+
+    // A dialog is centred on its owner's window; one not shown yet (the main window during its load) has no
+    // place of its own, and the dialog then stands centred on the screen.
+    static QWidget* ownerShown(QWidget* parent) {
+        QWidget* owner = parent ? parent->window() : nullptr;
+        return owner && owner->isVisible() ? owner : nullptr;
+    }
+
+    QProgressDialog m_dialog;
+    QElapsedTimer m_lastShown;
+};
+
+class QtProgress final : public ProgressService {
+public:
+    std::unique_ptr<ProgressReport> start(QWidget* parent) override {
+        return std::make_unique<QtProgressReport>(parent);
+    }
+};
+
 } // namespace
 
 std::unique_ptr<Services> makeQtServices() {
@@ -179,6 +235,7 @@ std::unique_ptr<Services> makeQtServices() {
     s->printer = std::make_unique<QtPrinterService>(printer);
     s->clock = std::make_unique<SystemClock>();
     s->screen = std::make_unique<QtScreen>();
+    s->progress = std::make_unique<QtProgress>();
     return s;
 }
 

@@ -82,6 +82,22 @@ public:
     virtual void beep() = 0;
 };
 
+// Long work done on the interface thread shows how far it has got in a window of its own, titled "The
+// Velmoran", over parent, for as long as the report lives; it comes up only when the work takes more than a
+// moment. While it is up the program's windows take no input, but they are still drawn.
+class ProgressReport {
+public:
+    virtual ~ProgressReport() = default;
+    // What is being done (its count included), and how much of it: done of total (total 0 while not known).
+    virtual void update(const QString& text, qint64 done, qint64 total) = 0;
+};
+
+class ProgressService {
+public:
+    virtual ~ProgressService() = default;
+    virtual std::unique_ptr<ProgressReport> start(QWidget* parent) = 0;
+};
+
 struct Services {
     std::unique_ptr<MessageService> messages;
     std::unique_ptr<DialogService> dialogs;
@@ -89,6 +105,7 @@ struct Services {
     std::unique_ptr<PrinterService> printer;
     std::unique_ptr<ClockService> clock;
     std::unique_ptr<ScreenService> screen;
+    std::unique_ptr<ProgressService> progress;
 };
 
 // The services in force. main() installs the Qt ones; tests install recording doubles.

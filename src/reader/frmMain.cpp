@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFocusFrame>
 #include <QFrame>
 #include <QGroupBox>
@@ -560,8 +561,18 @@ bool frmMain::load() {
     applyFonts();
     app::closeSplash();
 
+    // A book opened here for the first time gains its find index, which takes a while on a large one.
+    std::unique_ptr<platform::ProgressReport> indexing;
+    const Status opened = datMain->open([&](qint64 done, qint64 total) {
+        if (!indexing)
+            indexing = platform::services().progress->start(this);
+        indexing->update(
+            QStringLiteral("Preparing the book %1 for finding: %2% done").arg(QFileInfo(path).fileName()).arg(done),
+            done, total);
+    });
+    indexing.reset();
     // The reason names the file; the file itself is left as it was.
-    if (const Status opened = datMain->open(); !opened) {
+    if (!opened) {
         platform::message(this, platform::Icon::Critical, opened.error());
         return false;
     }

@@ -122,6 +122,24 @@ private slots:
         QTest::newRow("640 x 480") << QSize(640, 480);
     }
 
+    // A book opened for the first time gains its find index at the start, and shows how far that has got;
+    // opened again, it has the index and shows nothing.
+    void aBookOpenedForTheFirstTimeShowsItsIndexBeingMade() {
+        QVERIFY(m_home->writeBook(twoSections()));
+        const auto& shown = m_services.progress->shown;
+        QVERIFY(app::startProgram());
+        QCOMPARE(shown.size(), std::size_t(1));
+        QVERIFY(!shown[0].open);
+        QVERIFY(!shown[0].steps.empty());
+        const test::ShownProgress::Step& last = shown[0].steps.back();
+        QCOMPARE(last.text, QStringLiteral("Preparing the book velmo.mdb for finding: 100% done"));
+        QCOMPARE(last.done, 100);
+        QCOMPARE(last.total, 100);
+
+        QVERIFY(app::startProgram());
+        QCOMPARE(shown.size(), std::size_t(1));
+    }
+
     void theWindowTakesMostOfTheScreenAtTheTopLeft() {
         QFETCH(QSize, screen);
         m_services.screen->size = screen;

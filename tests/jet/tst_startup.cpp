@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,6 +43,49 @@ const QString kLeftAsItWas =
 
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Notes, of each message box, whether a progress window was still up behind it.
+class MessagesOverProgress final : public platform::MessageService {
+public:
+    explicit MessagesOverProgress(const test::RecordingProgress& progress) : m_progress(progress) {}
+    platform::Answer show(QWidget*, platform::Icon, platform::Buttons buttons, const QString&,
+                          const QString&) override {
+        progressUp.push_back(std::any_of(m_progress.shown.begin(), m_progress.shown.end(),
+                                         [](const test::ShownProgress& p) { return p.open; }));
+        return buttons == platform::Buttons::YesNo ? platform::Answer::Yes : platform::Answer::Ok;
+    }
+    std::vector<bool> progressUp;
+
+private:
+    const test::RecordingProgress& m_progress;
+};
+
+// The last step of each stage of a progress window (a stage's steps read alike but for their numbers), and
+// whether every stage
+// counted up to its end.
+struct Stages {
+    QStringList lastSteps;
+    bool countedUp = true;
+};
+
+Stages stagesOf(const test::ShownProgress& shown) {
+    Stages stages;
+    QString stage;
+    qint64 previous = -1;
+    for (const auto& step : shown.steps) {
+        static const QRegularExpression counts(QStringLiteral("[0-9,]+"));
+        const QString name = QString(step.text).remove(counts);
+        if (name != stage) {
+            stage = name;
+            previous = -1;
+            stages.lastSteps << QString();
+        }
+        stages.countedUp = stages.countedUp && step.done >= previous && step.done <= step.total;
+        previous = step.done;
+        stages.lastSteps.last() = step.text;
+    }
+    return stages;
 }
 
 } // namespace
@@ -102,6 +146,33 @@ private slots:
         QCOMPARE(
             std::count_if(expected.begin(), expected.end(), [](const data::Section& s) { return s.note.has_value(); }),
             std::ptrdiff_t(25));
+    }
+
+    // Reading the book before the question, and converting it after, each show how far they have got, section
+    // by section; neither stays up behind a message.
+    void showsHowFarTheConversionHasGot() {
+        const QString path = book(jet4Fixture());
+        auto messages = std::make_unique<MessagesOverProgress>(*m_services.progress);
+        const MessagesOverProgress& seen = *messages;
+        platform::services().messages = std::move(messages);
+
+        QVERIFY(app::offerJetConversion(nullptr, path));
+
+        QCOMPARE(seen.progressUp, std::vector<bool>{false});
+        const auto& shown = m_services.progress->shown;
+        QCOMPARE(shown.size(), std::size_t(2));
+        QVERIFY(!shown[0].open && !shown[1].open);
+        const qint64 n = qint64(tsvRows(tsvFixture()).size());
+        const Stages reading = stagesOf(shown[0]);
+        QVERIFY(reading.countedUp);
+        QCOMPARE(reading.lastSteps,
+                 QStringList{QStringLiteral("Reading the Access book velmo.mdb: section %L1 of %L1").arg(n)});
+        const Stages converting = stagesOf(shown[1]);
+        QVERIFY(converting.countedUp);
+        QCOMPARE(converting.lastSteps,
+                 (QStringList{QStringLiteral("Converting the book velmo.mdb: reading section %L1 of %L1").arg(n),
+                              QStringLiteral("Converting the book velmo.mdb: writing section %L1 of %L1").arg(n),
+                              QStringLiteral("Converting the book velmo.mdb: preparing it for finding, 100% done")}));
     }
 
     void keepsTheOriginalUnderANameThatOverwritesNothing() {

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -16,15 +17,19 @@
 #include <QMimeData>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace velmo::platform;
@@ -124,6 +129,39 @@ private slots:
         QCOMPARE(seen->icon, qtIcon);
         QCOMPARE(seen->buttons, standardButtons);
         QCOMPARE(seen->yesIsDefault, buttons == Buttons::YesNo);
+    }
+
+    // Long work shows its count in a modal window once it has taken a moment, without a Cancel it could not
+    // honour; work done at once shows none, and the window goes with the report.
+    void progressComesUpAfterAMomentWithItsCount() {
+        const auto shownDialog = []() -> QProgressDialog* {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible())
+                    return d;
+            }
+            return nullptr;
+        };
+        QPointer<QProgressDialog> dialog;
+        {
+            const auto report = m_qt->progress->start(nullptr);
+            report->update(QStringLiteral("Reading section 1 of 1,000"), 1, 1000);
+            QVERIFY(!shownDialog());
+            const QDeadlineTimer deadline(10000);
+            for (int done = 2; !shownDialog() && !deadline.hasExpired(); ++done) {
+                QThread::msleep(5);
+                report->update(QStringLiteral("Reading section %1 of 1,000").arg(done), std::min(done, 999), 1000);
+            }
+            dialog = shownDialog();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("The Velmoran"));
+            QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+            QVERIFY2(dialog->labelText().startsWith(QStringLiteral("Reading section ")),
+                     qPrintable(dialog->labelText()));
+            QCOMPARE(dialog->maximum(), 1000);
+            QVERIFY(dialog->value() > 1);
+            QVERIFY(dialog->findChildren<QPushButton*>().isEmpty());
+        }
+        QVERIFY(!dialog);
     }
 
     // A box is centred on its owner when the owner is on the screen, and on the screen otherwise: the main

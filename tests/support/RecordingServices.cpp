@@ -81,6 +81,24 @@ bool RecordingPrinter::print(const std::function<bool(QPrinter&)>& layOut) {
     return true;
 }
 
+namespace {
+class RecordingReport final : public platform::ProgressReport {
+public:
+    explicit RecordingReport(ShownProgress& shown) : m_shown(shown) {}
+    ~RecordingReport() override { m_shown.open = false; }
+    void update(const QString& text, qint64 done, qint64 total) override {
+        m_shown.steps.push_back({text, done, total});
+    }
+
+private:
+    ShownProgress& m_shown;
+};
+} // namespace
+
+std::unique_ptr<platform::ProgressReport> RecordingProgress::start(QWidget*) {
+    return std::make_unique<RecordingReport>(shown.emplace_back());
+}
+
 RecordingServices installRecordingServices() {
     auto s = std::make_unique<platform::Services>();
     RecordingServices r;
@@ -90,12 +108,14 @@ RecordingServices installRecordingServices() {
     auto printer = std::make_unique<RecordingPrinter>();
     auto clock = std::make_unique<FixedClock>();
     auto screen = std::make_unique<FixedScreen>();
+    auto progress = std::make_unique<RecordingProgress>();
     r.messages = messages.get();
     r.dialogs = dialogs.get();
     r.clipboard = clipboard.get();
     r.printer = printer.get();
     r.clock = clock.get();
     r.screen = screen.get();
+    r.progress = progress.get();
     dialogs->printer = printer.get();
     s->messages = std::move(messages);
     s->dialogs = std::move(dialogs);
@@ -103,6 +123,7 @@ RecordingServices installRecordingServices() {
     s->printer = std::move(printer);
     s->clock = std::move(clock);
     s->screen = std::move(screen);
+    s->progress = std::move(progress);
     platform::install(std::move(s));
     return r;
 }

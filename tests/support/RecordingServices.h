@@ -99,6 +99,23 @@ public:
     int beeps = 0;
 };
 
+// Each progress window the program opened: the updates it was given, and whether it is still open.
+struct ShownProgress {
+    struct Step {
+        QString text;
+        qint64 done = 0;
+        qint64 total = 0;
+    };
+    std::vector<Step> steps;
+    bool open = true;
+};
+
+class RecordingProgress final : public platform::ProgressService {
+public:
+    std::unique_ptr<platform::ProgressReport> start(QWidget*) override;
+    std::deque<ShownProgress> shown;
+};
+
 struct RecordingServices {
     RecordingMessages* messages = nullptr;
     RecordingDialogs* dialogs = nullptr;
@@ -106,6 +123,7 @@ struct RecordingServices {
     RecordingPrinter* printer = nullptr;
     FixedClock* clock = nullptr;
     FixedScreen* screen = nullptr;
+    RecordingProgress* progress = nullptr;
 };
 
 // Installs fresh doubles as the program's services;
