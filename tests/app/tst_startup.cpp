@@ -127,7 +127,7 @@ private slots:
     void aBookOpenedForTheFirstTimeShowsItsIndexBeingMade() {
         QVERIFY(m_home->writeBook(twoSections()));
         const auto& shown = m_services.progress->shown;
-        QVERIFY(app::startProgram());
+        QVERIFY(app::startProgram(m_home->state));
         QCOMPARE(shown.size(), std::size_t(1));
         QVERIFY(!shown[0].open);
         QVERIFY(!shown[0].steps.empty());
@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(last.done, 100);
         QCOMPARE(last.total, 100);
 
-        QVERIFY(app::startProgram());
+        QVERIFY(app::startProgram(m_home->state));
         QCOMPARE(shown.size(), std::size_t(1));
     }
 
