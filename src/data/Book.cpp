@@ -150,6 +150,7 @@ struct Book::Impl {
     mutable sqlite::Database db; // reads of a const book prepare and step statements
     std::unique_ptr<FindIndex> index;
     mutable std::optional<qint64> size;
+    mutable std::optional<std::optional<std::pair<qint64, qint64>>> pages;
     // Statements asked again and again, prepared once.
     mutable std::unique_ptr<sqlite::Statement> readRow, next, previous, firstRow, lastRow;
 
@@ -460,6 +461,25 @@ qint64 Book::size() const {
         b.size = count.step() == SQLITE_ROW ? count.integer(0) : 0;
     }
     return *b.size;
+}
+
+std::optional<std::pair<qint64, qint64>> Book::pageRange() const {
+    const Impl& b = *m_impl;
+    if (b.pages)
+        return *b.pages;
+    if (hasCurrentIndex()) {
+        b.pages = textindex::pages(b.db);
+        return *b.pages;
+    }
+    std::optional<std::pair<qint64, qint64>> range;
+    scan({Field::Page}, std::nullopt, [&](Key, const StoredRow& row) {
+        if (const auto page = row.number(Field::Page))
+            range = std::pair(std::min(range ? range->first : *page, *page),
+                              std::max(range ? range->second : *page, *page));
+        return true;
+    });
+    b.pages = range;
+    return range;
 }
 
 std::optional<Section> Book::read(Key key) const {

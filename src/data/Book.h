@@ -107,6 +107,10 @@ public:
     // How many rows; counted when first asked.
     qint64 size() const;
     std::optional<Section> read(Key key) const;
+    // The first and last page the sections carry (a page that is no whole number
+    // counts for none); std::nullopt when none carries one. Kept with the find
+    // index, else worked out from the page column once.
+    std::optional<std::pair<qint64, qint64>> pageRange() const;
     // Every row, in book order: for small books and for checks.
     std::vector<Section> readAll() const;
 

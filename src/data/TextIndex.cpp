@@ -1,11 +1,14 @@
 #include "data/TextIndex.h"
 
+#include "data/Book.h"
 #include "data/Criterion.h"
 #include "data/JetLike.h"
 #include "data/Sqlite.h"
 
 #include <QChar>
 
+#include <algorithm>
+#include <array>
 #include <set>
 #include <vector>
 
@@ -29,7 +32,7 @@ constexpr std::string_view kSchema =
     "tokenize='trigram case_sensitive 1');"
     "CREATE VIRTUAL TABLE velmoNote USING fts5(folded, detail=none, tokenize='trigram case_sensitive 1');"
     "CREATE TABLE velmoFindState (folding TEXT NOT NULL, stale INTEGER NOT NULL, writing INTEGER NOT NULL, "
-    "lastKey INTEGER);"
+    "lastKey INTEGER, firstPage INTEGER, lastPage INTEGER);"
     "CREATE TRIGGER velmoFindInsert AFTER INSERT ON tblMain BEGIN "
     "UPDATE velmoFindState SET stale = 1; END;"
     "CREATE TRIGGER velmoFindDelete AFTER DELETE ON tblMain BEGIN "
@@ -191,7 +194,7 @@ State state(sqlite::Database& db, const QString& key) {
         return State::Missing;
     if (objects.integer(0) != 6)
         return State::Stale;
-    sqlite::Statement row(db, "SELECT folding, stale, lastKey FROM velmoFindState");
+    sqlite::Statement row(db, "SELECT folding, stale, lastKey, firstPage, lastPage FROM velmoFindState");
     if (row.step() != SQLITE_ROW || row.text(0) != folding() || row.integer(1) != 0)
         return State::Stale;
     const std::optional<qint64> last = lastKey(db, key);
@@ -217,7 +220,11 @@ Status build(sqlite::Database& db, const QString& key, const std::function<void(
     const qint64 last = range.integer(1);
     const bool empty = range.isNull(1);
 
-    sqlite::Statement rows(db, QStringLiteral("SELECT %1, body, note FROM tblMain ORDER BY %1").arg(key).toStdString());
+    sqlite::Statement rows(
+        db, QStringLiteral("SELECT %1, body, note, page FROM tblMain ORDER BY %1").arg(key).toStdString());
+    static const std::array<int, 5> columns{-1, 3, -1, 1, 2};
+    const StoredRow stored(rows, columns);
+    std::optional<qint64> firstPage, lastPage;
     sqlite::Statement body(db, "INSERT INTO velmoBody (rowid, folded) VALUES (?1, ?2)");
     sqlite::Statement note(db, "INSERT INTO velmoNote (rowid, folded) VALUES (?1, ?2)");
     if (!rows.isValid() || !body.isValid() || !note.isValid())
@@ -239,6 +246,10 @@ Status build(sqlite::Database& db, const QString& key, const std::function<void(
         const qint64 row = rows.integer(0);
         if (!add(body, row, 1) || !add(note, row, 2))
             return fail();
+        if (const auto page = stored.number(Field::Page)) {
+            firstPage = std::min(firstPage.value_or(*page), *page);
+            lastPage = std::max(lastPage.value_or(*page), *page);
+        }
         if (progress && last > first) {
             const int done = int((row - first) * 100 / (last - first));
             if (done != shown)
@@ -248,10 +259,11 @@ Status build(sqlite::Database& db, const QString& key, const std::function<void(
     if (rc != SQLITE_DONE)
         return fail();
 
-    sqlite::Statement stateRow(db,
-                               "INSERT INTO velmoFindState (folding, stale, writing, lastKey) VALUES (?1, 0, 0, ?2)");
+    sqlite::Statement stateRow(db, "INSERT INTO velmoFindState (folding, stale, writing, lastKey, firstPage, lastPage) "
+                                   "VALUES (?1, 0, 0, ?2, ?3, ?4)");
     if (!stateRow.bind(1, std::optional<QString>(folding())) ||
-        !stateRow.bind(2, empty ? std::nullopt : std::optional<qint64>(last)) || stateRow.step() != SQLITE_DONE)
+        !stateRow.bind(2, empty ? std::nullopt : std::optional<qint64>(last)) || !stateRow.bind(3, firstPage) ||
+        !stateRow.bind(4, lastPage) || stateRow.step() != SQLITE_DONE)
         return fail();
     // One segment per table answers faster than the many a long build leaves.
     if (!db.exec("INSERT INTO velmoBody (velmoBody) VALUES ('optimize')") ||
@@ -288,6 +300,13 @@ bool noteWritten(sqlite::Database& db, const QString& key, qint64 row) {
 
 bool noteWritesEnd(sqlite::Database& db) {
     return db.exec("UPDATE velmoFindState SET writing = 0");
+}
+
+std::optional<std::pair<qint64, qint64>> pages(sqlite::Database& db) {
+    sqlite::Statement row(db, "SELECT firstPage, lastPage FROM velmoFindState");
+    if (row.step() != SQLITE_ROW || row.isNull(0) || row.isNull(1))
+        return std::nullopt;
+    return std::pair(row.integer(0), row.integer(1));
 }
 
 std::optional<Narrowing> narrowingFor(const Criterion& criterion) {

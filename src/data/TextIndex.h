@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velmo::data {
 
@@ -52,6 +53,11 @@ Status build(sqlite::Database& db, const QString& key, const std::function<void(
 Result<bool> noteWriteBegins(sqlite::Database& db, const QString& key);
 bool noteWritten(sqlite::Database& db, const QString& key, qint64 row);
 bool noteWritesEnd(sqlite::Database& db);
+
+// The first and last page the book's sections carry, kept with the index when it
+// was built (a page that is no whole number counts for none); std::nullopt when
+// no section carries one. Good only while the index is current.
+std::optional<std::pair<qint64, qint64>> pages(sqlite::Database& db);
 
 // What the index is asked for a criterion: an FTS5 expression over velmoBody and
 // one over velmoNote (either may be empty: no rows from that table). The rows of

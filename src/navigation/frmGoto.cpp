@@ -31,21 +31,8 @@ constexpr int kWidened = 510;
 } // namespace
 
 BookPages bookPages(const data::Book* book) {
-    if (!book)
-        return {};
-    std::optional<BookPages> pages;
-    // The page column alone is read.
-    book->scan({Field::Page}, std::nullopt, [&](data::Book::Key, const data::StoredRow& row) {
-        const auto page = row.number(Field::Page);
-        if (!page)
-            return true;
-        if (!pages)
-            pages = BookPages{*page, *page};
-        pages->first = std::min(pages->first, *page);
-        pages->last = std::max(pages->last, *page);
-        return true;
-    });
-    return pages.value_or(BookPages());
+    const auto range = book ? book->pageRange() : std::nullopt;
+    return range ? BookPages{range->first, range->second} : BookPages();
 }
 
 frmGoto::frmGoto(reader::frmMain& main)
