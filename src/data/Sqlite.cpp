@@ -87,10 +87,6 @@ bool Statement::bind(int index, const std::optional<QString>& value) {
                                SQLITE_UTF8) == SQLITE_OK;
 }
 
-bool Statement::bindReal(int index, double value) {
-    return m_stmt && sqlite3_bind_double(m_stmt, index, value) == SQLITE_OK;
-}
-
 bool Statement::bindText(int index, std::string_view utf8) {
     return m_stmt && sqlite3_bind_text64(m_stmt, index, utf8.data(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
                                          SQLITE_UTF8) == SQLITE_OK;

@@ -50,7 +50,6 @@ public:
     // Parameters count from 1, as in SQLite.
     bool bind(int index, std::optional<qint64> value);
     bool bind(int index, const std::optional<QString>& value);
-    bool bindReal(int index, double value);
     // UTF-8 text as it is, copied by SQLite.
     bool bindText(int index, std::string_view utf8);
 
