@@ -204,7 +204,7 @@ int main(int argc, char* argv[]) {
         cursor.moveFirst();
         QElapsedTimer t;
         t.start();
-        main.cmdGoTo->click();
+        main.famGoTo->cmdGoTo->click();
         headers.add(msSince(t));
         search::frmHeaders* index = openWindow<search::frmHeaders>(main);
         lines = index ? index->lstAll->count() : -1;
@@ -226,7 +226,7 @@ int main(int argc, char* argv[]) {
                                        .split(QLatin1Char(' '));
     Figures cursorFind;
     Figures first;
-    main.optFind[1]->setChecked(true);
+    main.famTextToLookFor->optFind[1]->setChecked(true);
     for (int run = 0; run < int(words.size()); ++run) {
         const QString& word = words[run];
         cursor.moveLast();
@@ -234,10 +234,10 @@ int main(int argc, char* argv[]) {
         t.start();
         cursor.findFirst(data::Criterion::like(data::Field::Body, QLatin1Char('*') + word + QLatin1Char('*')));
         cursorFind.add(msSince(t));
-        main.txtFind->setText(otherWords[run]);
+        main.famTextToLookFor->txtFind->setText(otherWords[run]);
         cursor.moveLast();
         t.restart();
-        search::cmdFind_Click(main, 2);
+        main.famTextToLookFor->cmdFind_Click(2);
         first.add(msSince(t));
     }
     std::printf("single find on the cursor (find first, a new word each time): median %.3f ms, max %.3f ms\n",
@@ -246,8 +246,8 @@ int main(int argc, char* argv[]) {
                 first.median(), first.max());
 
     // Next walked from the first match to the last.
-    main.txtFind->setText(kWord);
-    search::cmdFind_Click(main, 2);
+    main.famTextToLookFor->txtFind->setText(kWord);
+    main.famTextToLookFor->cmdFind_Click(2);
     Figures walk;
     int sections = 1;
     const qsizetype before = messages->shown.size();
@@ -255,7 +255,7 @@ int main(int argc, char* argv[]) {
         const auto mark = cursor.bookmark();
         QElapsedTimer t;
         t.start();
-        search::cmdFind_Click(main, 0);
+        main.famTextToLookFor->cmdFind_Click(0);
         const double ms = msSince(t);
         if (messages->shown.size() != before)
             break; // the walk's end: "There were no more paragraphs found ..."

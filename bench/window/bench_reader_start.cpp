@@ -54,14 +54,14 @@ void timeFinds(reader::frmMain& main) {
     const QStringList words = QStringLiteral("firmament locust charity vineyard trumpet shepherd wilderness "
                                              "covenant harvest chariot")
                                   .split(u' ');
-    main.optFind[1]->setChecked(true);
+    main.famTextToLookFor->optFind[1]->setChecked(true);
     std::vector<double> first;
     std::vector<double> later;
     for (const QString& word : words) {
         main.datMain->moveFirst();
-        main.txtFind->setText(word);
-        first.push_back(timed([&] { search::cmdFind_Click(main, 2); }));
-        later.push_back(timed([&] { search::cmdFind_Click(main, 3); }));
+        main.famTextToLookFor->txtFind->setText(word);
+        first.push_back(timed([&] { main.famTextToLookFor->cmdFind_Click(2); }));
+        later.push_back(timed([&] { main.famTextToLookFor->cmdFind_Click(3); }));
     }
     std::vector<double> paging;
     main.datMain->moveFirst();

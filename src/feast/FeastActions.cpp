@@ -2,14 +2,14 @@
 
 #include "feast/frmFeast.h"
 #include "platform/Placement.h"
-#include "reader/frmMain.h"
+#include "session/ReaderWindow.h"
 
 namespace velmo::feast {
 
-void showFeastWizard(reader::frmMain& main) {
+void showFeastWizard(session::ReaderWindow& main) {
     // One wizard at a time: shown again while open, it only comes forward.
     static QPointer<frmFeast> wizard;
-    platform::showOnce(wizard, &main, [&main] { return new frmFeast(main); });
+    platform::showOnce(wizard, main.widget(), [&main] { return new frmFeast(main); });
 }
 
 } // namespace velmo::feast

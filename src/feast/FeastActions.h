@@ -2,13 +2,13 @@
 
 #include <QString>
 
-namespace velmo::reader {
-class frmMain;
+namespace velmo::session {
+class ReaderWindow;
 }
 
 // The feast preparation wizard (Tools, "&Feast Preparation Wizard...").
 namespace velmo::feast {
 
-void showFeastWizard(reader::frmMain& main);
+void showFeastWizard(session::ReaderWindow& main);
 
 } // namespace velmo::feast

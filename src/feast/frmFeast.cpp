@@ -15,7 +15,7 @@
 #include "platform/TextFile.h"
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
-#include "reader/frmMain.h"
+#include "session/ReaderWindow.h"
 #include "session/State.h"
 #include "settings/Settings.h"
 
@@ -77,7 +77,7 @@ QHBoxLayout* bottomRow(QPushButton* left, QPushButton* right) {
 
 } // namespace
 
-frmFeast::frmFeast(reader::frmMain& main) : QDialog(&main), m_state(main.state()) {
+frmFeast::frmFeast(session::ReaderWindow& main) : QDialog(main.widget()), m_state(main.state()) {
     setObjectName(QStringLiteral("frmFeast"));
     setWindowTitle(QStringLiteral("19-Day Feast Preparation Wizard"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -201,8 +201,8 @@ frmFeast::frmFeast(reader::frmMain& main) : QDialog(&main), m_state(main.state()
 
     // Loading the window.
     platform::CenterForm(this);
-    if (main.datMain && main.datMain->book())
-        datFeast->open(main.datMain->book());
+    if (main.bookCursor() && main.bookCursor()->book())
+        datFeast->open(main.bookCursor()->book());
     platform::textbox::setText(txtCommunityName, settings::CommunityName);
     txtCommunityName->moveCursor(QTextCursor::End);
     for (int i = 1; i <= kFeastCount; ++i)

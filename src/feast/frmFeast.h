@@ -15,8 +15,8 @@ class QPushButton;
 namespace velmo::data {
 class BookCursor;
 }
-namespace velmo::reader {
-class frmMain;
+namespace velmo::session {
+class ReaderWindow;
 }
 
 namespace velmo::session {
@@ -37,7 +37,7 @@ class frmFeast final : public QDialog {
 public:
     // Loads the window: its own data source over the main window's book, the
     // community name, the feasts with the one due next chosen, "5" writings, step 1.
-    explicit frmFeast(reader::frmMain& main);
+    explicit frmFeast(session::ReaderWindow& main);
     ~frmFeast() override;
 
     QLabel* lblStep = nullptr;

@@ -4,7 +4,7 @@
 #include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
-#include "reader/frmMain.h"
+#include "session/ReaderWindow.h"
 
 #include <QPointer>
 
@@ -25,12 +25,12 @@ void copyToClipboard(QWidget* parent, const QString& selected, const QString& re
     }
 }
 
-void copySelection(reader::frmMain& main) {
-    copyToClipboard(&main, platform::textbox::selText(main.txtMain),
+void copySelection(session::ReaderWindow& main) {
+    copyToClipboard(main.widget(), platform::textbox::selText(main.pageText()),
                     QStringLiteral("Please highlight some text first"));
 }
 
-void showTempWindow(reader::frmMain& main) {
+void showTempWindow(session::ReaderWindow& main) {
     // The old window goes at once, with any changes made in it.
     delete openTempWindow.data();
     openTempWindow = new frmTempWindow(main);

@@ -4,17 +4,17 @@
 
 class QWidget;
 
-namespace velmo::reader {
-class frmMain;
+namespace velmo::session {
+class ReaderWindow;
 }
 
 // Copy from the page and the temporary window.
 namespace velmo::navigation {
 
 // Edit, "&Copy".
-void copySelection(reader::frmMain& main);
+void copySelection(session::ReaderWindow& main);
 // View, "&This text in new window...".
-void showTempWindow(reader::frmMain& main);
+void showTempWindow(session::ReaderWindow& main);
 
 // Puts selected on the clipboard as plain text in place of whatever it held, when
 // it is longer than one character (a line end counts as its two characters);

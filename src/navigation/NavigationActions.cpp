@@ -7,7 +7,7 @@
 #include "navigation/frmBookMark.h"
 #include "navigation/frmGoto.h"
 #include "platform/Placement.h"
-#include "reader/frmMain.h"
+#include "session/ReaderWindow.h"
 #include "settings/Settings.h"
 
 #include <QAction>
@@ -16,25 +16,26 @@ namespace velmo::navigation {
 
 namespace {
 // A window shown again while it exists comes to the front; closing it destroys it.
-template <class Window> void showOnce(reader::frmMain& main) {
+template <class Window> void showOnce(session::ReaderWindow& main) {
     static QPointer<Window> shown;
-    platform::showOnce(shown, &main, [&main] { return new Window(main); });
+    platform::showOnce(shown, main.widget(), [&main] { return new Window(main); });
 }
 
-void goToBookmark(reader::frmMain& main, int s) {
-    if (!main.datMain || !main.datMain->isOpen())
+void goToBookmark(session::ReaderWindow& main, int s) {
+    if (!main.bookCursor() || !main.bookCursor()->isOpen())
         return;
     // The stored ID is read as a number, so whatever the settings file holds never becomes query text;
     // a section that is not among the cursor's rows gets the reposition handling's notice.
-    main.datMain->findFirst(data::Criterion::numberEquals(data::Field::ID, numericValue(settings::BookMarks[s].id)));
+    main.bookCursor()->findFirst(
+        data::Criterion::numberEquals(data::Field::ID, numericValue(settings::BookMarks[s].id)));
 }
 } // namespace
 
-void showGotoPage(reader::frmMain& main) {
+void showGotoPage(session::ReaderWindow& main) {
     showOnce<frmGoto>(main);
 }
 
-void mnuBookMark_Click(reader::frmMain& main, int index) {
+void mnuBookMark_Click(session::ReaderWindow& main, int index) {
     if (index == 0)
         showOnce<frmAddBookMark>(main);
     else if (index == 1)
@@ -43,9 +44,9 @@ void mnuBookMark_Click(reader::frmMain& main, int index) {
         goToBookmark(main, index - 3);
 }
 
-void CreateMenu(reader::frmMain& main) {
+void CreateMenu(session::ReaderWindow& main) {
     for (int s = 0; s < kBookmarkSlots; ++s) {
-        QAction* item = main.mnuBookMark[3 + s];
+        QAction* item = main.bookmarkMenuItem(3 + s);
         if (!item)
             continue;
         const bool shown = isShownInMenu(s);

@@ -2,18 +2,18 @@
 
 #include <QString>
 
-namespace velmo::reader {
-class frmMain;
+namespace velmo::session {
+class ReaderWindow;
 }
 
 // What the main window's Tools and BookMark menus call for go to page and bookmarks.
 namespace velmo::navigation {
 
 // Tools, "&Goto Page...".
-void showGotoPage(reader::frmMain& main);
+void showGotoPage(session::ReaderWindow& main);
 // BookMark menu: 0 add, 1 edit/remove, 3 to 11 go to the bookmark in slot index - 3.
-void mnuBookMark_Click(reader::frmMain& main, int index);
+void mnuBookMark_Click(session::ReaderWindow& main, int index);
 // Rebuilds BookMark menu items 3 to 11 from the slots.
-void CreateMenu(reader::frmMain& main);
+void CreateMenu(session::ReaderWindow& main);
 
 } // namespace velmo::navigation

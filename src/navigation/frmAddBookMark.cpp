@@ -6,7 +6,7 @@
 #include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
-#include "reader/frmMain.h"
+#include "session/ReaderWindow.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -16,7 +16,7 @@ namespace velmo::navigation {
 
 using platform::twipsRect;
 
-frmAddBookMark::frmAddBookMark(reader::frmMain& main) : QDialog(&main), m_main(main) {
+frmAddBookMark::frmAddBookMark(session::ReaderWindow& main) : QDialog(main.widget()), m_main(main) {
     setObjectName(QStringLiteral("frmAddBookMark"));
     setWindowTitle(QStringLiteral("Add Bookmark"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -45,9 +45,9 @@ frmAddBookMark::frmAddBookMark(reader::frmMain& main) : QDialog(&main), m_main(m
     platform::CenterForm(this);
     QString roman;
     QString page;
-    if (m_main.datMain) {
-        roman = m_main.datMain->field(u"roman").toString().trimmed();
-        page = m_main.datMain->field(u"page").toString().trimmed();
+    if (m_main.bookCursor()) {
+        roman = m_main.bookCursor()->field(u"roman").toString().trimmed();
+        page = m_main.bookCursor()->field(u"page").toString().trimmed();
     }
     setWindowTitle(QStringLiteral("Add BookMark to Section: ") + roman + QStringLiteral(", page ") + page);
     txtAddBookMark->setFocus();
@@ -71,7 +71,7 @@ void frmAddBookMark::cmdAddBookMark_Click(int index) {
         return;
     }
     // The bookmark is of the section the reader stands on now, which may differ from the one in the caption.
-    const data::Section* section = m_main.datMain ? m_main.datMain->current() : nullptr;
+    const data::Section* section = m_main.bookCursor() ? m_main.bookCursor()->current() : nullptr;
     if (section) {
         fillSlot(*free, txtAddBookMark->text(), *section);
         CreateMenu(m_main);

@@ -8,8 +8,8 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
-namespace velmo::reader {
-class frmMain;
+namespace velmo::session {
+class ReaderWindow;
 }
 
 namespace velmo::navigation {
@@ -21,7 +21,7 @@ class frmAddBookMark final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmAddBookMark)
 
 public:
-    explicit frmAddBookMark(reader::frmMain& main);
+    explicit frmAddBookMark(session::ReaderWindow& main);
 
     QGroupBox* famAddBookMark = nullptr;
     QLineEdit* txtAddBookMark = nullptr;
@@ -33,7 +33,7 @@ protected:
     void reject() override;
 
 private:
-    reader::frmMain& m_main;
+    session::ReaderWindow& m_main;
 };
 
 } // namespace velmo::navigation

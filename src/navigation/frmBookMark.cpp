@@ -4,7 +4,7 @@
 #include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
-#include "reader/frmMain.h"
+#include "session/ReaderWindow.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -21,7 +21,8 @@ constexpr int kRowStep = 420;
 constexpr int kRowHeight = 315;
 } // namespace
 
-frmBookMark::frmBookMark(reader::frmMain& main) : QDialog(&main), m_main(main), m_copyAtOpen(usableSlots()) {
+frmBookMark::frmBookMark(session::ReaderWindow& main)
+    : QDialog(main.widget()), m_main(main), m_copyAtOpen(usableSlots()) {
     setObjectName(QStringLiteral("frmBookMark"));
     setWindowTitle(QStringLiteral("Bookmarks"));
     setAttribute(Qt::WA_DeleteOnClose);

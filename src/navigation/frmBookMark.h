@@ -11,8 +11,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace velmo::reader {
-class frmMain;
+namespace velmo::session {
+class ReaderWindow;
 }
 
 namespace velmo::navigation {
@@ -24,7 +24,7 @@ class frmBookMark final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmBookMark)
 
 public:
-    explicit frmBookMark(reader::frmMain& main);
+    explicit frmBookMark(session::ReaderWindow& main);
 
     QGroupBox* famBookMark = nullptr;
     std::array<QLabel*, 3> lblTitleSection{}; // "Section", "Page", "Description:"
@@ -44,7 +44,7 @@ protected:
 private:
     void setRowVisible(int row, bool visible);
 
-    reader::frmMain& m_main;
+    session::ReaderWindow& m_main;
     BookmarkRows m_copyAtOpen;
 };
 

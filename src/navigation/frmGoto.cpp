@@ -7,7 +7,7 @@
 #include "platform/Services.h"
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
-#include "reader/frmMain.h"
+#include "session/ReaderWindow.h"
 #include "session/State.h"
 
 #include <QComboBox>
@@ -35,8 +35,9 @@ BookPages bookPages(const data::Book* book) {
     return range ? BookPages{range->first, range->second} : BookPages();
 }
 
-frmGoto::frmGoto(reader::frmMain& main)
-    : QDialog(&main), m_main(main), m_pages(bookPages(main.datMain ? main.datMain->book().get() : nullptr)) {
+frmGoto::frmGoto(session::ReaderWindow& main)
+    : QDialog(main.widget()), m_main(main),
+      m_pages(bookPages(main.bookCursor() ? main.bookCursor()->book().get() : nullptr)) {
     setObjectName(QStringLiteral("frmGoto"));
     setWindowTitle(QStringLiteral("Go to page..."));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -112,7 +113,7 @@ void frmGoto::pageJump() {
         m_main.state().PageSeekActive = false;
         return;
     }
-    if (data::BookCursor* cursor = m_main.datMain; cursor && cursor->isOpen()) {
+    if (data::BookCursor* cursor = m_main.bookCursor(); cursor && cursor->isOpen()) {
         {
             const platform::WaitCursor wait;
             cursor->findFirst(Criterion::numberEquals(Field::Page, page));

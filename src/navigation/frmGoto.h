@@ -7,8 +7,8 @@
 class QComboBox;
 class QPushButton;
 
-namespace velmo::reader {
-class frmMain;
+namespace velmo::session {
+class ReaderWindow;
 }
 
 namespace velmo::data {
@@ -34,7 +34,7 @@ class frmGoto final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmGoto)
 
 public:
-    explicit frmGoto(reader::frmMain& main);
+    explicit frmGoto(session::ReaderWindow& main);
 
     QComboBox* cmbPage = nullptr;
     std::array<QPushButton*, 2> cmdGoto{}; // 0 "&Go!", 1 "&Cancel"
@@ -47,7 +47,7 @@ protected:
 private:
     void pageJump();
 
-    reader::frmMain& m_main;
+    session::ReaderWindow& m_main;
     BookPages m_pages;
 };
 

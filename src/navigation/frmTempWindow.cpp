@@ -4,7 +4,7 @@
 #include "platform/Placement.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
-#include "reader/frmMain.h"
+#include "session/ReaderWindow.h"
 #include "settings/Settings.h"
 
 #include <QKeyEvent>
@@ -15,7 +15,7 @@ namespace velmo::navigation {
 
 using platform::twipsRect;
 
-frmTempWindow::frmTempWindow(reader::frmMain& main) : QDialog(&main), m_main(main) {
+frmTempWindow::frmTempWindow(session::ReaderWindow& main) : QDialog(main.widget()), m_main(main) {
     setObjectName(QStringLiteral("frmTempWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Temporary Window"));
@@ -81,7 +81,7 @@ void frmTempWindow::ScreenSetup() {
     f.setFamily(s.FontName);
     f.setItalic(s.FontItalic != 0);
     txtTempWindow->setFont(f);
-    platform::textbox::setText(txtTempWindow, platform::textbox::text(m_main.txtMain));
+    platform::textbox::setText(txtTempWindow, platform::textbox::text(m_main.pageText()));
 }
 
 void frmTempWindow::cmdTemp_Click(int index) {

@@ -7,8 +7,8 @@
 class QPlainTextEdit;
 class QPushButton;
 
-namespace velmo::reader {
-class frmMain;
+namespace velmo::session {
+class ReaderWindow;
 }
 
 namespace velmo::navigation {
@@ -21,7 +21,7 @@ class frmTempWindow final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmTempWindow)
 
 public:
-    explicit frmTempWindow(reader::frmMain& main);
+    explicit frmTempWindow(session::ReaderWindow& main);
 
     QPlainTextEdit* txtTempWindow = nullptr;
     std::array<QPushButton*, 3> cmdTemp{}; // 0 "Cl&ose", 1 "&Copy", 2 "Select &All"
@@ -36,7 +36,7 @@ protected:
 private:
     void cmdTemp_Click(int index);
 
-    reader::frmMain& m_main;
+    session::ReaderWindow& m_main;
 };
 
 } // namespace velmo::navigation

@@ -6,7 +6,7 @@
 #include "platform/FileExists.h"
 #include "platform/Services.h"
 #include "platform/TextFile.h"
-#include "reader/frmMain.h"
+#include "session/ReaderWindow.h"
 
 #include <QDir>
 
@@ -14,27 +14,27 @@ namespace velmo::output {
 
 using platform::Icon;
 
-void exportNotes(reader::frmMain& main) {
-    const auto book = main.datMain->book();
+void exportNotes(session::ReaderWindow& main) {
+    const auto book = main.bookCursor()->book();
     if (!book)
         return;
     // The note being typed is part of the list; a note that cannot be saved is told of by the note panel.
-    main.datMain->flushNote();
+    main.bookCursor()->flushNote();
     const std::vector<data::Section> noted = data::notedSections(*book);
     if (noted.empty()) {
-        platform::message(&main, Icon::Information,
+        platform::message(main.widget(), Icon::Information,
                           QStringLiteral("The book holds no notes yet, so there are none to export."));
         return;
     }
-    const std::optional<QString> chosen = saveTextFileAs(&main, QStringLiteral("Save your notes as text"));
+    const std::optional<QString> chosen = saveTextFileAs(main.widget(), QStringLiteral("Save your notes as text"));
     if (!chosen)
         return;
     if (platform::FileExists(*chosen) &&
-        platform::message(&main, Icon::Question, QStringLiteral("File Exists. Overwrite it?"),
+        platform::message(main.widget(), Icon::Question, QStringLiteral("File Exists. Overwrite it?"),
                           platform::Buttons::YesNo) != platform::Answer::Yes)
         return;
     if (const Status written = platform::writeTextFile(*chosen, data::notesText(noted)); !written)
-        platform::message(&main, Icon::Exclamation,
+        platform::message(main.widget(), Icon::Exclamation,
                           QStringLiteral("Your notes could not be saved to %1.\n%2")
                               .arg(QDir::toNativeSeparators(*chosen), written.error()));
 }

@@ -8,7 +8,7 @@
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/TextFile.h"
-#include "reader/frmMain.h"
+#include "session/ReaderWindow.h"
 
 #include <QDir>
 
@@ -16,35 +16,35 @@ namespace velmo::output {
 
 using platform::Icon;
 
-void ExportText(reader::frmMain& main) {
-    const std::optional<QString> chosen = saveTextFileAs(&main, QStringLiteral("Save current page as text"));
+void ExportText(session::ReaderWindow& main) {
+    const std::optional<QString> chosen = saveTextFileAs(main.widget(), QStringLiteral("Save current page as text"));
     if (!chosen)
         return;
     const QString path = *chosen;
 
     if (platform::FileExists(path) &&
-        platform::message(&main, Icon::Question, QStringLiteral("File Exists. Overwrite it?"),
+        platform::message(main.widget(), Icon::Question, QStringLiteral("File Exists. Overwrite it?"),
                           platform::Buttons::YesNo) != platform::Answer::Yes)
         return;
 
-    const QString note = main.txtNote ? platform::textbox::text(main.txtNote) : QString();
-    const QString text = exportFileText(main.windowTitle(), platform::textbox::text(main.txtMain), note);
+    const QString note = main.noteText() ? platform::textbox::text(main.noteText()) : QString();
+    const QString text = exportFileText(main.caption(), platform::textbox::text(main.pageText()), note);
     // Saying nothing here would leave the reader believing the page was saved.
     if (const Status written = platform::writeTextFile(path, text); !written)
-        platform::message(&main, Icon::Exclamation,
+        platform::message(main.widget(), Icon::Exclamation,
                           QStringLiteral("The page could not be saved to %1.\n%2")
                               .arg(QDir::toNativeSeparators(path), written.error()));
 }
 
-void printPage(reader::frmMain& main) {
-    if (!platform::services().dialogs->print(&main))
+void printPage(session::ReaderWindow& main) {
+    if (!platform::services().dialogs->print(main.widget()))
         return;
     QString page;
-    if (main.datMain)
-        page = main.datMain->field(u"page").toString();
+    if (main.bookCursor())
+        page = main.bookCursor()->field(u"page").toString();
     // A job the printer refused would otherwise pass for a printed page.
-    if (!PrintText(printedPageText(platform::textbox::text(main.txtMain), page)))
-        platform::message(&main, Icon::Exclamation, QStringLiteral("The page could not be printed."));
+    if (!PrintText(printedPageText(platform::textbox::text(main.pageText()), page)))
+        platform::message(main.widget(), Icon::Exclamation, QStringLiteral("The page could not be printed."));
 }
 
 } // namespace velmo::output

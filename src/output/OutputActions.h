@@ -1,15 +1,15 @@
 #pragma once
 
-namespace velmo::reader {
-class frmMain;
+namespace velmo::session {
+class ReaderWindow;
 }
 
 // Export and print of the page (the File menu).
 namespace velmo::output {
 
 // File, "&Export to Text File".
-void ExportText(reader::frmMain& main);
+void ExportText(session::ReaderWindow& main);
 // File, "&Print".
-void printPage(reader::frmMain& main);
+void printPage(session::ReaderWindow& main);
 
 } // namespace velmo::output

@@ -23,6 +23,9 @@
 #include "reader/AboutActions.h"
 #include "reader/PageText.h"
 #include "reader/ReadingKeys.h"
+#include "search/FindBar.h"
+#include "search/GoToBar.h"
+#include "search/QueryBar.h"
 #include "search/QueryHighlight.h"
 #include "search/SearchActions.h"
 #include "session/State.h"
@@ -174,31 +177,9 @@ void frmMain::createControls() {
     txtNote->viewport()->installEventFilter(this);
     connect(txtNote, &QPlainTextEdit::textChanged, this, &frmMain::txtNote_Change);
 
-    famTextToLookFor = named(new QGroupBox(QStringLiteral("Text to look for"), m_client), "famTextToLookFor");
-    famTextToLookFor->setFont(small);
-    txtFind = named(new QLineEdit(famTextToLookFor), "txtFind");
-    txtFind->setGeometry(twipsRect(120, 240, 2175, 285));
-    txtFind->installEventFilter(this);
-    // Clear of the find box, wide enough for "Whole Word" in today's faces, and below the
-    // frame's top line, which today's frames draw lower than the old ones did; the buttons
-    // under them move down a little to make room.
-    optFind[0] = named(new QRadioButton(QStringLiteral("Whole Word"), famTextToLookFor), "optFind", 0);
-    optFind[0]->setGeometry(twipsRect(2310, 270, 1320, 195));
-    optFind[1] = named(new QRadioButton(QStringLiteral("Any Part"), famTextToLookFor), "optFind", 1);
-    optFind[1]->setGeometry(twipsRect(2310, 465, 1320, 195));
-    optFind[1]->setChecked(true);
-    const std::array<std::pair<int, QString>, 4> finds{{{1, QStringLiteral("&Previous")},
-                                                        {0, QStringLiteral("&Next")},
-                                                        {2, QStringLiteral("&First")},
-                                                        {3, QStringLiteral("&Last")}}};
-    for (std::size_t i = 0; i < finds.size(); ++i) {
-        const auto& [index, caption] = finds[i];
-        auto* button = named(new QPushButton(caption, famTextToLookFor), "cmdFind", index);
-        button->setGeometry(twipsRect(120 + 840 * double(i), 660, 800, 375));
-        button->setAutoDefault(false);
-        cmdFind[std::size_t(index)] = button;
-        connect(button, &QPushButton::clicked, this, [this, index] { search::cmdFind_Click(*this, index); });
-    }
+    famTextToLookFor = new search::FindBar(*this, m_client);
+    // Every menu shortcut wins over the find box's own keys (eventFilter).
+    famTextToLookFor->txtFind->installEventFilter(this);
 
     famMove = named(new QGroupBox(QStringLiteral("Moving between pages"), m_client), "famMove");
     famMove->setFont(small);
@@ -259,29 +240,8 @@ void frmMain::createControls() {
     m_hsbMainFocus->setVisible(false);
     hsbMain->installEventFilter(this);
 
-    famQuery = named(new QGroupBox(QStringLiteral("Query"), m_client), "famQuery");
-    famQuery->setFont(small);
-    cmdQuery[0] = named(new QPushButton(QStringLiteral("&Query"), famQuery), "cmdQuery", 0);
-    cmdQuery[0]->setGeometry(twipsRect(130, 255, 855, 330));
-    cmdQuery[1] = named(new QPushButton(QStringLiteral("&UnQuery"), famQuery), "cmdQuery", 1);
-    cmdQuery[1]->setGeometry(twipsRect(135, 660, 855, 330));
-    for (int i = 0; i < 2; ++i) {
-        cmdQuery[std::size_t(i)]->setAutoDefault(false);
-        connect(cmdQuery[std::size_t(i)], &QPushButton::clicked, this, [this, i] { search::cmdQuery_Click(*this, i); });
-    }
-
-    famGoTo = named(new QGroupBox(QStringLiteral("To Section..."), m_client), "famGoTo");
-    famGoTo->setFont(small);
-    cmbGoto = named(new QComboBox(famGoTo), "cmbGoto");
-    // A little wider than designed, so that "Part One" shows whole in today's faces, and
-    // a little further left, in line with "&Headers", so that it stays inside its frame.
-    cmbGoto->setGeometry(twipsRect(90, 255, 1065, 315));
-    // A choice of the entry already shown still locates it, so the reader can go back to "Part One".
-    connect(cmbGoto, &QComboBox::activated, this, [this] { search::cmbGoto_Click(*this); });
-    cmdGoTo = named(new QPushButton(QStringLiteral("&Headers"), famGoTo), "cmdGoTo");
-    cmdGoTo->setGeometry(twipsRect(90, 645, 975, 330));
-    cmdGoTo->setAutoDefault(false);
-    connect(cmdGoTo, &QPushButton::clicked, this, [this] { search::showHeaders(*this); });
+    famQuery = new search::QueryBar(*this, m_client);
+    famGoTo = new search::GoToBar(*this, m_client);
 
     cmdLocate = named(new QPushButton(QStringLiteral("LOCATE"), m_client), "cmdLocate");
     cmdLocate->setFont(small);
@@ -294,11 +254,25 @@ void frmMain::createControls() {
 
 void frmMain::setTabOrder() {
     // The find bar first, then the frames from left to right, then the page and the note.
-    const QList<QWidget*> order{
-        txtFind,     cmdFind[1],        cmdFind[0],        cmdFind[2],        cmdFind[3],        optFind[0],
-        optFind[1],  datMainButtons[0], datMainButtons[1], datMainButtons[2], datMainButtons[3], hsbMain,
-        cmdQuery[0], cmdQuery[1],       cmbGoto,           cmdGoTo,           txtMain,           cmdBar,
-        txtNote};
+    const QList<QWidget*> order{famTextToLookFor->txtFind,
+                                famTextToLookFor->cmdFind[1],
+                                famTextToLookFor->cmdFind[0],
+                                famTextToLookFor->cmdFind[2],
+                                famTextToLookFor->cmdFind[3],
+                                famTextToLookFor->optFind[0],
+                                famTextToLookFor->optFind[1],
+                                datMainButtons[0],
+                                datMainButtons[1],
+                                datMainButtons[2],
+                                datMainButtons[3],
+                                hsbMain,
+                                famQuery->cmdQuery[0],
+                                famQuery->cmdQuery[1],
+                                famGoTo->cmbGoto,
+                                famGoTo->cmdGoTo,
+                                txtMain,
+                                cmdBar,
+                                txtNote};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 }
@@ -498,6 +472,14 @@ void frmMain::mnuHelp_Click(int index) {
         showAbout(*this);
 }
 
+void frmMain::setFindText(const QString& text) {
+    famTextToLookFor->txtFind->setText(text);
+}
+
+QAction* frmMain::bookmarkMenuItem(int index) {
+    return index >= 0 && index < int(mnuBookMark.size()) ? mnuBookMark[std::size_t(index)] : nullptr;
+}
+
 void frmMain::checkParagraphsPerPage(int k) {
     for (int i = 1; i <= 10; ++i)
         mnuPara[std::size_t(i)]->setChecked(i == k);
@@ -539,12 +521,7 @@ bool frmMain::load() {
         return false;
     platform::CenterForm(this);
 
-    // Filling the list selects its first entry at once; no locate may follow from that either.
-    m_state.SuppressLocate = true;
-    cmbGoto->addItem(m_state.PartName[1]);
-    cmbGoto->addItem(m_state.PartName[2]);
-    cmbGoto->setCurrentIndex(0);
-    m_state.SuppressLocate = false;
+    famGoTo->load();
 
     SettingsRecord.NoteHeight = 700;
     mnuView[2]->setChecked(SettingsRecord.ViewNote);
@@ -585,7 +562,7 @@ bool frmMain::load() {
     }
     hsbMain->setMaximum(int(std::clamp<qint64>(navigation::bookPages(datMain->book().get()).last, kScrollMaximum,
                                                std::numeric_limits<int>::max())));
-    txtFind->setFocus();
+    famTextToLookFor->txtFind->setFocus();
     return true;
 }
 
@@ -724,7 +701,7 @@ void frmMain::WriteTextToScreen() {
     }
     showNote();
 
-    const QString find = txtFind->text();
+    const QString find = famTextToLookFor->txtFind->text();
     const qsizetype at = highlightStart(platform::textbox::text(txtMain), find);
     if (at >= 0) {
         txtMain->setFocus();
@@ -943,7 +920,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (watched == m_client && type == QEvent::Resize) {
         Form_Resize();
-    } else if ((watched == txtMain || watched == txtNote || watched == txtFind) && type == QEvent::ShortcutOverride) {
+    } else if ((watched == txtMain || watched == txtNote || watched == famTextToLookFor->txtFind) &&
+               type == QEvent::ShortcutOverride) {
         // Every menu shortcut wins over a text box's own keys, but where the reader writes
         // (the note and the find box) the editing keys stay with the box: Ctrl+X cuts there
         // and never ends the program, Ctrl+A selects all. In the page text Ctrl+C is Copy,
@@ -962,8 +940,6 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == hsbMain && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
         m_hsbMainFocus->setWidget(type == QEvent::FocusIn ? hsbMain : nullptr);
-    } else if (watched == txtFind && type == QEvent::KeyPress) {
-        search::txtFind_KeyDown(*this, static_cast<QKeyEvent*>(event)->key());
     } else if (watched == txtNote && type == QEvent::FocusOut) {
         applyEmptyNoteRule();
     } else if (watched == txtNote->viewport() && type == QEvent::MouseMove) {

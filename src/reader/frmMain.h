@@ -3,6 +3,10 @@
 #include "data/BookCursor.h"
 #include "reader/MainLayout.h"
 #include "reader/PageScrollBar.h"
+#include "search/FindBar.h"
+#include "search/GoToBar.h"
+#include "search/QueryBar.h"
+#include "session/ReaderWindow.h"
 #include "session/State.h"
 
 #include <QMainWindow>
@@ -28,7 +32,7 @@ namespace velmo::reader {
 // The reader: the page text, the note panel, the four frames along the bottom and
 // the menus that open every other window. Its controls carry their own names and
 // are open to the windows that work on them, as the reader's tools always were.
-class frmMain final : public QMainWindow {
+class frmMain final : public QMainWindow, public session::ReaderWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmMain)
 
@@ -53,21 +57,14 @@ public:
     QPushButton* cmdBar = nullptr;
     QPlainTextEdit* txtNote = nullptr;
 
-    QGroupBox* famTextToLookFor = nullptr;
-    QLineEdit* txtFind = nullptr;
-    std::array<QRadioButton*, 2> optFind{}; // 0 "Whole Word", 1 "Any Part"
-    std::array<QPushButton*, 4> cmdFind{};  // 0 Next, 1 Previous, 2 First, 3 Last
+    search::FindBar* famTextToLookFor = nullptr;
 
     QGroupBox* famMove = nullptr;
     PageScrollBar* hsbMain = nullptr;
     QPushButton* cmdLocate = nullptr;
 
-    QGroupBox* famQuery = nullptr;
-    std::array<QPushButton*, 2> cmdQuery{}; // 0 "&Query", 1 "&UnQuery"
-
-    QGroupBox* famGoTo = nullptr;
-    QComboBox* cmbGoto = nullptr;
-    QPushButton* cmdGoTo = nullptr;
+    search::QueryBar* famQuery = nullptr;
+    search::GoToBar* famGoTo = nullptr;
 
     // The menu bar's six menus, "&File" to "&Help".
     std::array<QMenu*, 6> mnuMain{};
@@ -83,16 +80,16 @@ public:
     std::array<QAction*, 5> mnuHelp{}; // 4 "&About..."
 
     // The only writers of the page text and the caption.
-    void WriteTextToScreen();
+    void WriteTextToScreen() override;
     void AssignCaption(qint64 FromPage, const QString& ToPage);
     // Lays the controls out for the window's size (the resize step's last step).
     void MainFormResize();
     // Copies the settings' fonts and colours to the page and the note, then redraws.
-    void ApplyDisplaySettings();
+    void ApplyDisplaySettings() override;
     // Shows or hides the note panel (View, "&Note Window").
     void toggleNoteWindow();
     // Puts the check mark of "&Sections per page" on item k alone (none when k is outside 1 to 10).
-    void checkParagraphsPerPage(int k);
+    void checkParagraphsPerPage(int k) override;
     // Puts the check mark of "&Font Size" on the item of that size alone (none when no item has it).
     void checkFontSize(int size);
 
@@ -115,8 +112,15 @@ public:
     void hsbMain_Change(int value);
     void hsbMain_Scroll(int value);
 
-    // What the windows of this run share.
-    session::State& state() const { return m_state; }
+    // What the other windows see of the reader.
+    QWidget* widget() override { return this; }
+    QString caption() const override { return windowTitle(); }
+    data::BookCursor* bookCursor() override { return datMain; }
+    QPlainTextEdit* pageText() override { return txtMain; }
+    QPlainTextEdit* noteText() override { return txtNote; }
+    void setFindText(const QString& text) override;
+    QAction* bookmarkMenuItem(int index) override;
+    session::State& state() override { return m_state; }
 
     // The layout in twips as last computed.
     const MainLayout& layoutTwips() const { return m_layout; }

@@ -4,11 +4,11 @@
 #include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
-#include "reader/frmMain.h"
 #include "search/SearchText.h"
 #include "search/frmHeaders.h"
 #include "search/frmNoteSearch.h"
 #include "search/frmQuery.h"
+#include "session/ReaderWindow.h"
 #include "session/State.h"
 
 #include <QComboBox>
@@ -19,63 +19,8 @@
 
 namespace velmo::search {
 
-namespace {
-// Selects the first occurrence of the find text in the page, letter case aside.
-void highlightOnPage(reader::frmMain& main, const QString& text) {
-    const int at = indexOfIgnoringCase(platform::textbox::text(main.txtMain), text);
-    if (at < 0)
-        return;
-    main.txtMain->setFocus();
-    platform::textbox::select(main.txtMain, at, int(text.size()));
-}
-} // namespace
-
-void cmdFind_Click(reader::frmMain& main, int index) {
-    if (index < 0 || index > 3)
-        return;
-    const bool wholeWord = main.optFind[0] && main.optFind[0]->isChecked();
-    main.txtFind->setText(data::findBoxText(main.txtFind->text(), wholeWord));
-    const QString text = main.txtFind->text();
-    if (data::trimBlanks(text).isEmpty()) {
-        platform::message(&main, platform::Icon::Information,
-                          QStringLiteral("Please enter some text to first look for."));
-        return;
-    }
-    data::BookCursor* cursor = main.datMain;
-    if (!cursor || !cursor->isOpen())
-        return;
-
-    const data::BookCursor::Mark saved = cursor->bookmark();
-    main.txtMain->setFocus();
-    if (index == 0 && SearchCurrentTxtBox(main, text))
-        return;
-
-    const data::Criterion criterion = data::Criterion::like(data::Field::Body, data::containsPattern(text));
-    constexpr FindDirection kDirections[] = {FindDirection::Next, FindDirection::Previous, FindDirection::First,
-                                             FindDirection::Last};
-    if (!runFind(*cursor, criterion, kDirections[index])) {
-        // No wrap-around: the reader stays where the search began.
-        cursor->setBookmark(saved);
-        platform::message(&main, platform::Icon::Information,
-                          QStringLiteral("There were no more paragraphs found containing your search text."));
-        return;
-    }
-    highlightOnPage(main, text);
-}
-
-void txtFind_KeyDown(reader::frmMain& main, int key) {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == 13) {
-        if (main.cmdFind[0])
-            main.cmdFind[0]->click();
-        else
-            cmdFind_Click(main, 0);
-    }
-    // The caret stays where the highlight began; the highlight itself goes.
-    platform::textbox::select(main.txtMain, platform::textbox::selStart(main.txtMain), 0);
-}
-
-bool SearchCurrentTxtBox(reader::frmMain& main, const QString& locate) {
-    QPlainTextEdit* page = main.txtMain;
+bool SearchCurrentTxtBox(session::ReaderWindow& main, const QString& locate) {
+    QPlainTextEdit* page = main.pageText();
     const int start = platform::textbox::selStart(page);
     // Right after a redraw the caret stands at the very beginning: nothing found on
     // this page yet, so the search goes on in the book.
@@ -90,48 +35,47 @@ bool SearchCurrentTxtBox(reader::frmMain& main, const QString& locate) {
     return true;
 }
 
-void cmdQuery_Click(reader::frmMain& main, int index) {
+void cmdQuery_Click(session::ReaderWindow& main, int index) {
     if (index == 0) {
         static QPointer<frmQuery> query;
-        platform::showOnce(query, &main, [&main] { return new frmQuery(main); });
+        platform::showOnce(query, main.widget(), [&main] { return new frmQuery(main); });
         return;
     }
     if (index == 1) {
         // UnQuery: the whole book again from its first section.
         main.state().QueryActive = false;
-        if (main.datMain && main.datMain->isOpen()) {
-            main.datMain->setRecordSource(std::nullopt);
-            main.datMain->refresh();
+        if (main.bookCursor() && main.bookCursor()->isOpen()) {
+            main.bookCursor()->setRecordSource(std::nullopt);
+            main.bookCursor()->refresh();
         }
     }
 }
 
-void cmbGoto_Click(reader::frmMain& main) {
+void cmbGoto_Click(session::ReaderWindow& main, const QString& choice) {
     if (main.state().SuppressLocate)
         return;
     if (main.state().QueryActive) {
-        platform::message(&main, platform::Icon::Exclamation,
+        platform::message(main.widget(), platform::Icon::Exclamation,
                           QStringLiteral("You can't use this tool in a query. Press the UnQuery button if need be."));
         return;
     }
-    if (!main.datMain || !main.datMain->isOpen() || !main.cmbGoto)
+    if (!main.bookCursor() || !main.bookCursor()->isOpen())
         return;
-    main.datMain->findFirst(
-        data::Criterion::textEquals(data::Field::Roman, data::trimBlanks(main.cmbGoto->currentText())));
+    main.bookCursor()->findFirst(data::Criterion::textEquals(data::Field::Roman, data::trimBlanks(choice)));
 }
 
-void showHeaders(reader::frmMain& main) {
+void showHeaders(session::ReaderWindow& main) {
     static QPointer<frmHeaders> headers;
-    platform::showOnce(headers, &main, [&main] {
+    platform::showOnce(headers, main.widget(), [&main] {
         auto* index = new frmHeaders(main);
         index->load();
         return index;
     });
 }
 
-void showNoteSearch(reader::frmMain& main) {
+void showNoteSearch(session::ReaderWindow& main) {
     static QPointer<frmNoteSearch> noteSearch;
-    platform::showOnce(noteSearch, &main, [&main] { return new frmNoteSearch(main); });
+    platform::showOnce(noteSearch, main.widget(), [&main] { return new frmNoteSearch(main); });
 }
 
 } // namespace velmo::search

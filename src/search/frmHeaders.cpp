@@ -5,8 +5,8 @@
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
-#include "reader/frmMain.h"
 #include "search/SearchText.h"
+#include "session/ReaderWindow.h"
 #include "session/State.h"
 
 #include <QCloseEvent>
@@ -19,7 +19,7 @@
 
 namespace velmo::search {
 
-frmHeaders::frmHeaders(reader::frmMain& main) : QDialog(&main), m_main(main) {
+frmHeaders::frmHeaders(session::ReaderWindow& main) : QDialog(main.widget()), m_main(main) {
     using platform::twipsRect;
     setObjectName(QStringLiteral("frmHeaders"));
     setWindowTitle(QStringLiteral("All Headers"));
@@ -72,7 +72,7 @@ void frmHeaders::load() {
 }
 
 void frmHeaders::SetupScreen() {
-    data::BookCursor* cursor = m_main.datMain;
+    data::BookCursor* cursor = m_main.bookCursor();
     if (!cursor || !cursor->isOpen()) {
         recoverFromFailure();
         return;
@@ -133,7 +133,7 @@ void frmHeaders::recoverFromFailure() {
     m_main.state().QueryActive = false;
     m_main.state().SuppressLocate = false;
     m_main.state().ScreenBusy = false;
-    if (data::BookCursor* cursor = m_main.datMain; cursor && cursor->isOpen()) {
+    if (data::BookCursor* cursor = m_main.bookCursor(); cursor && cursor->isOpen()) {
         cursor->setRecordSource(std::nullopt);
         cursor->refresh();
     }
@@ -145,7 +145,7 @@ void frmHeaders::Go() {
     const int line = lstAll->currentRow();
     if (line < 0 || line >= int(HeaderID.size()) || lstAll->selectedItems().isEmpty())
         return;
-    if (data::BookCursor* cursor = m_main.datMain) {
+    if (data::BookCursor* cursor = m_main.bookCursor()) {
         if (HeaderID[line])
             cursor->findFirst(data::Criterion::numberEquals(data::Field::ID, double(*HeaderID[line])));
         else

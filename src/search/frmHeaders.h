@@ -11,8 +11,8 @@ class QGroupBox;
 class QListWidget;
 class QPushButton;
 
-namespace velmo::reader {
-class frmMain;
+namespace velmo::session {
+class ReaderWindow;
 }
 
 namespace velmo::search {
@@ -27,7 +27,7 @@ class frmHeaders final : public QDialog {
 public:
     static constexpr int kMaxLines = 500;
 
-    explicit frmHeaders(reader::frmMain& main);
+    explicit frmHeaders(session::ReaderWindow& main);
     ~frmHeaders() override;
 
     QGroupBox* famHeaders = nullptr;
@@ -57,7 +57,7 @@ protected:
 private:
     void recoverFromFailure();
 
-    reader::frmMain& m_main;
+    session::ReaderWindow& m_main;
     // Where each line's section stands, for a section without an ID.
     std::vector<data::BookCursor::Mark> m_marks;
     bool m_unloaded = false;

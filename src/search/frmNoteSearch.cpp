@@ -5,8 +5,8 @@
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
-#include "reader/frmMain.h"
 #include "search/SearchText.h"
+#include "session/ReaderWindow.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -16,7 +16,7 @@
 
 namespace velmo::search {
 
-frmNoteSearch::frmNoteSearch(reader::frmMain& main) : QDialog(&main), m_main(main) {
+frmNoteSearch::frmNoteSearch(session::ReaderWindow& main) : QDialog(main.widget()), m_main(main) {
     using platform::twipsRect;
     setObjectName(QStringLiteral("frmNoteSearch"));
     setWindowTitle(QStringLiteral("Search Notes"));
@@ -82,8 +82,8 @@ void frmNoteSearch::cmdNoteSearch_Click(int index) {
         txtNoteSearch->setFocus();
         return;
     }
-    data::BookCursor* cursor = m_main.datMain;
-    QPlainTextEdit* note = m_main.txtNote;
+    data::BookCursor* cursor = m_main.bookCursor();
+    QPlainTextEdit* note = m_main.noteText();
     if (!cursor || !cursor->isOpen() || !note) {
         close();
         return;
@@ -103,7 +103,7 @@ void frmNoteSearch::cmdNoteSearch_Click(int index) {
             return;
         }
         // The reader goes on in the note: the main window takes the keys back from this one.
-        m_main.activateWindow();
+        m_main.widget()->activateWindow();
         note->setFocus();
         const QString shown = platform::textbox::text(note);
         // The exact letters first; a note found through other letter case is

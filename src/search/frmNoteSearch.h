@@ -8,8 +8,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace velmo::reader {
-class frmMain;
+namespace velmo::session {
+class ReaderWindow;
 }
 
 namespace velmo::search {
@@ -22,7 +22,7 @@ class frmNoteSearch final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmNoteSearch)
 
 public:
-    explicit frmNoteSearch(reader::frmMain& main);
+    explicit frmNoteSearch(session::ReaderWindow& main);
     ~frmNoteSearch() override;
 
     QLabel* lblNoteSearch = nullptr;
@@ -41,7 +41,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    reader::frmMain& m_main;
+    session::ReaderWindow& m_main;
     bool m_placed = false;
     bool m_unloaded = false;
 };

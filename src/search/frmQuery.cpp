@@ -6,9 +6,9 @@
 #include "platform/Title.h"
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
-#include "reader/frmMain.h"
 #include "search/SearchActions.h"
 #include "search/SearchText.h"
+#include "session/ReaderWindow.h"
 #include "session/State.h"
 
 #include <QCheckBox>
@@ -29,7 +29,7 @@ int rowTop(int row) {
 }
 } // namespace
 
-frmQuery::frmQuery(reader::frmMain& main) : QDialog(&main), m_main(main) {
+frmQuery::frmQuery(session::ReaderWindow& main) : QDialog(main.widget()), m_main(main) {
     using platform::twipsRect;
     setObjectName(QStringLiteral("frmQuery"));
     setWindowTitle(QStringLiteral("Query to view only certain paragraphs"));
@@ -136,7 +136,7 @@ void frmQuery::DisplaySQLResults() {
     const auto criterion = MakeSQLString();
     if (!criterion)
         return;
-    data::BookCursor* cursor = m_main.datMain;
+    data::BookCursor* cursor = m_main.bookCursor();
     if (!cursor || !cursor->isOpen()) {
         platform::services().messages->show(this, platform::Icon::None, platform::Buttons::Ok, platform::kTitle,
                                             QStringLiteral("Error in Displaying Query: \n\nThe book is not open."));
@@ -155,7 +155,7 @@ void frmQuery::DisplaySQLResults() {
         if (cursor->isTable())
             m_main.state().QueryActive = false;
 
-        m_main.txtFind->setText(firstText);
+        m_main.setFindText(firstText);
         if (chkHeader->isChecked()) {
             ShowNumberFound(QStringLiteral("Clear"));
             showHeaders(m_main);
@@ -164,9 +164,9 @@ void frmQuery::DisplaySQLResults() {
             ShowNumberFound(QString());
         }
         if (cursor->isTable()) {
-            m_main.txtFind->setText(firstText);
-            m_main.show();
-            m_main.repaint();
+            m_main.setFindText(firstText);
+            m_main.widget()->show();
+            m_main.widget()->repaint();
             m_main.WriteTextToScreen();
         }
         cursor->moveFirst();
@@ -176,7 +176,7 @@ void frmQuery::DisplaySQLResults() {
 }
 
 void frmQuery::ShowNumberFound(const QString& choice) {
-    const data::BookCursor* cursor = m_main.datMain;
+    const data::BookCursor* cursor = m_main.bookCursor();
     if (!cursor || cursor->isTable() || choice == QLatin1String("Clear"))
         return;
     platform::message(this, platform::Icon::Information, queryCountMessage(cursor->recordCount()));
@@ -195,8 +195,8 @@ void frmQuery::cmdQuery_Click(int index) {
         break;
     case 2:
         close();
-        m_main.show();
-        m_main.activateWindow();
+        m_main.widget()->show();
+        m_main.widget()->activateWindow();
         break;
     default:
         break;

@@ -14,8 +14,8 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
-namespace velmo::reader {
-class frmMain;
+namespace velmo::session {
+class ReaderWindow;
 }
 
 namespace velmo::search {
@@ -28,7 +28,7 @@ class frmQuery final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmQuery)
 
 public:
-    explicit frmQuery(reader::frmMain& main);
+    explicit frmQuery(session::ReaderWindow& main);
     ~frmQuery() override;
 
     QGroupBox* famQuery = nullptr;
@@ -57,7 +57,7 @@ private:
     void loadForm();
     void saveTexts();
 
-    reader::frmMain& m_main;
+    session::ReaderWindow& m_main;
     bool m_running = false;
     bool m_unloaded = false;
 };

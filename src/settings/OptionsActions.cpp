@@ -1,15 +1,15 @@
 #include "settings/OptionsActions.h"
 
 #include "platform/Placement.h"
-#include "reader/frmMain.h"
+#include "session/ReaderWindow.h"
 #include "settings/frmoptions.h"
 
 namespace velmo::settings {
 
-void showOptions(reader::frmMain& main) {
+void showOptions(session::ReaderWindow& main) {
     // One dialog at a time: asked for again while it is open, it comes to the front.
     static QPointer<frmoptions> options;
-    platform::showOnce(options, &main, [&main] { return new frmoptions(main); });
+    platform::showOnce(options, main.widget(), [&main] { return new frmoptions(main); });
 }
 
 } // namespace velmo::settings

@@ -2,13 +2,13 @@
 
 #include <QString>
 
-namespace velmo::reader {
-class frmMain;
+namespace velmo::session {
+class ReaderWindow;
 }
 
 // The Options dialog (Tools, "&Options...").
 namespace velmo::settings {
 
-void showOptions(reader::frmMain& main);
+void showOptions(session::ReaderWindow& main);
 
 } // namespace velmo::settings

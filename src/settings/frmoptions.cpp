@@ -4,7 +4,7 @@
 #include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
-#include "reader/frmMain.h"
+#include "session/ReaderWindow.h"
 
 #include <QComboBox>
 #include <QFontInfo>
@@ -51,9 +51,9 @@ QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, cons
 
 } // namespace
 
-frmoptions::frmoptions(reader::frmMain& main)
-    : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint),
+frmoptions::frmoptions(session::ReaderWindow& main)
+    : QDialog(main.widget(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                 Qt::MSWindowsFixedSizeDialogHint),
       m_main(&main) {
     setObjectName(QStringLiteral("frmoptions"));
     setWindowTitle(QStringLiteral("Options"));

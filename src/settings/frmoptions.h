@@ -12,8 +12,8 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace velmo::reader {
-class frmMain;
+namespace velmo::session {
+class ReaderWindow;
 }
 
 namespace velmo::settings {
@@ -31,7 +31,7 @@ class frmoptions final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmoptions)
 
 public:
-    explicit frmoptions(reader::frmMain& main);
+    explicit frmoptions(session::ReaderWindow& main);
     ~frmoptions() override;
 
     // Takes a fresh copy of the settings and shows it.
@@ -65,7 +65,7 @@ private:
     // Runs one of the platform's font or colour dialogs on the dialog's behalf.
     template <class Dialog> auto ask(Dialog dialog) -> decltype(dialog());
 
-    reader::frmMain* m_main = nullptr;
+    session::ReaderWindow* m_main = nullptr;
     SettingsRecordType m_settings;
     bool m_asking = false;
 };

@@ -111,8 +111,8 @@ private slots:
             QVERIFY(!size->isChecked());
         QCOMPARE(platform::textbox::text(main->txtMain), QStringLiteral("First\r\n\r\nSecond\r\n\r\n"));
         QCOMPARE(main->windowTitle(), QStringLiteral("The Velmoran - Section: Part One  pp.1-2"));
-        QCOMPARE(main->cmbGoto->count(), 2);
-        QCOMPARE(main->cmbGoto->currentText(), QStringLiteral("Part One"));
+        QCOMPARE(main->famGoTo->cmbGoto->count(), 2);
+        QCOMPARE(main->famGoTo->cmbGoto->currentText(), QStringLiteral("Part One"));
         QVERIFY(m_messages->shown.empty());
     }
 
@@ -160,7 +160,7 @@ private slots:
                                    section(2, 2, QStringLiteral("Part One"), QStringLiteral("Second"))}));
         const auto main = app::startProgram(m_home->state);
         QVERIFY(main);
-        QCOMPARE(main->cmbGoto->currentText(), QStringLiteral("Part One"));
+        QCOMPARE(main->famGoTo->cmbGoto->currentText(), QStringLiteral("Part One"));
         QCOMPARE(main->datMain->field(u"ID").toInt(), 1);
         QVERIFY(platform::textbox::text(main->txtMain).startsWith(QStringLiteral("First")));
         QVERIFY(m_messages->shown.empty());

@@ -144,7 +144,7 @@ private slots:
 
     void theFindTextIsHighlighted() {
         open(smallBook());
-        m_main->txtFind->setText(QStringLiteral("WORD"));
+        m_main->famTextToLookFor->txtFind->setText(QStringLiteral("WORD"));
         m_main->WriteTextToScreen();
         QCOMPARE(QApplication::focusWidget(), m_main->txtMain);
         const int expected = int(QString("Alpha body" + kCrLf2 + "Beta ").size());
@@ -154,11 +154,11 @@ private slots:
 
     void aOneCharacterFindSelectsNothing() {
         open(smallBook());
-        m_main->txtFind->setFocus();
-        m_main->txtFind->setText(QStringLiteral("a"));
+        m_main->famTextToLookFor->txtFind->setFocus();
+        m_main->famTextToLookFor->txtFind->setText(QStringLiteral("a"));
         m_main->WriteTextToScreen();
         QCOMPARE(platform::textbox::selLength(m_main->txtMain), 0);
-        QCOMPARE(QApplication::focusWidget(), m_main->txtFind);
+        QCOMPARE(QApplication::focusWidget(), m_main->famTextToLookFor->txtFind);
     }
 
     void aBusyScreenIsNotRedrawn() {

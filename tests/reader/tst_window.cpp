@@ -119,23 +119,23 @@ private slots:
         QCOMPARE(m_main->famMove->title(), QStringLiteral("Moving between pages"));
         QCOMPARE(m_main->famQuery->title(), QStringLiteral("Query"));
         QCOMPARE(m_main->famGoTo->title(), QStringLiteral("To Section..."));
-        QCOMPARE(m_main->cmdGoTo->text(), QStringLiteral("&Headers"));
-        QCOMPARE(m_main->cmdQuery[0]->text(), QStringLiteral("&Query"));
-        QCOMPARE(m_main->cmdQuery[1]->text(), QStringLiteral("&UnQuery"));
-        QCOMPARE(m_main->optFind[0]->text(), QStringLiteral("Whole Word"));
-        QCOMPARE(m_main->optFind[1]->text(), QStringLiteral("Any Part"));
-        QVERIFY(m_main->optFind[1]->isChecked());
+        QCOMPARE(m_main->famGoTo->cmdGoTo->text(), QStringLiteral("&Headers"));
+        QCOMPARE(m_main->famQuery->cmdQuery[0]->text(), QStringLiteral("&Query"));
+        QCOMPARE(m_main->famQuery->cmdQuery[1]->text(), QStringLiteral("&UnQuery"));
+        QCOMPARE(m_main->famTextToLookFor->optFind[0]->text(), QStringLiteral("Whole Word"));
+        QCOMPARE(m_main->famTextToLookFor->optFind[1]->text(), QStringLiteral("Any Part"));
+        QVERIFY(m_main->famTextToLookFor->optFind[1]->isChecked());
         const std::array<QString, 4> captions{"&Next", "&Previous", "&First", "&Last"};
         const std::array<int, 4> lefts{960, 120, 1800, 2640};
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(m_main->cmdFind[std::size_t(i)]->text(), captions[std::size_t(i)]);
-            QCOMPARE(m_main->cmdFind[std::size_t(i)]->geometry(),
+            QCOMPARE(m_main->famTextToLookFor->cmdFind[std::size_t(i)]->text(), captions[std::size_t(i)]);
+            QCOMPARE(m_main->famTextToLookFor->cmdFind[std::size_t(i)]->geometry(),
                      platform::twipsRect(lefts[std::size_t(i)], 660, 800, 375));
         }
-        QCOMPARE(m_main->txtFind->geometry(), platform::twipsRect(120, 240, 2175, 285));
+        QCOMPARE(m_main->famTextToLookFor->txtFind->geometry(), platform::twipsRect(120, 240, 2175, 285));
         QCOMPARE(m_main->hsbMain->geometry(), platform::twipsRect(120, 735, 2790, 255));
-        QCOMPARE(m_main->cmdGoTo->geometry(), platform::twipsRect(90, 645, 975, 330));
-        QCOMPARE(m_main->cmbGoto->itemText(1), QStringLiteral("Part Two"));
+        QCOMPARE(m_main->famGoTo->cmdGoTo->geometry(), platform::twipsRect(90, 645, 975, 330));
+        QCOMPARE(m_main->famGoTo->cmbGoto->itemText(1), QStringLiteral("Part Two"));
         QCOMPARE(m_main->datMainControl->findChild<QWidget*>(QStringLiteral("datMainCaption"))->property("text"),
                  QVariant(QStringLiteral("Click to move around")));
         QCOMPARE(m_main->cmdLocate->text(), QStringLiteral("LOCATE"));
@@ -160,10 +160,10 @@ private slots:
             }
         }
         // The options stand below the frame's top line too.
-        for (QRadioButton* option : m_main->optFind) {
+        for (QRadioButton* option : m_main->famTextToLookFor->optFind) {
             QVERIFY(m_main->famTextToLookFor->contentsRect().contains(option->geometry()));
             QVERIFY(option->width() >= option->sizeHint().width());
-            QVERIFY(!option->geometry().intersects(m_main->txtFind->geometry()));
+            QVERIFY(!option->geometry().intersects(m_main->famTextToLookFor->txtFind->geometry()));
         }
     }
 
@@ -590,21 +590,21 @@ private slots:
         QCOMPARE(m_home->ends, 0);
         QVERIFY(m_main->isVisible());
 
-        m_main->txtFind->setFocus();
-        m_main->txtFind->setText(QStringLiteral("word"));
-        m_main->txtFind->selectAll();
-        QTest::keyClick(m_main->txtFind, Qt::Key_X, Qt::ControlModifier);
-        QCOMPARE(m_main->txtFind->text(), QString());
+        m_main->famTextToLookFor->txtFind->setFocus();
+        m_main->famTextToLookFor->txtFind->setText(QStringLiteral("word"));
+        m_main->famTextToLookFor->txtFind->selectAll();
+        QTest::keyClick(m_main->famTextToLookFor->txtFind, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(m_main->famTextToLookFor->txtFind->text(), QString());
         QCOMPARE(exits.count(), 0);
     }
 
     void ctrlASelectsAllWhereTheReaderWritesAndAddsABookmarkElsewhere() {
         open();
         QSignalSpy adds(m_main->mnuBookMark[0], &QAction::triggered);
-        m_main->txtFind->setText(QStringLiteral("two words"));
-        m_main->txtFind->setFocus();
-        QTest::keyClick(m_main->txtFind, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(m_main->txtFind->selectedText(), QStringLiteral("two words"));
+        m_main->famTextToLookFor->txtFind->setText(QStringLiteral("two words"));
+        m_main->famTextToLookFor->txtFind->setFocus();
+        QTest::keyClick(m_main->famTextToLookFor->txtFind, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(m_main->famTextToLookFor->txtFind->selectedText(), QStringLiteral("two words"));
         m_main->txtNote->setFocus();
         m_main->txtNote->moveCursor(QTextCursor::End);
         QTest::keyClick(m_main->txtNote, Qt::Key_A, Qt::ControlModifier);
@@ -620,7 +620,8 @@ private slots:
     void ctrlYReachesItsMenuFromTheBoxesTheReaderWritesIn() {
         open();
         QSignalSpy noteSearches(m_main->mnuTools[3], &QAction::triggered);
-        for (QWidget* box : {static_cast<QWidget*>(m_main->txtFind), static_cast<QWidget*>(m_main->txtNote)}) {
+        for (QWidget* box :
+             {static_cast<QWidget*>(m_main->famTextToLookFor->txtFind), static_cast<QWidget*>(m_main->txtNote)}) {
             box->setFocus();
             QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
         }
@@ -641,7 +642,7 @@ private slots:
         const QString page = platform::textbox::text(m_main->txtMain);
         QCOMPARE(page, QStringLiteral("Alpha\r\n\r\nBeta\r\n\r\nGamma\r\n\r\nDelta\r\n\r\n"));
         // As after a find: the focus in the page, the word selected.
-        m_main->txtFind->setText(QStringLiteral("beta"));
+        m_main->famTextToLookFor->txtFind->setText(QStringLiteral("beta"));
         m_main->WriteTextToScreen();
         QCOMPARE(QApplication::focusWidget(), m_main->txtMain);
         QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
@@ -683,8 +684,8 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, menu);
         open();
-        QSignalSpy first(m_main->cmdFind[2], &QPushButton::clicked);
-        QSignalSpy headers(m_main->cmdGoTo, &QPushButton::clicked);
+        QSignalSpy first(m_main->famTextToLookFor->cmdFind[2], &QPushButton::clicked);
+        QSignalSpy headers(m_main->famGoTo->cmdGoTo, &QPushButton::clicked);
         m_main->txtMain->setFocus();
         QTest::keyClick(m_main->txtMain, Qt::Key(key), Qt::AltModifier);
         QTRY_VERIFY(m_main->mnuMain[std::size_t(menu)]->isVisible());
@@ -696,8 +697,8 @@ private slots:
 
     void theOtherButtonsAnswerTheirAccessKeys() {
         open();
-        QSignalSpy next(m_main->cmdFind[0], &QPushButton::clicked);
-        QSignalSpy query(m_main->cmdQuery[1], &QPushButton::clicked);
+        QSignalSpy next(m_main->famTextToLookFor->cmdFind[0], &QPushButton::clicked);
+        QSignalSpy query(m_main->famQuery->cmdQuery[1], &QPushButton::clicked);
         m_main->txtMain->setFocus();
         QTest::keyClick(m_main->txtMain, Qt::Key_N, Qt::AltModifier);
         QTRY_COMPARE(next.count(), 1);
@@ -707,27 +708,36 @@ private slots:
 
     void tabWalksTheFramesInOrder() {
         open();
-        m_main->txtFind->setFocus();
-        const QList<QWidget*> expected{m_main->cmdFind[1],        m_main->cmdFind[0],
-                                       m_main->cmdFind[2],        m_main->cmdFind[3],
-                                       m_main->optFind[0],        m_main->datMainButtons[0],
-                                       m_main->datMainButtons[1], m_main->datMainButtons[2],
-                                       m_main->datMainButtons[3], m_main->hsbMain,
-                                       m_main->cmdQuery[0],       m_main->cmdQuery[1],
-                                       m_main->cmbGoto,           m_main->cmdGoTo,
-                                       m_main->txtMain,           m_main->cmdBar,
-                                       m_main->txtNote,           m_main->txtFind};
+        m_main->famTextToLookFor->txtFind->setFocus();
+        const QList<QWidget*> expected{m_main->famTextToLookFor->cmdFind[1],
+                                       m_main->famTextToLookFor->cmdFind[0],
+                                       m_main->famTextToLookFor->cmdFind[2],
+                                       m_main->famTextToLookFor->cmdFind[3],
+                                       m_main->famTextToLookFor->optFind[0],
+                                       m_main->datMainButtons[0],
+                                       m_main->datMainButtons[1],
+                                       m_main->datMainButtons[2],
+                                       m_main->datMainButtons[3],
+                                       m_main->hsbMain,
+                                       m_main->famQuery->cmdQuery[0],
+                                       m_main->famQuery->cmdQuery[1],
+                                       m_main->famGoTo->cmbGoto,
+                                       m_main->famGoTo->cmdGoTo,
+                                       m_main->txtMain,
+                                       m_main->cmdBar,
+                                       m_main->txtNote,
+                                       m_main->famTextToLookFor->txtFind};
         for (QWidget* widget : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), widget);
         }
         // With the panel hidden, Tab never lands in a box the reader cannot see.
         m_main->toggleNoteWindow();
-        m_main->cmdGoTo->setFocus();
-        QTest::keyClick(m_main->cmdGoTo, Qt::Key_Tab);
+        m_main->famGoTo->cmdGoTo->setFocus();
+        QTest::keyClick(m_main->famGoTo->cmdGoTo, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), m_main->txtMain);
         QTest::keyClick(m_main->txtMain, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), m_main->txtFind);
+        QCOMPARE(QApplication::focusWidget(), m_main->famTextToLookFor->txtFind);
     }
 
     void theScrollBarShowsWhenItHasTheFocus() {
@@ -741,13 +751,13 @@ private slots:
         QVERIFY(ring->isVisible());
         QCOMPARE(ring->widget(), m_main->hsbMain);
         QTest::keyClick(m_main->hsbMain, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), m_main->cmdQuery[0]);
+        QCOMPARE(QApplication::focusWidget(), m_main->famQuery->cmdQuery[0]);
         QVERIFY(!ring->isVisible());
     }
 
     void theFindBoxComesFirst() {
         open();
-        QCOMPARE(QApplication::focusWidget(), m_main->txtFind);
+        QCOMPARE(QApplication::focusWidget(), m_main->famTextToLookFor->txtFind);
     }
 };
 

@@ -19,9 +19,9 @@ class FindBarTest final : public QObject {
     test::RecordingServices m_services;
 
     void find(reader::frmMain& main, const QString& text, int button, bool wholeWord = false) {
-        main.optFind[wholeWord ? 0 : 1]->setChecked(true);
-        main.txtFind->setText(text);
-        main.cmdFind[button]->click();
+        main.famTextToLookFor->optFind[wholeWord ? 0 : 1]->setChecked(true);
+        main.famTextToLookFor->txtFind->setText(text);
+        main.famTextToLookFor->cmdFind[button]->click();
     }
     QStringList texts() const {
         QStringList all;
@@ -43,17 +43,17 @@ private slots:
                                      1);
         QVERIFY(main);
         find(*main, QStringLiteral("  love "), 2, true);
-        QCOMPARE(main->txtFind->text(), QStringLiteral(" love "));
+        QCOMPARE(main->famTextToLookFor->txtFind->text(), QStringLiteral(" love "));
         QCOMPARE(test::currentId(*main), 5);
         QCOMPARE(platform::textbox::selStart(main->txtMain), 5);
         QCOMPARE(platform::textbox::selText(main->txtMain), QStringLiteral(" love "));
 
-        find(*main, main->txtFind->text(), 3, true);
+        find(*main, main->famTextToLookFor->txtFind->text(), 3, true);
         QCOMPARE(test::currentId(*main), 5);
-        find(*main, main->txtFind->text(), 1, true);
+        find(*main, main->famTextToLookFor->txtFind->text(), 1, true);
         QCOMPARE(test::currentId(*main), 5);
         QCOMPARE(lastMessage(), kNoMore);
-        QCOMPARE(main->txtFind->text(), QStringLiteral(" love "));
+        QCOMPARE(main->famTextToLookFor->txtFind->text(), QStringLiteral(" love "));
     }
 
     void caseIsIgnoredInFindAndHighlight() {
@@ -84,13 +84,13 @@ private slots:
         // "one love" CR LF CR LF "two love": the second occurrence is on the same page.
         const std::vector<Step> walk{{1, 16}, {2, 4}, {4, 5}};
         for (const Step& step : walk) {
-            main->cmdFind[0]->click();
+            main->famTextToLookFor->cmdFind[0]->click();
             QCOMPARE(test::currentId(*main), step.id);
             QCOMPARE(platform::textbox::selStart(main->txtMain), step.selStart);
             QCOMPARE(platform::textbox::selText(main->txtMain), QStringLiteral("love"));
         }
         QVERIFY(m_services.messages->shown.empty());
-        main->cmdFind[0]->click();
+        main->famTextToLookFor->cmdFind[0]->click();
         QCOMPARE(test::currentId(*main), 4);
         QCOMPARE(lastMessage(), kNoMore);
     }
@@ -194,7 +194,7 @@ private slots:
         for (int button = 0; button < 4; ++button) {
             m_services.messages->shown.clear();
             find(*main, QStringLiteral("    "), button, wholeWord);
-            QCOMPARE(main->txtFind->text(), box);
+            QCOMPARE(main->famTextToLookFor->txtFind->text(), box);
             QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
             QCOMPARE(lastMessage(), QStringLiteral("Please enter some text to first look for."));
             QCOMPARE(test::currentId(*main), 2);
@@ -206,23 +206,23 @@ private slots:
             {section(1, 3, {}, "none"), section(2, 3, {}, "some love here"), section(3, 4, {}, "more love")}, 1);
         QVERIFY(main);
         main->activateWindow();
-        main->txtFind->setFocus();
-        QTest::keyClicks(main->txtFind, QStringLiteral("love"));
-        QTest::keyClick(main->txtFind, Qt::Key_Return);
+        main->famTextToLookFor->txtFind->setFocus();
+        QTest::keyClicks(main->famTextToLookFor->txtFind, QStringLiteral("love"));
+        QTest::keyClick(main->famTextToLookFor->txtFind, Qt::Key_Return);
         QCOMPARE(test::currentId(*main), 2);
         QCOMPARE(platform::textbox::selStart(main->txtMain), 5);
         QCOMPARE(platform::textbox::selLength(main->txtMain), 0);
 
         // The caret after the first character: Enter moves on to the next section.
-        main->txtFind->setFocus();
-        QTest::keyClick(main->txtFind, Qt::Key_Enter);
+        main->famTextToLookFor->txtFind->setFocus();
+        QTest::keyClick(main->famTextToLookFor->txtFind, Qt::Key_Enter);
         QCOMPARE(test::currentId(*main), 3);
         QCOMPARE(platform::textbox::selStart(main->txtMain), 5);
         QCOMPARE(platform::textbox::selLength(main->txtMain), 0);
 
         platform::textbox::select(main->txtMain, 5, 4);
-        main->txtFind->setFocus();
-        QTest::keyClick(main->txtFind, Qt::Key_End);
+        main->famTextToLookFor->txtFind->setFocus();
+        QTest::keyClick(main->famTextToLookFor->txtFind, Qt::Key_End);
         QCOMPARE(platform::textbox::selStart(main->txtMain), 5);
         QCOMPARE(platform::textbox::selLength(main->txtMain), 0);
     }

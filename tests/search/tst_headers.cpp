@@ -17,7 +17,7 @@ using test::section;
 
 namespace {
 frmHeaders* openIndex(reader::frmMain& main) {
-    main.cmdGoTo->click();
+    main.famGoTo->cmdGoTo->click();
     return test::openWindow<frmHeaders>(main);
 }
 
@@ -89,7 +89,7 @@ private slots:
             rows[i].body = *rows[i].body + QStringLiteral(" chosen");
         auto main = test::openReader(rows, 4);
         QVERIFY(main);
-        main->cmdQuery[0]->click();
+        main->famQuery->cmdQuery[0]->click();
         auto* dialog = test::openWindow<search::frmQuery>(*main);
         QVERIFY(dialog);
         dialog->txtQuery[0]->setText(QStringLiteral("chosen"));
@@ -143,7 +143,7 @@ private slots:
         auto main = test::openReader(test::numberedBook(20), 4);
         QVERIFY(main);
         moveTo(*main, 5);
-        main->cmdQuery[0]->click();
+        main->famQuery->cmdQuery[0]->click();
         auto* dialog = test::openWindow<search::frmQuery>(*main);
         QVERIFY(dialog);
         QVERIFY(test::becomesActive(dialog));
@@ -202,7 +202,7 @@ private slots:
         frmHeaders* index = openIndex(*main);
         QVERIFY(index);
         QVERIFY(test::becomesActive(index));
-        main->cmdQuery[0]->click();
+        main->famQuery->cmdQuery[0]->click();
         auto* dialog = test::openWindow<search::frmQuery>(*main);
         QVERIFY(dialog);
         QVERIFY(test::becomesActive(dialog));

@@ -21,12 +21,12 @@ std::vector<data::Section> partsBook() {
 
 // What the list does when the reader picks an entry: it becomes current, then is activated.
 void choose(reader::frmMain& main, int index) {
-    main.cmbGoto->setCurrentIndex(index);
-    emit main.cmbGoto->activated(index);
+    main.famGoTo->cmbGoto->setCurrentIndex(index);
+    emit main.famGoTo->cmbGoto->activated(index);
 }
 
 void runQuery(reader::frmMain& main, const QString& text) {
-    main.cmdQuery[0]->click();
+    main.famQuery->cmdQuery[0]->click();
     auto* dialog = test::openWindow<search::frmQuery>(main);
     QVERIFY(dialog);
     dialog->txtQuery[0]->setText(text);
@@ -45,10 +45,10 @@ private slots:
     void theListOffersBothPartsAndDoesNotMoveAtOpening() {
         auto main = test::openReader(partsBook(), 1);
         QVERIFY(main);
-        QCOMPARE(main->cmbGoto->count(), 2);
-        QCOMPARE(main->cmbGoto->itemText(0), QStringLiteral("Part One"));
-        QCOMPARE(main->cmbGoto->itemText(1), QStringLiteral("Part Two"));
-        QCOMPARE(main->cmbGoto->currentIndex(), 0);
+        QCOMPARE(main->famGoTo->cmbGoto->count(), 2);
+        QCOMPARE(main->famGoTo->cmbGoto->itemText(0), QStringLiteral("Part One"));
+        QCOMPARE(main->famGoTo->cmbGoto->itemText(1), QStringLiteral("Part Two"));
+        QCOMPARE(main->famGoTo->cmbGoto->currentIndex(), 0);
         QCOMPARE(test::currentId(*main), 1);
         QVERIFY(m_services.messages->shown.empty());
     }
@@ -94,9 +94,9 @@ private slots:
         QCOMPARE(m_services.messages->shown[0].title, QStringLiteral("The Velmoran"));
         QCOMPARE(m_services.messages->shown[0].text, kRefusal);
         QCOMPARE(test::currentId(*main), before);
-        QCOMPARE(main->cmbGoto->currentIndex(), 1);
+        QCOMPARE(main->famGoTo->cmbGoto->currentIndex(), 1);
 
-        main->cmdQuery[1]->click();
+        main->famQuery->cmdQuery[1]->click();
         m_services.messages->shown.clear();
         choose(*main, 0);
         QCOMPARE(test::currentId(*main), 2);

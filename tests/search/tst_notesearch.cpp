@@ -177,7 +177,7 @@ private slots:
     void onlyTheQueryRowsAreSearched() {
         auto main = openWithNotes();
         QVERIFY(main);
-        main->cmdQuery[0]->click();
+        main->famQuery->cmdQuery[0]->click();
         auto* dialog = test::openWindow<search::frmQuery>(*main);
         QVERIFY(dialog);
         dialog->txtQuery[0]->setText(QStringLiteral("f"));

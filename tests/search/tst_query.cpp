@@ -35,7 +35,7 @@ std::vector<data::Section> queryBook() {
 }
 
 frmQuery* openQuery(reader::frmMain& main) {
-    main.cmdQuery[0]->click();
+    main.famQuery->cmdQuery[0]->click();
     return test::openWindow<frmQuery>(main);
 }
 
@@ -90,7 +90,7 @@ private slots:
         QVERIFY(!main->datMain->isTable());
         QCOMPARE(test::cursorIds(*main), ids);
         QCOMPARE(test::currentId(*main), ids.front());
-        QCOMPARE(main->txtFind->text(), rows.front());
+        QCOMPARE(main->famTextToLookFor->txtFind->text(), rows.front());
         QVERIFY(!dialog->isLoaded());
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(m_services.messages->shown.back().text.split(QStringLiteral("\r\n\r\n")).value(1),
@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(main->datMain->recordSource(), QStringLiteral("tblMain"));
         QCOMPARE(main->datMain->recordCount(), 10);
         QCOMPARE(test::currentId(*main), 1);
-        QCOMPARE(main->txtFind->text(), QStringLiteral("nowhere"));
+        QCOMPARE(main->famTextToLookFor->txtFind->text(), QStringLiteral("nowhere"));
         QVERIFY(test::pageText(*main).startsWith(QStringLiteral("love and fire\r\n\r\nlove alone")));
         QVERIFY(!dialog->isLoaded());
     }
@@ -312,12 +312,12 @@ private slots:
         main->datMain->moveNext();
         QCOMPARE(test::currentId(*main), 3);
 
-        main->cmdQuery[1]->click();
+        main->famQuery->cmdQuery[1]->click();
         QVERIFY(!main->state().QueryActive);
         QVERIFY(main->datMain->isTable());
         QCOMPARE(main->datMain->recordCount(), 10);
         QCOMPARE(test::currentId(*main), 1);
-        QCOMPARE(main->txtFind->text(), QStringLiteral("alone"));
+        QCOMPARE(main->famTextToLookFor->txtFind->text(), QStringLiteral("alone"));
     }
 
     void aNewQuerySearchesTheWholeBookAndTheFindKeepsToTheQuery() {
@@ -330,9 +330,9 @@ private slots:
         QCOMPARE(test::cursorIds(*main), (std::vector<qint64>{2, 3}));
 
         // The find bar walks the query's rows only.
-        main->optFind[1]->setChecked(true);
-        main->txtFind->setText(QStringLiteral("a"));
-        main->cmdFind[3]->click();
+        main->famTextToLookFor->optFind[1]->setChecked(true);
+        main->famTextToLookFor->txtFind->setText(QStringLiteral("a"));
+        main->famTextToLookFor->cmdFind[3]->click();
         QCOMPARE(test::currentId(*main), 3);
 
         dialog = openQuery(*main);

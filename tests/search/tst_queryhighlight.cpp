@@ -26,7 +26,7 @@ class QueryHighlightTest final : public test::ReaderTest {
     Q_OBJECT
 
     void runQuery(const QStringList& texts, bool orThem = false) {
-        m_main->cmdQuery[0]->click();
+        m_main->famQuery->cmdQuery[0]->click();
         auto* dialog = test::openWindow<search::frmQuery>(*m_main);
         QVERIFY(dialog);
         for (int row = 0; row < texts.size(); ++row)
@@ -59,7 +59,7 @@ private slots:
         // Every page of the query has them, and the whole book none.
         m_main->datMain_Move(2);
         QCOMPARE(markedTexts(page), (QStringList{"LOVE", "fire"}));
-        m_main->cmdQuery[1]->click();
+        m_main->famQuery->cmdQuery[1]->click();
         QVERIFY(page->extraSelections().isEmpty());
     }
 

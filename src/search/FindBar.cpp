@@ -1,0 +1,119 @@
+#include "search/FindBar.h"
+
+#include "data/BookCursor.h"
+#include "data/FindText.h"
+#include "platform/Services.h"
+#include "platform/TextBox.h"
+#include "platform/Twips.h"
+#include "search/SearchActions.h"
+#include "search/SearchText.h"
+#include "session/ReaderWindow.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace velmo::search {
+
+using platform::twipsRect;
+
+namespace {
+// Selects the first occurrence of the find text in the page, letter case aside.
+void highlightOnPage(session::ReaderWindow& reader, const QString& text) {
+    QPlainTextEdit* page = reader.pageText();
+    const int at = indexOfIgnoringCase(platform::textbox::text(page), text);
+    if (at < 0)
+        return;
+    page->setFocus();
+    platform::textbox::select(page, at, int(text.size()));
+}
+} // namespace
+
+FindBar::FindBar(session::ReaderWindow& reader, QWidget* parent)
+    : QGroupBox(QStringLiteral("Text to look for"), parent), m_reader(reader) {
+    setObjectName(QStringLiteral("famTextToLookFor"));
+    setFont(platform::designFace());
+    txtFind = new QLineEdit(this);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    txtFind->setGeometry(twipsRect(120, 240, 2175, 285));
+    txtFind->installEventFilter(this);
+    // Clear of the find box, wide enough for "Whole Word" in today's faces, and below the
+    // frame's top line, which today's frames draw lower than the old ones did; the buttons
+    // under them move down a little to make room.
+    const std::array<QString, 2> options{QStringLiteral("Whole Word"), QStringLiteral("Any Part")};
+    for (int i = 0; i < 2; ++i) {
+        auto* option = new QRadioButton(options[std::size_t(i)], this);
+        option->setObjectName(QStringLiteral("optFind"));
+        option->setProperty("index", i);
+        option->setGeometry(twipsRect(2310, 270 + 195 * i, 1320, 195));
+        optFind[std::size_t(i)] = option;
+    }
+    optFind[1]->setChecked(true);
+    const std::array<std::pair<int, QString>, 4> finds{{{1, QStringLiteral("&Previous")},
+                                                        {0, QStringLiteral("&Next")},
+                                                        {2, QStringLiteral("&First")},
+                                                        {3, QStringLiteral("&Last")}}};
+    for (std::size_t i = 0; i < finds.size(); ++i) {
+        const auto& [index, caption] = finds[i];
+        auto* button = new QPushButton(caption, this);
+        button->setObjectName(QStringLiteral("cmdFind"));
+        button->setProperty("index", index);
+        button->setGeometry(twipsRect(120 + 840 * double(i), 660, 800, 375));
+        button->setAutoDefault(false);
+        cmdFind[std::size_t(index)] = button;
+        connect(button, &QPushButton::clicked, this, [this, index] { cmdFind_Click(index); });
+    }
+}
+
+FindBar::~FindBar() = default;
+
+void FindBar::cmdFind_Click(int index) {
+    if (index < 0 || index > 3)
+        return;
+    const bool wholeWord = optFind[0]->isChecked();
+    txtFind->setText(data::findBoxText(txtFind->text(), wholeWord));
+    const QString text = txtFind->text();
+    if (data::trimBlanks(text).isEmpty()) {
+        platform::message(m_reader.widget(), platform::Icon::Information,
+                          QStringLiteral("Please enter some text to first look for."));
+        return;
+    }
+    data::BookCursor* cursor = m_reader.bookCursor();
+    if (!cursor || !cursor->isOpen())
+        return;
+
+    const data::BookCursor::Mark saved = cursor->bookmark();
+    m_reader.pageText()->setFocus();
+    if (index == 0 && SearchCurrentTxtBox(m_reader, text))
+        return;
+
+    const data::Criterion criterion = data::Criterion::like(data::Field::Body, data::containsPattern(text));
+    constexpr FindDirection kDirections[] = {FindDirection::Next, FindDirection::Previous, FindDirection::First,
+                                             FindDirection::Last};
+    if (!runFind(*cursor, criterion, kDirections[index])) {
+        // No wrap-around: the reader stays where the search began.
+        cursor->setBookmark(saved);
+        platform::message(m_reader.widget(), platform::Icon::Information,
+                          QStringLiteral("There were no more paragraphs found containing your search text."));
+        return;
+    }
+    highlightOnPage(m_reader, text);
+}
+
+void FindBar::txtFind_KeyDown(int key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == 13)
+        cmdFind[0]->click();
+    // The caret stays where the highlight began; the highlight itself goes.
+    QPlainTextEdit* page = m_reader.pageText();
+    platform::textbox::select(page, platform::textbox::selStart(page), 0);
+}
+
+bool FindBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtFind && event->type() == QEvent::KeyPress)
+        txtFind_KeyDown(static_cast<QKeyEvent*>(event)->key());
+    return QGroupBox::eventFilter(watched, event);
+}
+
+} // namespace velmo::search

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QGroupBox>
+
+#include <array>
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace velmo::session {
+class ReaderWindow;
+}
+
+namespace velmo::search {
+
+// The find bar, "Text to look for" along the main window's bottom: the find box,
+// Whole Word or Any Part, and Next, Previous, First and Last over the reader's book.
+class FindBar final : public QGroupBox {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FindBar)
+
+public:
+    FindBar(session::ReaderWindow& reader, QWidget* parent);
+    ~FindBar() override;
+
+    QLineEdit* txtFind = nullptr;
+    std::array<QRadioButton*, 2> optFind{}; // 0 "Whole Word", 1 "Any Part"
+    std::array<QPushButton*, 4> cmdFind{};  // 0 Next, 1 Previous, 2 First, 3 Last
+
+    // cmdFind index 0 Next, 1 Previous, 2 First, 3 Last.
+    void cmdFind_Click(int index);
+    // Key down in txtFind: Enter presses Next; every key clears the page's highlight.
+    void txtFind_KeyDown(int key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    session::ReaderWindow& m_reader;
+};
+
+} // namespace velmo::search
