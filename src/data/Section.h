@@ -27,14 +27,4 @@ struct Section {
     friend bool operator==(const Section&, const Section&) = default;
 };
 
-// A number column (ID or page) of one row that holds no whole number ("abc", 1.5,
-// 1e300): it reads as NULL, and the text it is stored as is kept, so that an export
-// gives back what the file holds instead of a NULL.
-struct UnreadNumber {
-    int row = 0; // index in book order
-    Field field = Field::ID;
-    QString stored;
-    friend bool operator==(const UnreadNumber&, const UnreadNumber&) = default;
-};
-
 } // namespace velmo::data
