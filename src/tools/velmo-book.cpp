@@ -9,6 +9,7 @@
 #include "data/Tsv.h"
 #include "tools/CommandLine.h"
 #include "tools/NotesCommands.h"
+#include "tools/TerminalProgress.h"
 #include "velmo/BuildInfo.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -96,14 +98,31 @@ int runImport(const QStringList& args) {
         return 2;
     }
     velmo::Status written;
-    if (isJetFile(source)) {
-        const auto rows = readJetBook(source);
-        written = rows ? Book::create(dest, *rows) : velmo::Status::failure(rows.error());
-    } else {
-        // Row by row from the file into the new book: the memory needed does not
-        // grow with the book.
+    {
+        TerminalProgress progress;
         Book::Writer writer(dest);
-        written = readTsv(source, [&](const Section& row) { return writer.add(row); });
+        qint64 imported = 0;
+        if (isJetFile(source)) {
+            const auto rows = readJetBook(
+                source, [&](qint64 done, qint64 total) { progress.count(QStringLiteral("read"), done, total); });
+            if (rows) {
+                progress.end();
+                const auto total = qint64(rows->size());
+                for (auto row = rows->begin(); row != rows->end() && written; ++row) {
+                    written = writer.add(*row);
+                    progress.count(QStringLiteral("imported"), ++imported, total);
+                }
+            } else {
+                written = velmo::Status::failure(rows.error());
+            }
+        } else {
+            // Row by row from the file into the new book: the memory needed does not
+            // grow with the book.
+            written = readTsv(source, [&](const Section& row) {
+                progress.count(QStringLiteral("imported"), ++imported);
+                return writer.add(row);
+            });
+        }
         if (written)
             written = writer.finish();
     }
@@ -127,8 +146,20 @@ int runExport(const QStringList& args) {
         err(book.error());
         return 2;
     }
-    // Written as it is read, a chunk at a time.
-    if (const velmo::Status read = writeTsv(**book, writeOutput); !read) {
+    // Written as it is read, a chunk at a time; the sections are counted by their line ends (a line end
+    // inside a text is written as \n), the header's aside. Output to the terminal shows itself.
+    velmo::Status read;
+    {
+        TerminalProgress progress(!isTerminal(stdout));
+        const qint64 total = progress.isShown() ? (*book)->size() : 0;
+        qint64 lines = 0;
+        read = writeTsv(**book, [&](std::string_view chunk) {
+            lines += std::count(chunk.begin(), chunk.end(), '\n');
+            progress.count(QStringLiteral("exported"), std::max<qint64>(0, lines - 1), total);
+            return writeOutput(chunk);
+        });
+    }
+    if (!read) {
         err(read.error());
         return 2;
     }

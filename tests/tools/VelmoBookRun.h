@@ -8,6 +8,10 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 // Runs of the velmo-book program for its tests, and the files they read and write.
 namespace velmo::test::velmobook {
 
@@ -33,6 +37,38 @@ inline Run velmoBook(const QStringList& args) {
     run.status = process.exitCode();
     run.out = process.readAllStandardOutput();
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+// velmo-book with its standard error on a terminal (a pseudo-terminal of the test's own), as a person
+// running it by hand sees it; what it wrote there is run.err, line ends as the terminal gives them (CR LF).
+inline Run velmoBookOnTerminal(const QStringList& args) {
+    Run run;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        if (master >= 0)
+            ::close(master);
+        return run;
+    }
+    // Held open until the end, so that what the program wrote stays to be read after it has gone.
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    if (terminal >= 0) {
+        QProcess process;
+        process.setChildProcessModifier([terminal] { ::dup2(terminal, STDERR_FILENO); });
+        process.start(program(), args);
+        if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit) {
+            run.status = process.exitCode();
+            run.out = process.readAllStandardOutput();
+            ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+            QByteArray written;
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+                written.append(buffer, qsizetype(n));
+            run.err = QString::fromLocal8Bit(written);
+        }
+        ::close(terminal);
+    }
+    ::close(master);
     return run;
 }
 

@@ -46,6 +46,14 @@ Run velmoBookInto(DeadOutput output, const QStringList& args) {
     return run;
 }
 
+// What a terminal shows at the end: each line as its last rewrite left it.
+QStringList linesShown(const QString& written) {
+    QStringList lines;
+    for (const QString& line : written.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        lines << line.section(u'\r', -1).trimmed();
+    return lines;
+}
+
 QString smallBook() {
     return QStringLiteral(VELMO_TEST_DATA "/tools/small-book.tsv");
 }
@@ -67,6 +75,53 @@ private slots:
         QVERIFY2(QFileInfo(program()).isExecutable(), qPrintable(program()));
         m_dir = std::make_unique<QTemporaryDir>();
         m_db = m_dir->filePath(QStringLiteral("velmo.mdb"));
+    }
+
+    // How far an import or an export has got is told on standard error while a person watches it there,
+    // and never into a file or a pipe, where only messages belong.
+    void showsItsProgressOnATerminalOnly_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("onTerminal");
+        QTest::addColumn<QStringList>("shown"); // %1 the count of sections, as the locale writes it
+        const QString access = QStringLiteral(VELMO_TEST_DATA "/fixtures/access/book-sample.mdb");
+        QTest::newRow("import, terminal")
+            << smallBook() << "import" << true << QStringList{QStringLiteral("velmo-book: %1 sections imported")};
+        QTest::newRow("import, pipe") << smallBook() << "import" << false << QStringList{};
+        QTest::newRow("import of an Access book, terminal")
+            << access << "import" << true
+            << QStringList{QStringLiteral("velmo-book: %1 of %1 sections read"),
+                           QStringLiteral("velmo-book: %1 of %1 sections imported")};
+        QTest::newRow("import of an Access book, pipe") << access << "import" << false << QStringList{};
+        QTest::newRow("export, terminal")
+            << smallBook() << "export" << true << QStringList{QStringLiteral("velmo-book: %1 of %1 sections exported")};
+        QTest::newRow("export, pipe") << smallBook() << "export" << false << QStringList{};
+    }
+    void showsItsProgressOnATerminalOnly() {
+        QFETCH(QString, source);
+        QFETCH(QString, command);
+        QFETCH(bool, onTerminal);
+        QFETCH(QStringList, shown);
+        const auto run = [onTerminal](const QStringList& args) {
+            return onTerminal ? velmoBookOnTerminal(args) : velmoBook(args);
+        };
+        const bool importing = command == QStringLiteral("import");
+        Run told;
+        if (importing)
+            told = run({QStringLiteral("import"), source, m_db});
+        else
+            QCOMPARE(velmoBook({QStringLiteral("import"), source, m_db}).status, 0);
+        QVERIFY2(!importing || told.status == 0, qPrintable(told.err));
+        const Run exported =
+            importing ? velmoBook({QStringLiteral("export"), m_db}) : run({QStringLiteral("export"), m_db});
+        QCOMPARE(exported.status, 0);
+        if (!importing) {
+            // The count beside the output changes nothing of it.
+            QCOMPARE(exported.out, contents(source));
+            told = exported;
+        }
+        const QString sections = QLocale().toString(exported.out.count('\n') - 1);
+        QCOMPARE(linesShown(told.err), shown.replaceInStrings(QStringLiteral("%1"), sections));
     }
 
     void importsAndExportsByteForByte() {
