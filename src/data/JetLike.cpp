@@ -174,12 +174,8 @@ struct LikePattern::Compiled {
     bool hasStar = false;
     bool leadingStar = false;
     bool trailingStar = false;
-    bool isContained = false; // "*literal*"
-    std::string contained;
-    const std::string* required = nullptr; // the longest literal run, in segments
 
     void compile(QStringView pattern);
-    void findRequired(); // again after each copy: it points into segments
     std::size_t matchItems(const Segment& seg, std::string_view text, std::size_t pos, std::size_t first,
                            std::size_t last) const;
     std::size_t matchAt(const Segment& seg, std::string_view text, std::size_t pos) const {
@@ -306,21 +302,6 @@ void LikePattern::Compiled::compile(QStringView pattern) {
             (i < anchor ? seg.charactersBeforeAnchor : seg.charactersAfterAnchor) += items[i].characters;
             if (items[i].kind != Item::Kind::AnyRun)
                 (i < anchor ? seg.checkBefore : seg.checkAfter) = true;
-        }
-    }
-
-    isContained = leadingStar && trailingStar && segments.size() == 1 && segments[0].items.size() == 1 &&
-                  segments[0].items[0].kind == Item::Kind::Literal;
-    if (isContained)
-        contained = segments[0].items[0].bytes;
-}
-
-void LikePattern::Compiled::findRequired() {
-    required = nullptr;
-    for (const Segment& seg : segments) {
-        for (const Item& item : seg.items) {
-            if (item.kind == Item::Kind::Literal && (!required || item.bytes.size() > required->size()))
-                required = &item.bytes;
         }
     }
 }
@@ -480,18 +461,13 @@ bool LikePattern::Compiled::matches(std::string_view text) const {
 
 LikePattern::LikePattern(QStringView pattern) : m_compiled(std::make_unique<Compiled>()) {
     m_compiled->compile(pattern);
-    m_compiled->findRequired();
 }
 
 LikePattern::~LikePattern() = default;
-LikePattern::LikePattern(const LikePattern& other) : m_compiled(std::make_unique<Compiled>(*other.m_compiled)) {
-    m_compiled->findRequired();
-}
+LikePattern::LikePattern(const LikePattern& other) : m_compiled(std::make_unique<Compiled>(*other.m_compiled)) {}
 LikePattern& LikePattern::operator=(const LikePattern& other) {
-    if (this != &other) {
+    if (this != &other)
         m_compiled = std::make_unique<Compiled>(*other.m_compiled);
-        m_compiled->findRequired();
-    }
     return *this;
 }
 LikePattern::LikePattern(LikePattern&&) noexcept = default;
@@ -502,18 +478,6 @@ bool LikePattern::matches(QStringView text) const {
 }
 bool LikePattern::matchesFolded(std::string_view folded) const {
     return m_compiled->matches(folded);
-}
-
-const std::string* LikePattern::containedText() const {
-    return m_compiled->isContained ? &m_compiled->contained : nullptr;
-}
-
-const std::string* LikePattern::requiredText() const {
-    return m_compiled->required;
-}
-
-bool LikePattern::matchesEverything() const {
-    return m_compiled->hasStar && m_compiled->segments.empty();
 }
 
 std::vector<std::pair<qsizetype, qsizetype>> LikePattern::occurrences(QStringView text) const {

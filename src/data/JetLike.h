@@ -33,16 +33,9 @@ public:
 
     bool matches(QStringView text) const;
 
-    // Finds keep a case-folded copy of each text (foldForLike); matching that copy
-    // gives exactly the answer matches() gives for the text itself.
+    // Finds fold each text as they read it (foldForLike); matching the folded
+    // text gives exactly the answer matches() gives for the text itself.
     bool matchesFolded(std::string_view folded) const;
-    // For a pattern "*text*" with no other wildcard: the folded text, else nullptr.
-    const std::string* containedText() const;
-    // The longest run of plain characters (folded) that every matching text
-    // holds somewhere, or nullptr when the pattern has none.
-    const std::string* requiredText() const;
-    // True for a pattern of stars only, which every text matches.
-    bool matchesEverything() const;
     // Where the pattern, taken as standing between two stars, occurs in text: the
     // [start, end) spans in the text's own offsets, leftmost first and none
     // overlapping, each as short as it can be from its start. For the reader's eye:

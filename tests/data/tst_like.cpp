@@ -288,14 +288,6 @@ private slots:
         QVERIFY(LikePattern(u'*' + escaped + u'*')
                     .matches(QStringLiteral("Then he said: ") + text + QStringLiteral(" and went.")));
     }
-
-    void containedTextIsOfferedOnlyForAPlainText() {
-        QCOMPARE(*LikePattern(u"*Love*").containedText(), std::string("love"));
-        QVERIFY(!LikePattern(u"*lo?e*").containedText());
-        QVERIFY(!LikePattern(u"love*").containedText());
-        QVERIFY(LikePattern(u"**").matchesEverything());
-        QVERIFY(!LikePattern(u"*a*").matchesEverything());
-    }
 };
 
 VELMO_TEST(LikePatternTest)
