@@ -127,6 +127,19 @@ public:
         };
         open("velmoBody", narrowing.body);
         open("velmoNote", narrowing.note);
+        if (narrowing.equals && !none) {
+            // The rows of one ID or page, through the column's SQL index, in key order.
+            const QString text = QStringLiteral("SELECT t.%1, %2 FROM %3 AS t WHERE t.%4 = ?1 AND t.%1 >= ?2 AND "
+                                                "t.%1 <= ?3 ORDER BY t.%1%5")
+                                     .arg(book.keyName(), select, book.source(), fieldName(narrowing.equals->first),
+                                          m_backward ? QStringLiteral(" DESC") : QString());
+            auto& stream = m_streams.emplace_back();
+            stream.statement = std::make_unique<sqlite::Statement>(book.database(), text.toStdString());
+            stream.statement->bind(1, std::optional<qint64>(narrowing.equals->second));
+            stream.statement->bind(2, low);
+            stream.statement->bind(3, high);
+            advance(stream);
+        }
     }
 
     bool failed() const { return m_failed; }
@@ -177,10 +190,16 @@ private:
 
 FindIndex::FindIndex(const Book& book) : m_book(book) {}
 
+std::optional<textindex::Narrowing> FindIndex::narrowed(const Criterion& criterion) const {
+    if (!m_book.hasCurrentIndex())
+        return std::nullopt;
+    return textindex::narrowingFor(m_book.database(), criterion);
+}
+
 std::optional<FindIndex::Key> FindIndex::find(const Criterion& criterion, std::optional<Key> from, Direction direction,
                                               const std::function<bool(Key)>& within) {
-    const auto narrowing = textindex::narrowingFor(criterion);
-    if (narrowing && m_book.hasCurrentIndex()) {
+    const auto narrowing = narrowed(criterion);
+    if (narrowing) {
         std::optional<Key> found;
         std::string folded;
         Candidates candidates(m_book, *narrowing, fieldsOf(criterion), direction, from);
@@ -215,8 +234,8 @@ std::optional<FindIndex::Key> FindIndex::find(const Criterion& criterion, std::o
 Status FindIndex::forEach(const Criterion& criterion, const std::function<void(Key, const StoredRow&)>& found) {
     std::string folded;
     const std::vector<Field> fields = fieldsOf(criterion);
-    const auto narrowing = textindex::narrowingFor(criterion);
-    if (narrowing && m_book.hasCurrentIndex()) {
+    const auto narrowing = narrowed(criterion);
+    if (narrowing) {
         Candidates candidates(m_book, *narrowing, fields, Direction::Forward, std::nullopt);
         std::optional<Key> last;
         candidates.each([&](Key key, const StoredRow& row) {

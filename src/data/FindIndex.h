@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/Result.h"
 #include "data/Section.h"
+#include "data/TextIndex.h"
+#include "platform/Result.h"
 
 #include <QString>
 
@@ -46,6 +47,8 @@ public:
     void forgetMatchSets() { m_recent.clear(); }
 
 private:
+    // What the book's index can ask for the criterion, where it is current.
+    std::optional<textindex::Narrowing> narrowed(const Criterion& criterion) const;
     std::shared_ptr<const std::vector<Key>> scanned(const Criterion& criterion);
 
     const Book& m_book;

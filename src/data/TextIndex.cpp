@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -32,7 +33,10 @@ constexpr std::string_view kSchema =
     "tokenize='trigram case_sensitive 1');"
     "CREATE VIRTUAL TABLE velmoNote USING fts5(folded, detail=none, tokenize='trigram case_sensitive 1');"
     "CREATE TABLE velmoFindState (folding TEXT NOT NULL, stale INTEGER NOT NULL, writing INTEGER NOT NULL, "
-    "lastKey INTEGER, firstPage INTEGER, lastPage INTEGER);"
+    "lastKey INTEGER, firstPage INTEGER, lastPage INTEGER, idsAreNumbers INTEGER, pagesAreNumbers INTEGER);"
+    // Finds of "ID = 57" and "page = 12" (bookmarks, the page bar) look the rows up.
+    "CREATE INDEX velmoFindID ON tblMain (ID);"
+    "CREATE INDEX velmoFindPage ON tblMain (page);"
     "CREATE TRIGGER velmoFindInsert AFTER INSERT ON tblMain BEGIN "
     "UPDATE velmoFindState SET stale = 1; END;"
     "CREATE TRIGGER velmoFindDelete AFTER DELETE ON tblMain BEGIN "
@@ -42,7 +46,9 @@ constexpr std::string_view kSchema =
     "CREATE TRIGGER velmoFindUpdate AFTER UPDATE ON tblMain BEGIN "
     "UPDATE velmoFindState SET stale = 1 WHERE writing = 0; END;";
 
-constexpr std::string_view kDrop = "DROP TRIGGER IF EXISTS velmoFindInsert;"
+constexpr std::string_view kDrop = "DROP INDEX IF EXISTS velmoFindID;"
+                                   "DROP INDEX IF EXISTS velmoFindPage;"
+                                   "DROP TRIGGER IF EXISTS velmoFindInsert;"
                                    "DROP TRIGGER IF EXISTS velmoFindDelete;"
                                    "DROP TRIGGER IF EXISTS velmoFindUpdate;"
                                    "DROP TABLE IF EXISTS velmoFindState;"
@@ -189,12 +195,14 @@ void foldForIndex(std::string_view utf8, std::string& out) {
 
 State state(sqlite::Database& db, const QString& key) {
     sqlite::Statement objects(db, "SELECT count(*) FROM sqlite_master WHERE name IN ('velmoBody', 'velmoNote', "
-                                  "'velmoFindState', 'velmoFindInsert', 'velmoFindDelete', 'velmoFindUpdate')");
+                                  "'velmoFindState', 'velmoFindInsert', 'velmoFindDelete', 'velmoFindUpdate', "
+                                  "'velmoFindID', 'velmoFindPage')");
     if (objects.step() != SQLITE_ROW || objects.integer(0) == 0)
         return State::Missing;
-    if (objects.integer(0) != 6)
+    if (objects.integer(0) != 8)
         return State::Stale;
-    sqlite::Statement row(db, "SELECT folding, stale, lastKey, firstPage, lastPage FROM velmoFindState");
+    sqlite::Statement row(db, "SELECT folding, stale, lastKey, firstPage, lastPage, idsAreNumbers, pagesAreNumbers "
+                              "FROM velmoFindState");
     if (row.step() != SQLITE_ROW || row.text(0) != folding() || row.integer(1) != 0)
         return State::Stale;
     const std::optional<qint64> last = lastKey(db, key);
@@ -221,10 +229,18 @@ Status build(sqlite::Database& db, const QString& key, const std::function<void(
     const bool empty = range.isNull(1);
 
     sqlite::Statement rows(
-        db, QStringLiteral("SELECT %1, body, note, page FROM tblMain ORDER BY %1").arg(key).toStdString());
-    static const std::array<int, 5> columns{-1, 3, -1, 1, 2};
+        db, QStringLiteral("SELECT %1, body, note, page, ID FROM tblMain ORDER BY %1").arg(key).toStdString());
+    static const std::array<int, 5> columns{4, 3, -1, 1, 2};
     const StoredRow stored(rows, columns);
     std::optional<qint64> firstPage, lastPage;
+    // Whether the column holds numbers (or NULL) alone: only then does SQL's "page = 12"
+    // find every row that reads as page 12 (a text " 12" does too).
+    bool idsAreNumbers = true;
+    bool pagesAreNumbers = true;
+    const auto isNumber = [&rows](int column) {
+        const int type = rows.type(column);
+        return type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_NULL;
+    };
     sqlite::Statement body(db, "INSERT INTO velmoBody (rowid, folded) VALUES (?1, ?2)");
     sqlite::Statement note(db, "INSERT INTO velmoNote (rowid, folded) VALUES (?1, ?2)");
     if (!rows.isValid() || !body.isValid() || !note.isValid())
@@ -250,6 +266,8 @@ Status build(sqlite::Database& db, const QString& key, const std::function<void(
             firstPage = std::min(firstPage.value_or(*page), *page);
             lastPage = std::max(lastPage.value_or(*page), *page);
         }
+        idsAreNumbers = idsAreNumbers && isNumber(4);
+        pagesAreNumbers = pagesAreNumbers && isNumber(3);
         if (progress && last > first) {
             const int done = int((row - first) * 100 / (last - first));
             if (done != shown)
@@ -259,11 +277,12 @@ Status build(sqlite::Database& db, const QString& key, const std::function<void(
     if (rc != SQLITE_DONE)
         return fail();
 
-    sqlite::Statement stateRow(db, "INSERT INTO velmoFindState (folding, stale, writing, lastKey, firstPage, lastPage) "
-                                   "VALUES (?1, 0, 0, ?2, ?3, ?4)");
+    sqlite::Statement stateRow(db, "INSERT INTO velmoFindState (folding, stale, writing, lastKey, firstPage, lastPage, "
+                                   "idsAreNumbers, pagesAreNumbers) VALUES (?1, 0, 0, ?2, ?3, ?4, ?5, ?6)");
     if (!stateRow.bind(1, std::optional<QString>(folding())) ||
         !stateRow.bind(2, empty ? std::nullopt : std::optional<qint64>(last)) || !stateRow.bind(3, firstPage) ||
-        !stateRow.bind(4, lastPage) || stateRow.step() != SQLITE_DONE)
+        !stateRow.bind(4, lastPage) || !stateRow.bind(5, std::optional<qint64>(idsAreNumbers)) ||
+        !stateRow.bind(6, std::optional<qint64>(pagesAreNumbers)) || stateRow.step() != SQLITE_DONE)
         return fail();
     // One segment per table answers faster than the many a long build leaves.
     if (!db.exec("INSERT INTO velmoBody (velmoBody) VALUES ('optimize')") ||
@@ -309,8 +328,21 @@ std::optional<std::pair<qint64, qint64>> pages(sqlite::Database& db) {
     return std::pair(row.integer(0), row.integer(1));
 }
 
-std::optional<Narrowing> narrowingFor(const Criterion& criterion) {
-    return narrow(criterion.node());
+std::optional<Narrowing> narrowingFor(sqlite::Database& db, const Criterion& criterion) {
+    const Criterion::Node& node = criterion.node();
+    if (node.kind != Criterion::Node::Kind::Number || (node.field != Field::ID && node.field != Field::Page))
+        return narrow(node);
+    // A row reads as a whole number or as none, so it can only equal a whole number
+    // that a double holds exactly.
+    constexpr double kExact = 9007199254740992.0; // 2^53
+    if (node.number != std::trunc(node.number) || !(std::abs(node.number) < kExact))
+        return std::nullopt;
+    sqlite::Statement flags(db, "SELECT idsAreNumbers, pagesAreNumbers FROM velmoFindState");
+    if (flags.step() != SQLITE_ROW || flags.integer(node.field == Field::ID ? 0 : 1) != 1)
+        return std::nullopt;
+    Narrowing out;
+    out.equals = std::pair(node.field, qint64(node.number));
+    return out;
 }
 
 } // namespace velmo::data::textindex

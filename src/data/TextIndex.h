@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Section.h"
 #include "platform/Result.h"
 
 #include <QString>
@@ -61,14 +62,17 @@ std::optional<std::pair<qint64, qint64>> pages(sqlite::Database& db);
 
 // What the index is asked for a criterion: an FTS5 expression over velmoBody and
 // one over velmoNote (either may be empty: no rows from that table). The rows of
-// both together hold every row that can satisfy the criterion. std::nullopt when
-// the criterion cannot be narrowed (a pattern without three plain characters in
-// a row on some side of an OR, or a condition on another column).
+// both together hold every row that can satisfy the criterion. For "ID = 57" or
+// "page = 12", where the column holds numbers alone, the rows of that value
+// (equals). std::nullopt when the criterion cannot be narrowed (a pattern without
+// three plain characters in a row on some side of an OR, a condition on another
+// column). Good only while the index is current.
 struct Narrowing {
     std::string body;
     std::string note;
+    std::optional<std::pair<Field, qint64>> equals;
 };
-std::optional<Narrowing> narrowingFor(const Criterion& criterion);
+std::optional<Narrowing> narrowingFor(sqlite::Database& db, const Criterion& criterion);
 
 // The text of a column as the index holds it.
 void foldForIndex(std::string_view utf8, std::string& out);

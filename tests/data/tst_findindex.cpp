@@ -155,7 +155,7 @@ private slots:
                                 {Connector::And, Criterion::like(Field::Body, randomPattern(random, rows))}});
             }
             const Ids expected = byRow(*withIndex, criterion);
-            narrowed += textindex::narrowingFor(criterion).has_value();
+            narrowed += textindex::narrowingFor(withIndex->database(), criterion).has_value();
             nonEmpty += !expected.isEmpty();
             QCOMPARE(found(*withIndex, criterion), expected);
             QCOMPARE(found(*withoutIndex, criterion), expected);
@@ -195,13 +195,48 @@ private slots:
         QFETCH(QString, pattern);
         QFETCH(bool, matches);
         const Criterion criterion = Criterion::like(Field::Body, pattern);
-        QVERIFY(textindex::narrowingFor(criterion));
         auto book = *Book::open(
             velmo::test::makeBook(path("velmo.mdb"), {velmo::test::section(1, 1, QString(), QStringLiteral("nothing")),
                                                       velmo::test::section(2, 1, QString(), body)}));
         QVERIFY(book->hasCurrentIndex());
+        QVERIFY(textindex::narrowingFor(book->database(), criterion));
         QCOMPARE(found(*book, criterion), matches ? Ids{2} : Ids{});
         QCOMPARE(byRow(*book, criterion), matches ? Ids{2} : Ids{});
+    }
+
+    void numbersAreLookedUpAsTheyRead_data() {
+        QTest::addColumn<QString>("pageType");
+        QTest::addColumn<bool>("lookedUp"); // through the column's SQL index
+        QTest::newRow("an INTEGER column") << "INTEGER" << true;
+        QTest::newRow("a column that keeps text as text") << "" << false;
+    }
+
+    void numbersAreLookedUpAsTheyRead() {
+        QFETCH(QString, pageType);
+        QFETCH(bool, lookedUp);
+        const QString file = path("velmo.mdb");
+        runSql(file, qPrintable(QStringLiteral("CREATE TABLE tblMain (ID INTEGER, page %1, roman TEXT, body TEXT, "
+                                               "note TEXT)")
+                                    .arg(pageType)));
+        // Pages as numbers, a whole real, a fraction, NULL and, where the column keeps
+        // it, a text that reads as a number; IDs repeat.
+        runSql(file, "INSERT INTO tblMain VALUES (1, 12, 'I', 'a', NULL), (2, 12.0, NULL, 'b', NULL), "
+                     "(3, 12.5, NULL, 'c', NULL), (2, NULL, NULL, 'd', NULL), (5, ' 12 ', NULL, 'e', NULL), "
+                     "(6, 13, NULL, 'f', NULL), (2, 12, NULL, 'g', NULL)");
+        auto book = *Book::open(file);
+        QVERIFY(book->hasCurrentIndex());
+        for (const double number : {12.0, 13.0, 12.5, 2.0, 99.0}) {
+            for (const Field field : {Field::Page, Field::ID}) {
+                const Criterion criterion = Criterion::numberEquals(field, number);
+                const bool asked = textindex::narrowingFor(book->database(), criterion).has_value();
+                QCOMPARE(asked, number != 12.5 && (field == Field::ID || lookedUp));
+                QCOMPARE(found(*book, criterion), byRow(*book, criterion));
+                const auto [forward, backward] = stepped(*book, criterion);
+                QCOMPARE(forward, byRow(*book, criterion));
+                QCOMPARE(backward, byRow(*book, criterion));
+            }
+        }
+        QCOMPARE(byRow(*book, Criterion::numberEquals(Field::Page, 12)), (Ids{1, 2, 5, 2}));
     }
 
     void aNoteWrittenIsFoundThroughTheIndexAtOnce() {
