@@ -7,6 +7,7 @@
 #include "feast/FeastLayout.h"
 #include "feast/frmFeastSelect.h"
 #include "output/Print.h"
+#include "output/PrintPreview.h"
 #include "output/SaveDialog.h"
 #include "platform/FileExists.h"
 #include "platform/Placement.h"
@@ -180,15 +181,18 @@ frmFeast::frmFeast(session::ReaderWindow& main) : QDialog(main.widget()), m_stat
         layout->addStretch(1);
         cmdOutput[0] = button(QStringLiteral("cmdOutput0"), QStringLiteral("&Print"), famFeast[4]);
         cmdOutput[1] = button(QStringLiteral("cmdOutput1"), QStringLiteral("&Save to Disk"), famFeast[4]);
+        cmdPreview = button(QStringLiteral("cmdPreview"), QStringLiteral("Print Pre&view…"), famFeast[4]);
         cmdcancel = button(QStringLiteral("cmdcancel"), QStringLiteral("&Cancel"), famFeast[4]);
         auto* grid = new QGridLayout;
         grid->addWidget(cmdOutput[0], 0, 0);
+        grid->addWidget(cmdPreview, 0, 1);
         grid->addWidget(cmdOutput[1], 0, 2);
         grid->addWidget(cmdPrevious[3], 1, 0);
         grid->addWidget(cmdcancel, 1, 2);
         grid->setColumnStretch(1, 1);
         layout->addLayout(grid);
         connect(cmdOutput[0], &QPushButton::clicked, this, [this] { printWritings(); });
+        connect(cmdPreview, &QPushButton::clicked, this, [this] { previewWritings(); });
         connect(cmdOutput[1], &QPushButton::clicked, this, [this] {
             savetofile();
             close();
@@ -351,6 +355,16 @@ void frmFeast::printWritings() {
     // printed to before them.
     if (!output::PrintText(m_state.FeastText.mid(1)))
         platform::message(this, Icon::Exclamation, QStringLiteral("The feast writings could not be printed."));
+}
+
+void frmFeast::previewWritings() {
+    // No writings print no sheet; a preview would show an empty one.
+    if (m_state.FeastText.size() <= 1) {
+        platform::message(this, Icon::Information,
+                          QStringLiteral("No writings were chosen, so there is nothing to print."));
+        return;
+    }
+    output::previewTexts(this, m_state.FeastText.mid(1));
 }
 
 void frmFeast::savetofile() {

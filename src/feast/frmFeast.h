@@ -52,6 +52,7 @@ public:
     std::array<QPushButton*, 4> cmdNext{};     // panels 0 to 3
     std::array<QPushButton*, 4> cmdPrevious{}; // panels 1 to 4
     std::array<QPushButton*, 2> cmdOutput{};   // 0 "&Print", 1 "&Save to Disk"
+    QPushButton* cmdPreview = nullptr;         // "Print Pre&view…": the writings as they print
     QPushButton* cmdcancel = nullptr;
 
     qint16 CurrentStep = 1;
@@ -74,6 +75,8 @@ private:
     void next(int panel);
     void previous(int panel);
     void printWritings();
+    // "Print Pre&view…": the writings as "&Print" prints them, in the print preview.
+    void previewWritings();
     void showPanel(int panel);
 
     session::State& m_state;

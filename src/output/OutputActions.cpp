@@ -39,12 +39,16 @@ void ExportText(session::ReaderWindow& main) {
 void printPage(session::ReaderWindow& main) {
     if (!platform::services().dialogs->print(main.widget()))
         return;
+    // A job the printer refused would otherwise pass for a printed page.
+    if (!PrintText(printedPage(main)))
+        platform::message(main.widget(), Icon::Exclamation, QStringLiteral("The page could not be printed."));
+}
+
+QString printedPage(session::ReaderWindow& main) {
     QString page;
     if (main.bookCursor())
         page = main.bookCursor()->field(u"page").toString();
-    // A job the printer refused would otherwise pass for a printed page.
-    if (!PrintText(printedPageText(platform::textbox::text(main.pageText()), page)))
-        platform::message(main.widget(), Icon::Exclamation, QStringLiteral("The page could not be printed."));
+    return printedPageText(platform::textbox::text(main.pageText()), page);
 }
 
 } // namespace velmo::output

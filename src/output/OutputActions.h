@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace velmo::session {
 class ReaderWindow;
 }
@@ -11,5 +13,7 @@ namespace velmo::output {
 void ExportText(session::ReaderWindow& main);
 // File, "&Print".
 void printPage(session::ReaderWindow& main);
+// What File, "&Print" prints: the page text and the citation of its page.
+QString printedPage(session::ReaderWindow& main);
 
 } // namespace velmo::output

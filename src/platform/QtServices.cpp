@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -109,6 +110,17 @@ public:
         return false;
     }
 
+    void printPreview(QWidget* parent, const std::function<bool(QPrinter&)>& layOut) override {
+        QPrintPreviewDialog dialog(m_printer.get(), parent);
+        // Room to read a sheet: most of the window it is opened from, or of the screen.
+        const QWidget* owner = parent ? parent->window() : nullptr;
+        const QSize room = owner && owner->isVisible() ? owner->size() : dialog.screen()->availableSize();
+        dialog.resize(room * 0.85);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                         [&layOut](QPrinter* printer) { layOut(*printer); });
+        dialog.exec();
+    }
+
     std::optional<FontChoice> font(QWidget* parent, const FontChoice& initial) override {
         QFont f(initial.name);
         if (initial.pointSize > 0)
@@ -151,6 +163,7 @@ public:
     explicit QtPrinterService(SharedPrinter printer) : m_printer(std::move(printer)) {}
 
     bool print(const std::function<bool(QPrinter&)>& layOut) override { return layOut(*m_printer); }
+    QPageLayout pageLayout() const override { return m_printer->pageLayout(); }
 
 private:
     SharedPrinter m_printer;

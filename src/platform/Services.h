@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QPageLayout>
 #include <QSize>
 #include <QString>
 
@@ -47,6 +48,9 @@ public:
     // The Print dialog over the printer set-up of the run: printer or file, page size, margins, orientation,
     // copies. The set-up chosen is the one the next print jobs use; false when the reader cancelled.
     virtual bool print(QWidget* parent) = 0;
+    // The print preview of a job on the printer set-up of the run: layOut paints the job's sheets on the printer
+    // it is given (QPainter::begin to end), for the preview and again when the reader prints from there.
+    virtual void printPreview(QWidget* parent, const std::function<bool(QPrinter& printer)>& layOut) = 0;
     virtual std::optional<FontChoice> font(QWidget* parent, const FontChoice& initial) = 0;
     // Colours are 0x00BBGGRR values, red in the low byte.
     virtual std::optional<quint32> color(QWidget* parent, quint32 initial) = 0;
@@ -65,6 +69,8 @@ public:
     // One job on the printer as set up in the last Print dialog: layOut paints the job's sheets on it
     // (QPainter::begin to end) and says whether the printer took them.
     virtual bool print(const std::function<bool(QPrinter& printer)>& layOut) = 0;
+    // The sheet of the printer set-up: its size, orientation and margins.
+    virtual QPageLayout pageLayout() const = 0;
 };
 
 class ClockService {

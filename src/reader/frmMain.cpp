@@ -13,6 +13,7 @@
 #include "navigation/frmGoto.h"
 #include "output/NotesExport.h"
 #include "output/OutputActions.h"
+#include "output/PrintPreview.h"
 #include "platform/FileExists.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
@@ -307,6 +308,12 @@ void frmMain::createMenus() {
 
     QMenu* file = mnuMain[0];
     mnuFile[0] = menuItem(file, "mnuFile", 0, QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QAction* preview = file->addAction(QStringLiteral("Print Pre&view…"));
+    preview->setObjectName(QStringLiteral("mnuFilePrintPreview"));
+    connect(preview, &QAction::triggered, this, [this] { output::previewPage(*this); });
+    QAction* pdf = file->addAction(QStringLiteral("Save as P&DF…"));
+    pdf->setObjectName(QStringLiteral("mnuFileSavePdf"));
+    connect(pdf, &QAction::triggered, this, [this] { output::savePageAsPdf(*this); });
     mnuFile[1] = menuItem(file, "mnuFile", 1, QStringLiteral("-"));
     mnuFile[2] =
         menuItem(file, "mnuFile", 2, QStringLiteral("&Export to Text File"), QKeySequence(Qt::CTRL | Qt::Key_T));

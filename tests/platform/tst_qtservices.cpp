@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -343,6 +345,29 @@ private slots:
         QVERIFY(m_qt->printer->print([&pdf](QPrinter& printer) {
             return printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName() == pdf;
         }));
+    }
+
+    // The preview lays the sheets out on the printer set-up of the run, page by page as they print.
+    void thePrintPreviewShowsTheSheetsOnThePrinterSetUp() {
+        int shownPages = 0;
+        whenShown<QPrintPreviewDialog>([&shownPages](QPrintPreviewDialog* d) {
+            shownPages = d->findChild<QPrintPreviewWidget*>()->pageCount();
+            d->reject();
+        });
+        int resolution = 0;
+        m_qt->dialogs->printPreview(nullptr, [&resolution](QPrinter& printer) {
+            resolution = printer.resolution();
+            QPainter painter;
+            if (!painter.begin(&printer))
+                return false;
+            painter.drawText(QPointF(0, 100), QStringLiteral("First sheet"));
+            printer.newPage();
+            painter.drawText(QPointF(0, 100), QStringLiteral("Second sheet"));
+            return painter.end();
+        });
+        QCOMPARE(shownPages, 2);
+        QVERIFY2(resolution >= 300, qPrintable(QString::number(resolution))); // the printer's, not the screen's
+        QVERIFY(m_qt->printer->pageLayout().isValid());
     }
 
     void theClipboardIsClearedAndGivenPlainTextOnly() {

@@ -43,6 +43,22 @@ bool RecordingDialogs::print(QWidget* parent) {
     return copies.has_value();
 }
 
+void RecordingDialogs::printPreview(QWidget* parent, const std::function<bool(QPrinter&)>& layOut) {
+    if (whileShown)
+        whileShown(parent);
+    const QString shown = QDir(printer->pdfFolder).filePath(QStringLiteral("preview-%1.pdf").arg(previews.size() + 1));
+    const QString output = printer->setUp.outputFileName();
+    printer->setUp.setOutputFileName(shown);
+    layOut(printer->setUp);
+    printer->setUp.setOutputFileName(output);
+    previews.push_back(shown);
+    const bool prints = !previewPrints.empty() && previewPrints.front();
+    if (!previewPrints.empty())
+        previewPrints.pop_front();
+    if (prints)
+        printer->print(layOut);
+}
+
 std::optional<platform::FontChoice> RecordingDialogs::font(QWidget* parent, const platform::FontChoice& initial) {
     fontRequests.push_back(initial);
     if (whileShown)

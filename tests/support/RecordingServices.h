@@ -39,16 +39,22 @@ public:
     std::optional<QString> saveAs(QWidget*, const platform::SaveRequest& request) override;
     // An answer is the copy count the reader chose, set up on the recording printer for the next jobs.
     bool print(QWidget*) override;
+    // Lays the job out on the recording printer's set-up into preview-N.pdf, what the reader is shown, and
+    // prints it as a job when the reader is scripted to press Print there.
+    void printPreview(QWidget*, const std::function<bool(QPrinter&)>& layOut) override;
     std::optional<platform::FontChoice> font(QWidget*, const platform::FontChoice& initial) override;
     std::optional<quint32> color(QWidget*, quint32 initial) override;
 
     std::vector<platform::SaveRequest> saveRequests;
     int printRequests = 0;
+    std::vector<QString> previews; // the PDF file of each preview shown
     std::vector<platform::FontChoice> fontRequests;
     std::vector<quint32> colorRequests;
     // Scripted answers; an empty queue answers as a cancelled dialog.
     std::deque<std::optional<QString>> saveAnswers;
     std::deque<std::optional<int>> printAnswers;
+    // Whether the reader prints from each preview; an empty queue closes it without printing.
+    std::deque<bool> previewPrints;
     std::deque<std::optional<platform::FontChoice>> fontAnswers;
     std::deque<std::optional<quint32>> colorAnswers;
     // When set, runs while a dialog is "open", with the window that opened it (to
@@ -71,6 +77,7 @@ class RecordingPrinter final : public platform::PrinterService {
 public:
     RecordingPrinter();
     bool print(const std::function<bool(QPrinter&)>& layOut) override;
+    QPageLayout pageLayout() const override { return setUp.pageLayout(); }
     struct Job {
         int copies = 1;
         QString pdfPath;

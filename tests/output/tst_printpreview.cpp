@@ -1,0 +1,153 @@
+#include "output/OutputActions.h"
+#include "output/SaveDialog.h"
+#include "platform/TextBox.h"
+#include "reader/frmMain.h"
+#include "settings/Settings.h"
+#include "support/MainWindow.h"
+#include "support/PrintedPages.h"
+#include "support/TestBook.h"
+#include "support/TestRegistry.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPageLayout>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmo;
+using namespace velmo::test::printed;
+
+namespace {
+
+// Ten sections long enough that a page of them goes on over a second sheet.
+std::vector<data::Section> longSections() {
+    std::vector<data::Section> rows;
+    for (int i = 1; i <= 10; ++i)
+        rows.push_back(test::section(i, 40 + i / 4, QString::number(i),
+                                     QStringLiteral("Section %1: ").arg(i) +
+                                         QStringLiteral("words that fill the sheet line after line ").repeated(12)));
+    return rows;
+}
+
+} // namespace
+
+// File, "Print Pre&view…" and "Save as P&DF…": the sheets File, "&Print" prints, shown and saved.
+class PrintPreviewTest final : public test::ReaderTest {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QAction* item(const char* name) const { return m_main->findChild<QAction*>(QLatin1String(name)); }
+
+    void openLongPage() {
+        open(longSections());
+        settings::SettingsRecord.ParagraphsPerPage = 10;
+        m_main->WriteTextToScreen();
+        m_dir = std::make_unique<QTemporaryDir>();
+        output::LastSavePath.clear();
+    }
+
+private slots:
+    void thePreviewShowsWhatPrintsAndPrintsIt() {
+        openLongPage();
+        QCOMPARE(item("mnuFilePrintPreview")->text(), QStringLiteral("Print Pre&view…"));
+        m_services.dialogs->previewPrints.push_back(true);
+        item("mnuFilePrintPreview")->trigger();
+        QCOMPARE(m_services.dialogs->previews.size(), std::size_t(1));
+        QCOMPARE(m_services.printer->jobs.size(), std::size_t(1));
+        const QStringList shown = sheetTexts(m_services.dialogs->previews[0]);
+        QVERIFY(shown.size() > 1);
+        QCOMPARE(sheetTexts(m_services.printer->jobs[0].pdfPath), shown);
+        QCOMPARE(ink(shown.join(QString())), ink(platform::textbox::text(m_main->txtMain) + "The Velmoran p.40"));
+
+        // File, "&Print" prints the very same sheets.
+        m_services.dialogs->printAnswers.push_back(1);
+        m_main->mnuFile[0]->trigger();
+        QCOMPARE(m_services.printer->jobs.size(), std::size_t(2));
+        QCOMPARE(sheetTexts(m_services.printer->jobs[1].pdfPath), shown);
+        QVERIFY(m_services.messages->shown.empty());
+    }
+
+    void closingThePreviewPrintsNothing() {
+        openLongPage();
+        item("mnuFilePrintPreview")->trigger();
+        QCOMPARE(m_services.dialogs->previews.size(), std::size_t(1));
+        QVERIFY(m_services.printer->jobs.empty());
+        QCOMPARE(m_services.dialogs->printRequests, 0);
+    }
+
+    void savesTheSheetsOfThePreviewAsPdf() {
+        openLongPage();
+        // The page set up for printing is the PDF file's page.
+        m_services.printer->setUp.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(20, 20, 20, 20)));
+        item("mnuFilePrintPreview")->trigger();
+        const QString path = m_dir->filePath(QStringLiteral("page.pdf"));
+        m_services.dialogs->saveAnswers.push_back(path);
+        QCOMPARE(item("mnuFileSavePdf")->text(), QStringLiteral("Save as P&DF…"));
+        item("mnuFileSavePdf")->trigger();
+
+        QCOMPARE(m_services.dialogs->saveRequests.size(), std::size_t(1));
+        QCOMPARE(m_services.dialogs->saveRequests[0].title, QStringLiteral("Save current page as PDF"));
+        QCOMPARE(m_services.dialogs->saveRequests[0].filter, QStringLiteral("PDF File (*.pdf)"));
+        QVERIFY(m_services.messages->shown.empty());
+        const QString preview = m_services.dialogs->previews[0];
+        QCOMPARE(sheetTexts(path), sheetTexts(preview));
+        QCOMPARE(pdfInfo(path, QStringLiteral("Page size")), QStringLiteral("595 x 420 pts (A5)"));
+        QCOMPARE(printedLines(path).first().box, printedLines(preview).first().box);
+        QVERIFY(m_services.printer->jobs.empty());
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.pdf")});
+    }
+
+    void offersTheNameChosenLastAsPdf() {
+        openLongPage();
+        output::LastSavePath = m_dir->filePath(QStringLiteral("page3.txt"));
+        item("mnuFileSavePdf")->trigger(); // cancelled
+        QCOMPARE(m_services.dialogs->saveRequests[0].initialFolder, m_dir->path());
+        QCOMPARE(m_services.dialogs->saveRequests[0].suggestedName, QStringLiteral("page3.pdf"));
+        QVERIFY(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    void asksBeforeReplacingAFile_data() {
+        QTest::addColumn<platform::Answer>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("No keeps it") << platform::Answer::No << false;
+        QTest::newRow("Yes replaces it") << platform::Answer::Yes << true;
+    }
+    void asksBeforeReplacingAFile() {
+        QFETCH(platform::Answer, answer);
+        QFETCH(bool, replaced);
+        openLongPage();
+        const QString path = m_dir->filePath(QStringLiteral("page.pdf"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("older");
+        }
+        m_services.dialogs->saveAnswers.push_back(path);
+        m_services.messages->answers.push_back(answer);
+        item("mnuFileSavePdf")->trigger();
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Question);
+        QCOMPARE(m_services.messages->shown[0].text, QStringLiteral("File Exists. Overwrite it?"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().startsWith("%PDF"), replaced);
+    }
+
+    void aFileThatCannotBeWrittenIsTold() {
+        openLongPage();
+        const QString path = m_dir->filePath(QStringLiteral("no such folder/page.pdf"));
+        m_services.dialogs->saveAnswers.push_back(path);
+        item("mnuFileSavePdf")->trigger();
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Exclamation);
+        QVERIFY2(m_services.messages->shown[0].text.startsWith(
+                     QStringLiteral("The page could not be saved as PDF to %1.\n").arg(QDir::toNativeSeparators(path))),
+                 qPrintable(m_services.messages->shown[0].text));
+    }
+};
+
+VELMO_TEST(PrintPreviewTest)
+#include "tst_printpreview.moc"
