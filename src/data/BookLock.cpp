@@ -1,10 +1,19 @@
 #include "data/BookLock.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 namespace velmo::data {
 
-BookLock::BookLock(const QString& bookPath, QObject* parent) : QObject(parent), m_file(lockPath(bookPath)) {
+namespace {
+// A holder names itself in the lock file as it makes it: a file that names no one
+// this long after it was made was left half made (a crash or a power cut at that
+// moment), and no one holds it.
+constexpr qint64 kHalfMadeAfterMs = 10000;
+} // namespace
+
+BookLock::BookLock(const QString& bookPath, QObject* parent)
+    : QObject(parent), m_path(lockPath(bookPath)), m_file(m_path) {
     // A reader holds its book for hours: only a holder that is no longer running
     // leaves a stale lock, never one that has merely held it long.
     m_file.setStaleLockTime(0);
@@ -13,7 +22,18 @@ BookLock::BookLock(const QString& bookPath, QObject* parent) : QObject(parent), 
 BookLock::Outcome BookLock::take() {
     if (m_file.isLocked() || m_file.tryLock(0))
         return Outcome::Taken;
-    return m_file.error() == QLockFile::LockFailedError ? Outcome::HeldElsewhere : Outcome::NotPossible;
+    if (m_file.error() == QLockFile::PermissionError || m_file.error() == QLockFile::UnknownError)
+        return Outcome::NotPossible;
+    // Qt takes a lock over only from a holder it finds named there and no longer running.
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    const bool namesNoOne = !m_file.getLockInfo(&pid, &host, &program);
+    const QDateTime made = QFileInfo(m_path).lastModified();
+    const bool halfMade = namesNoOne && made.isValid() && made.msecsTo(QDateTime::currentDateTime()) > kHalfMadeAfterMs;
+    if (halfMade && m_file.removeStaleLockFile() && m_file.tryLock(0))
+        return Outcome::Taken;
+    return Outcome::HeldElsewhere;
 }
 
 QString BookLock::holder() const {

@@ -8,8 +8,8 @@ namespace velmo::data {
 
 // One program at a time writes a book: a lock file beside it (velmo.mdb.lock)
 // names the program that holds it. A holder that ended without letting go (a
-// crash, a kill) leaves a stale lock, which the next taker removes. The lock goes
-// with this object.
+// crash, a kill) leaves a stale lock, which the next taker removes, as it does a
+// lock file left without a holder's name. The lock goes with this object.
 class BookLock final : public QObject {
     Q_DISABLE_COPY_MOVE(BookLock)
 
@@ -28,6 +28,7 @@ public:
     static QString lockPath(const QString& bookPath);
 
 private:
+    QString m_path;
     QLockFile m_file;
 };
 

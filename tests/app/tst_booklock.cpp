@@ -6,7 +6,9 @@
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtTest>
 
@@ -99,6 +101,34 @@ private slots:
                 std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
                              [](QWidget* w) { return w->isVisible(); }));
 #endif
+    }
+
+    // A crash or a power cut just as a lock file is made can leave it without the
+    // holder's name; the book must not stay held by no one for good.
+    void aLockFileThatNamesNoHolderIsTakenOnceItIsOld_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("empty, a minute old") << QByteArray() << 60 << true;
+        QTest::newRow("no holder in it, a minute old") << QByteArray("not a lock\n") << 60 << true;
+        QTest::newRow("empty, just made") << QByteArray() << 0 << false;
+    }
+
+    void aLockFileThatNamesNoHolderIsTakenOnceItIsOld() {
+        QFETCH(QByteArray, contents);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, taken);
+        QFile left(data::BookLock::lockPath(m_home->bookPath()));
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write(contents);
+        QVERIFY(left.flush());
+        QVERIFY(left.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+        left.close();
+
+        data::BookLock lock(m_home->bookPath());
+        QCOMPARE(lock.take() == data::BookLock::Outcome::Taken, taken);
+        if (taken)
+            QCOMPARE(data::BookLock(m_home->bookPath()).take(), data::BookLock::Outcome::HeldElsewhere);
     }
 
     void aCopyThatCrashedLeavesTheBookFree() {
