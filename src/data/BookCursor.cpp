@@ -376,6 +376,12 @@ Status BookCursor::flushNote() {
         const auto note = s.pending.find(key);
         const auto row = s.book->read(key);
         const std::optional<QString> stored = row ? row->note : std::nullopt;
+        // The other program wrote the very note the reader typed: nothing to choose between.
+        if (stored == note->second.text) {
+            s.heldInFile(key, stored);
+            s.pending.erase(note);
+            continue;
+        }
         const bool writeOver = s.conflictQuestion && s.conflictQuestion(Mark(key), stored);
         if (!writeOver) {
             s.heldInFile(key, stored);

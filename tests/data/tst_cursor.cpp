@@ -354,6 +354,34 @@ private slots:
         QCOMPARE(contents(m_path), before);
     }
 
+    // What another program writes into a note the reader is editing is put to the
+    // reader, unless it is the very note the reader typed.
+    void aNoteChangedElsewhereIsPutToTheReaderUnlessItIsTheSame_data() {
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("another note") << "theirs" << true;
+        QTest::newRow("the same note") << "mine" << false;
+    }
+
+    void aNoteChangedElsewhereIsPutToTheReaderUnlessItIsTheSame() {
+        QFETCH(QString, theirs);
+        QFETCH(bool, asked);
+        int questions = 0;
+        m_cursor->setNoteConflictQuestion([&](BookCursor::Mark, const std::optional<QString>&) {
+            ++questions;
+            return false;
+        });
+        QVERIFY(!m_cursor->noteToShow()); // the first section has no note
+        m_cursor->editNote(QStringLiteral("mine"));
+        const auto other = reread(m_path);
+        const Book::Key first = *other->first();
+        QCOMPARE(*other->writeNote(first, theirs, std::nullopt), NoteWrite::Written);
+        QVERIFY(m_cursor->flushNote());
+        QCOMPARE(questions, asked ? 1 : 0);
+        QVERIFY(!m_cursor->hasPendingNote());
+        QCOMPARE(*reread(m_path)->read(first)->note, theirs);
+    }
+
     void aSecondCursorOverTheSameBookSeesWrittenNotes() {
         BookCursor feast;
         feast.open(m_cursor->book());
