@@ -47,6 +47,7 @@ std::unique_ptr<reader::frmMain> startProgram(session::State& state) {
     paintSplash();
     auto main = std::make_unique<reader::frmMain>(state);
     bookLock.release()->setParent(main.get()); // held as long as the window lives
+    QObject::connect(main.get(), &reader::frmMain::laidOut, main.get(), [] { closeSplash(); });
     if (!main->load()) {
         closeSplash();
         return nullptr;

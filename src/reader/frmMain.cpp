@@ -1,8 +1,5 @@
 #include "reader/frmMain.h"
 
-#include "app/JetStartup.h"
-#include "app/ProgramEnd.h"
-#include "app/frmSplash.h"
 #include "data/Criterion.h"
 #include "data/DatabaseLocation.h"
 #include "data/JetBook.h"
@@ -16,12 +13,14 @@
 #include "output/PrintPreview.h"
 #include "platform/FileExists.h"
 #include "platform/Placement.h"
+#include "platform/ProgramEnd.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/Title.h"
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
 #include "reader/AboutActions.h"
+#include "reader/JetStartup.h"
 #include "reader/PageText.h"
 #include "reader/ReadingKeys.h"
 #include "search/FindBar.h"
@@ -524,7 +523,7 @@ bool frmMain::load() {
     if (!LoadDataBase())
         return false;
     const QString path = datMain->databasePath();
-    if (data::isJetFile(path) && !app::offerJetConversion(this, path))
+    if (data::isJetFile(path) && !offerJetConversion(this, path))
         return false;
     platform::CenterForm(this);
 
@@ -543,7 +542,7 @@ bool frmMain::load() {
     move(0, 0);
     resize(twipsToPx(0.98 * screenWidth), twipsToPx(0.95 * screenHeight));
     applyFonts();
-    app::closeSplash();
+    emit laidOut();
 
     // A book opened here for the first time gains its find index, which takes a while on a large one.
     std::unique_ptr<platform::ProgressReport> indexing;
@@ -636,7 +635,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         platform::message(this, platform::Icon::Exclamation,
                           QStringLiteral("Your settings could not be saved.\r\n\r\n") + saved.error());
     event->accept();
-    app::endProgram(0);
+    platform::endProgram(0);
 }
 
 void frmMain::changeEvent(QEvent* event) {

@@ -42,7 +42,8 @@ public:
 
     // The load step: finds and opens the book, fills the controls, sizes the window
     // and draws the first page. False when the program must end (the reader has
-    // been told why).
+    // been told why). laidOut is raised once the window is sized and coloured, before
+    // the book is opened.
     bool load();
 
     // The book cursor (the window's data source).
@@ -126,6 +127,11 @@ public:
     const MainLayout& layoutTwips() const { return m_layout; }
     // The window's client area, below the menu bar.
     QWidget* clientArea() const { return m_client; }
+
+signals:
+    // The load step has sized the window and applied the fonts and colours: the
+    // splash window may go.
+    void laidOut();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

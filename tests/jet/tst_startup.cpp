@@ -1,11 +1,11 @@
 #include "JetFixtures.h"
-#include "app/JetStartup.h"
 #include "data/Book.h"
 #include "data/BookCursor.h"
 #include "data/Criterion.h"
 #include "data/DatabaseLocation.h"
 #include "data/JetBook.h"
 #include "platform/TextBox.h"
+#include "reader/JetStartup.h"
 #include "reader/frmMain.h"
 #include "support/MainWindow.h"
 #include "support/RecordingServices.h"
@@ -124,7 +124,7 @@ private slots:
         const QByteArray original = checksum(path);
         m_services.messages->answers = {Answer::Yes};
 
-        QVERIFY(app::offerJetConversion(nullptr, path));
+        QVERIFY(reader::offerJetConversion(nullptr, path));
 
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         const test::ShownMessage& asked = m_services.messages->shown[0];
@@ -156,7 +156,7 @@ private slots:
         const MessagesOverProgress& seen = *messages;
         platform::services().messages = std::move(messages);
 
-        QVERIFY(app::offerJetConversion(nullptr, path));
+        QVERIFY(reader::offerJetConversion(nullptr, path));
 
         QCOMPARE(seen.progressUp, std::vector<bool>{false});
         const auto& shown = m_services.progress->shown;
@@ -183,7 +183,7 @@ private slots:
         QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("gone")), path + QStringLiteral(".access.1")));
         m_services.messages->answers = {Answer::Yes};
 
-        QVERIFY(app::offerJetConversion(nullptr, path));
+        QVERIFY(reader::offerJetConversion(nullptr, path));
 
         QCOMPARE(m_services.messages->shown.at(0).text, question(path, QStringLiteral("velmo.mdb.access.2")));
         QCOMPARE(readAll(path + QStringLiteral(".access")), QByteArray("an older copy"));
@@ -199,7 +199,7 @@ private slots:
         const QByteArray original = checksum(path);
         m_services.messages->answers = {Answer::No};
 
-        QVERIFY(!app::offerJetConversion(nullptr, path));
+        QVERIFY(!reader::offerJetConversion(nullptr, path));
 
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(m_services.messages->shown[0].icon, Icon::Question);
@@ -239,7 +239,7 @@ private slots:
         const QString path = book(fixture, QStringLiteral("velmo.mdb"), damage);
         const QByteArray original = checksum(path);
 
-        QVERIFY(!app::offerJetConversion(nullptr, path));
+        QVERIFY(!reader::offerJetConversion(nullptr, path));
 
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         const test::ShownMessage& told = m_services.messages->shown[0];
@@ -261,7 +261,7 @@ private slots:
         const QByteArray original = checksum(path);
         m_services.messages->answers = {Answer::Yes};
 
-        QVERIFY(!app::offerJetConversion(nullptr, path));
+        QVERIFY(!reader::offerJetConversion(nullptr, path));
 
         QCOMPARE(m_services.messages->shown.size(), std::size_t(2));
         QCOMPARE(m_services.messages->shown[0].icon, Icon::Question);
@@ -298,7 +298,7 @@ private slots:
                                                   QFileDevice::ExeGroup));
         m_services.messages->answers = {Answer::Yes};
 
-        const bool converted = app::offerJetConversion(nullptr, path);
+        const bool converted = reader::offerJetConversion(nullptr, path);
         const QStringList files = filesIn(folder);
         const QByteArray after = checksum(path);
         QFile::setPermissions(folder, writable);

@@ -1,7 +1,7 @@
 #include "support/MainWindow.h"
 
-#include "app/ProgramEnd.h"
 #include "feast/FeastCalendar.h"
+#include "platform/ProgramEnd.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
 #include "support/TestBook.h"
@@ -22,14 +22,14 @@ ReaderHome::ReaderHome()
     // The working folder is searched too: it is the home's own, empty one.
     QDir(m_dir.path()).mkpath(QStringLiteral("work"));
     QDir::setCurrent(m_dir.filePath(QStringLiteral("work")));
-    app::setProgramEnd([this](int code) {
+    platform::setProgramEnd([this](int code) {
         ++ends;
         lastExitCode = code;
     });
 }
 
 ReaderHome::~ReaderHome() {
-    app::setProgramEnd({});
+    platform::setProgramEnd({});
     qputenv("XDG_DATA_HOME", m_oldData);
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
     QDir::setCurrent(m_oldWork);

@@ -1,4 +1,4 @@
-#include "app/JetStartup.h"
+#include "reader/JetStartup.h"
 
 #include "data/DatabaseLocation.h"
 #include "data/JetBook.h"
@@ -9,7 +9,7 @@
 
 #include <QFileInfo>
 
-namespace velmo::app {
+namespace velmo::reader {
 
 namespace {
 
@@ -102,4 +102,4 @@ bool offerJetConversion(QWidget* parent, const QString& path) {
     return true;
 }
 
-} // namespace velmo::app
+} // namespace velmo::reader

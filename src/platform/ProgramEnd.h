@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace velmo::app {
+namespace velmo::platform {
 
 // Ends the program at once: the event loop stops, every window still open goes
 // with the program without running its own closing steps, and no further events
@@ -13,4 +13,4 @@ void endProgram(int exitCode = 0);
 // empty function restores the real one.
 void setProgramEnd(std::function<void(int)> end);
 
-} // namespace velmo::app
+} // namespace velmo::platform

@@ -1,8 +1,8 @@
-#include "app/ProgramEnd.h"
+#include "platform/ProgramEnd.h"
 
 #include <QCoreApplication>
 
-namespace velmo::app {
+namespace velmo::platform {
 
 namespace {
 std::function<void(int)>& ending() {
@@ -24,4 +24,4 @@ void setProgramEnd(std::function<void(int)> end) {
     ending() = std::move(end);
 }
 
-} // namespace velmo::app
+} // namespace velmo::platform

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace velmo::app {
+namespace velmo::reader {
 
 // When the chosen book is an Access file, asks the reader whether to convert it
 // (the original is kept under a new name) and does so. True when path now holds
@@ -12,4 +12,4 @@ namespace velmo::app {
 // No, or was told why the conversion failed).
 bool offerJetConversion(QWidget* parent, const QString& path);
 
-} // namespace velmo::app
+} // namespace velmo::reader
