@@ -34,6 +34,10 @@ bool writeOutput(std::string_view chunk) {
     return writeError == 0;
 }
 
+bool outputFailed() {
+    return writeError != 0;
+}
+
 int finishOutput(int status) {
     int error = writeError;
     if (error == 0 && std::fflush(stdout) != 0)

@@ -21,6 +21,8 @@ int deliver(const QByteArray& bytes, int status);
 // once a write has failed), then finishOutput with the status.
 bool writeOutput(std::string_view chunk);
 int finishOutput(int status);
+// Whether a write to standard output has failed; finishOutput tells the reason.
+bool outputFailed();
 // The text and the usage on standard error; returns 2.
 int usageError(const QString& text);
 bool isHelp(const QString& arg);

@@ -159,7 +159,8 @@ int runExport(const QStringList& args) {
             return writeOutput(chunk);
         });
     }
-    if (!read) {
+    // An export cut short by the output is told with the reason, as for any output.
+    if (!read && !outputFailed()) {
         err(read.error());
         return 2;
     }

@@ -295,18 +295,24 @@ private slots:
     void failsWhenItsOutputCannotBeWritten_data() {
         QTest::addColumn<DeadOutput>("output");
         QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("source");
         const QStringList exportBook{QStringLiteral("export")};
         const QStringList findLove{QStringLiteral("find"), QStringLiteral("love")};
-        QTest::newRow("export to a full disk") << DeadOutput::FullDisk << exportBook;
-        QTest::newRow("find to a full disk") << DeadOutput::FullDisk << findLove;
-        QTest::newRow("export to a closed pipe") << DeadOutput::ClosedPipe << exportBook;
-        QTest::newRow("find to a closed pipe") << DeadOutput::ClosedPipe << findLove;
+        // A book larger than the output's buffer meets the failed write while it is still being read.
+        const QString longBook = QStringLiteral(VELMO_TEST_DATA "/fixtures/access/book-sample.tsv");
+        QTest::newRow("export to a full disk") << DeadOutput::FullDisk << exportBook << smallBook();
+        QTest::newRow("find to a full disk") << DeadOutput::FullDisk << findLove << smallBook();
+        QTest::newRow("export to a closed pipe") << DeadOutput::ClosedPipe << exportBook << smallBook();
+        QTest::newRow("find to a closed pipe") << DeadOutput::ClosedPipe << findLove << smallBook();
+        QTest::newRow("export of a long book to a full disk") << DeadOutput::FullDisk << exportBook << longBook;
+        QTest::newRow("export of a long book to a closed pipe") << DeadOutput::ClosedPipe << exportBook << longBook;
     }
 
     void failsWhenItsOutputCannotBeWritten() {
         QFETCH(DeadOutput, output);
         QFETCH(QStringList, args);
-        QCOMPARE(velmoBook({QStringLiteral("import"), smallBook(), m_db}).status, 0);
+        QFETCH(QString, source);
+        QCOMPARE(velmoBook({QStringLiteral("import"), source, m_db}).status, 0);
         args.insert(1, m_db);
         const Run run = velmoBookInto(output, args);
         QCOMPARE(run.status, 2);
