@@ -526,6 +526,16 @@ std::vector<std::string_view> LikePattern::literalRuns() const {
     return runs;
 }
 
+bool LikePattern::needsDigit() const {
+    for (const Segment& seg : m_compiled->segments) {
+        for (const Item& item : seg.items) {
+            if (item.kind == Item::Kind::Digit)
+                return true;
+        }
+    }
+    return false;
+}
+
 QString likeLiteral(QStringView text) {
     QString out;
     out.reserve(text.size());

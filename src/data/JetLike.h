@@ -44,6 +44,8 @@ public:
     // Every run of plain characters (folded) of the pattern. A text that the
     // pattern matches holds each of them, folded.
     std::vector<std::string_view> literalRuns() const;
+    // Whether the pattern holds a "#": a text it matches then holds a digit.
+    bool needsDigit() const;
 
 private:
     struct Compiled;

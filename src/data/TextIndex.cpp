@@ -22,7 +22,7 @@ namespace {
 // Which folding the index holds: a newer Unicode in Qt may fold a character
 // otherwise, and the index is then built again.
 QString folding() {
-    return QStringLiteral("foldForLike 1, Unicode %1").arg(int(QChar::currentUnicodeVersion()));
+    return QStringLiteral("foldForLike 2, Unicode %1").arg(int(QChar::currentUnicodeVersion()));
 }
 
 // Bodies never change through the program, so their table keeps no copy of the
@@ -86,14 +86,51 @@ enum class Table { Body, Note };
 
 struct Leaf {
     Table table;
-    std::string expression;
+    std::string expression; // empty: no row of the table can match
 };
+
+// At most this many of the index's trigrams starting with a digit are asked for
+// one "#"; a book with more is read column by column instead.
+constexpr int kMostDigitTrigrams = 200;
+
+// The trigrams of the index that start with a digit, ORed: with the two stand-ins
+// after each text (foldForIndex), every digit of a text starts one. Empty when the
+// table holds none; std::nullopt when it holds too many.
+std::optional<std::string> digitTrigrams(sqlite::Database& db, Table table) {
+    const char* name = table == Table::Body ? "velmoBody" : "velmoNote";
+    const QString terms = QStringLiteral("velmo%1Terms").arg(table == Table::Body ? "Body" : "Note");
+    // The table of the index's terms lives in this connection alone, so a book that
+    // cannot be written is asked as well.
+    if (!sqlite::Statement(db, QStringLiteral("SELECT 1 FROM temp.%1 LIMIT 0").arg(terms).toStdString()).isValid() &&
+        !db.exec(QStringLiteral("CREATE VIRTUAL TABLE temp.%1 USING fts5vocab(main, %2, 'row')")
+                     .arg(terms, QLatin1String(name))
+                     .toStdString()))
+        return std::nullopt;
+    sqlite::Statement select(db, QStringLiteral("SELECT term FROM temp.%1 WHERE term >= '0' AND term < ':' LIMIT %2")
+                                     .arg(terms)
+                                     .arg(kMostDigitTrigrams + 1)
+                                     .toStdString());
+    std::string expression;
+    int count = 0;
+    int rc;
+    while ((rc = select.step()) == SQLITE_ROW) {
+        if (++count > kMostDigitTrigrams)
+            return std::nullopt;
+        if (!expression.empty())
+            expression += " OR ";
+        expression += quoted(select.utf8(0));
+    }
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
+    return expression.empty() ? expression : '(' + expression + ')';
+}
 
 // The runs of three characters of every plain run of the pattern, ANDed: a text
 // the pattern matches holds each of its plain runs, so each of their trigrams.
-std::optional<Leaf> likeLeaf(const Criterion::Node& node) {
+std::optional<Leaf> likeLeaf(sqlite::Database& db, const Criterion::Node& node) {
     if (node.field != Field::Body && node.field != Field::Note)
         return std::nullopt;
+    const Table table = node.field == Field::Body ? Table::Body : Table::Note;
     std::set<std::string> trigrams;
     for (const std::string_view run : node.pattern->literalRuns()) {
         if (run.find('\0') != std::string_view::npos)
@@ -107,37 +144,48 @@ std::optional<Leaf> likeLeaf(const Criterion::Node& node) {
         for (std::size_t i = 0; i + 3 < starts.size(); ++i)
             trigrams.insert(std::string(run.substr(starts[i], starts[i + 3] - starts[i])));
     }
-    if (trigrams.empty())
-        return std::nullopt;
+    if (trigrams.empty()) {
+        // No plain run of three, but a "#": the rows holding a digit, which are few
+        // in most books.
+        if (!node.pattern->needsDigit())
+            return std::nullopt;
+        auto digits = digitTrigrams(db, table);
+        if (!digits)
+            return std::nullopt;
+        return Leaf{table, std::move(*digits)};
+    }
     std::string expression;
     for (const std::string& trigram : trigrams) {
         if (!expression.empty())
             expression += " AND ";
         expression += quoted(trigram);
     }
-    return Leaf{node.field == Field::Body ? Table::Body : Table::Note, std::move(expression)};
+    return Leaf{table, std::move(expression)};
 }
 
-std::optional<Narrowing> narrow(const Criterion::Node& node);
+std::optional<Narrowing> narrow(sqlite::Database& db, const Criterion::Node& node);
 
 // A criterion that narrows to one table alone can stand inside an AND as one term.
-std::optional<Leaf> leafOf(const Criterion& criterion) {
+std::optional<Leaf> leafOf(sqlite::Database& db, const Criterion& criterion) {
     const Criterion::Node& node = criterion.node();
     if (node.kind == Criterion::Node::Kind::Like)
-        return likeLeaf(node);
+        return likeLeaf(db, node);
     if (node.kind != Criterion::Node::Kind::Chain)
         return std::nullopt;
-    const auto inner = narrow(node);
-    if (!inner || (inner->body.empty() == inner->note.empty()))
+    const auto inner = narrow(db, node);
+    if (!inner || (!inner->body.empty() && !inner->note.empty()))
         return std::nullopt;
+    if (inner->body.empty() && inner->note.empty())
+        return Leaf{Table::Body, {}}; // it holds for no row
     const bool body = !inner->body.empty();
     return Leaf{body ? Table::Body : Table::Note, '(' + (body ? inner->body : inner->note) + ')'};
 }
 
 // An OR of runs joined by AND. A run narrows by the terms it can ask the index for
 // on one table (the body's where it has any): the rows of the run lie among the
-// rows holding them. A run with no such term could be any row.
-std::optional<Narrowing> narrow(const Criterion::Node& node) {
+// rows holding them. A run with no such term could be any row; a run with a term
+// that no row holds, none.
+std::optional<Narrowing> narrow(sqlite::Database& db, const Criterion::Node& node) {
     std::vector<std::vector<const Criterion*>> runs(1);
     if (node.kind == Criterion::Node::Kind::Chain) {
         for (std::size_t i = 0; i < node.terms.size(); ++i) {
@@ -150,15 +198,17 @@ std::optional<Narrowing> narrow(const Criterion::Node& node) {
     for (const auto& run : runs) {
         std::vector<Leaf> leaves;
         if (run.empty()) {
-            if (auto leaf = node.kind == Criterion::Node::Kind::Like ? likeLeaf(node) : std::nullopt)
+            if (auto leaf = node.kind == Criterion::Node::Kind::Like ? likeLeaf(db, node) : std::nullopt)
                 leaves.push_back(std::move(*leaf));
         }
         for (const Criterion* term : run) {
-            if (auto leaf = leafOf(*term))
+            if (auto leaf = leafOf(db, *term))
                 leaves.push_back(std::move(*leaf));
         }
         if (leaves.empty())
             return std::nullopt;
+        if (std::any_of(leaves.begin(), leaves.end(), [](const Leaf& l) { return l.expression.empty(); }))
+            continue;
         const bool anyBody =
             std::any_of(leaves.begin(), leaves.end(), [](const Leaf& l) { return l.table == Table::Body; });
         const Table table = anyBody ? Table::Body : Table::Note;
@@ -191,6 +241,9 @@ void foldForIndex(std::string_view utf8, std::string& out) {
             i += 2;
         }
     }
+    // Two stand-ins after the text (U+FFFF, which no text holds), so that each of
+    // its characters, the last two as well, starts a trigram (digitTrigrams).
+    out += "\xEF\xBF\xBF\xEF\xBF\xBF";
 }
 
 State state(sqlite::Database& db, const QString& key) {
@@ -331,7 +384,7 @@ std::optional<std::pair<qint64, qint64>> pages(sqlite::Database& db) {
 std::optional<Narrowing> narrowingFor(sqlite::Database& db, const Criterion& criterion) {
     const Criterion::Node& node = criterion.node();
     if (node.kind != Criterion::Node::Kind::Number || (node.field != Field::ID && node.field != Field::Page))
-        return narrow(node);
+        return narrow(db, node);
     // A row reads as a whole number or as none, so it can only equal a whole number
     // that a double holds exactly.
     constexpr double kExact = 9007199254740992.0; // 2^53

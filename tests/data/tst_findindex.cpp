@@ -188,6 +188,13 @@ private slots:
                                          << "*sun*" << true;
         QTest::newRow("the Kelvin sign is k") << "300 K here"
                                               << "*0 k h*" << true;
+        // A "#" asks the index for the rows holding a digit, the last two characters too.
+        QTest::newRow("a digit last") << "Psalm 7"
+                                      << "*#" << true;
+        QTest::newRow("a digit alone") << "7"
+                                       << "#" << true;
+        QTest::newRow("no digit") << "seventy"
+                                  << "*#*" << false;
     }
 
     void foldedLettersAreFoundThroughTheIndex() {
