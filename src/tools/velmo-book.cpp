@@ -51,8 +51,9 @@ const char* const kFindHelp = "Usage: velmo-book find DB [--field body|note] [--
                               "TEXT, one per line in book order, as the reader's find bar and query dialog find\n"
                               "them: letters match without regard to case, and * ? # [list] act as wildcards.\n"
                               "--whole-word finds the text only with a blank just before and after it (it trims\n"
-                              "the text and pads it with one blank each side). Further texts join with --and or\n"
-                              "--or; AND binds before OR. Use -- before a first text that begins with \"-\".\n"
+                              "the blanks around the text and pads it with one blank each side). Further texts\n"
+                              "join with --and or --or; AND binds before OR. Use -- before a first text that\n"
+                              "begins with \"-\".\n"
                               "Exit status: 0 when a section was found, 1 when none was, 2 on an error.\n";
 
 const char* const kHelp = "velmo-book makes, exports and searches the book databases of the Velmo reader,\n"
