@@ -42,17 +42,20 @@ bool holdsNote(const std::optional<QString>& note) {
     return note && !note->trimmed().isEmpty();
 }
 
-std::vector<Section> notedSections(const Book& book) {
+Result<std::vector<Section>> notedSections(const Book& book) {
     // The bodies are not read: a notes file carries none.
     std::vector<Section> noted;
-    book.scan({Field::Page, Field::Roman, Field::Note}, std::nullopt, [&](Book::Key, const StoredRow& row) {
-        if (!row.isNull(Field::Note)) {
-            Section section = row.section();
-            if (holdsNote(section.note))
-                noted.push_back(std::move(section));
-        }
-        return true;
-    });
+    const Status read =
+        book.scan({Field::Page, Field::Roman, Field::Note}, std::nullopt, [&](Book::Key, const StoredRow& row) {
+            if (!row.isNull(Field::Note)) {
+                Section section = row.section();
+                if (holdsNote(section.note))
+                    noted.push_back(std::move(section));
+            }
+            return true;
+        });
+    if (!read)
+        return Result<std::vector<Section>>::failure(read.error());
     return noted;
 }
 

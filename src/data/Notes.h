@@ -22,8 +22,9 @@ class Book;
 // Whether a note holds anything: a note the reader emptied is stored as one blank.
 bool holdsNote(const std::optional<QString>& note);
 
-// The sections that hold a note, in book order.
-std::vector<Section> notedSections(const Book& book);
+// The sections that hold a note, in book order; fails when the book cannot be
+// read to its end, rather than give part of the notes as all of them.
+Result<std::vector<Section>> notedSections(const Book& book);
 
 // "Section XV, page 200"; "Page 200" for a section without a label, "Section XV"
 // for one without a page, "The section with ID 12" for one with neither.

@@ -20,8 +20,13 @@ void exportNotes(session::ReaderWindow& main) {
         return;
     // The note being typed is part of the list; a note that cannot be saved is told of by the note panel.
     main.bookCursor()->flushNote();
-    const std::vector<data::Section> noted = data::notedSections(*book);
-    if (noted.empty()) {
+    const auto noted = data::notedSections(*book);
+    if (!noted) {
+        platform::message(main.widget(), Icon::Exclamation,
+                          QStringLiteral("Your notes could not be read from the book.\n%1").arg(noted.error()));
+        return;
+    }
+    if (noted->empty()) {
         platform::message(main.widget(), Icon::Information,
                           QStringLiteral("The book holds no notes yet, so there are none to export."));
         return;
@@ -33,7 +38,7 @@ void exportNotes(session::ReaderWindow& main) {
         platform::message(main.widget(), Icon::Question, QStringLiteral("File Exists. Overwrite it?"),
                           platform::Buttons::YesNo) != platform::Answer::Yes)
         return;
-    if (const Status written = platform::writeTextFile(*chosen, data::notesText(noted)); !written)
+    if (const Status written = platform::writeTextFile(*chosen, data::notesText(*noted)); !written)
         platform::message(main.widget(), Icon::Exclamation,
                           QStringLiteral("Your notes could not be saved to %1.\n%2")
                               .arg(QDir::toNativeSeparators(*chosen), written.error()));

@@ -112,8 +112,12 @@ int runNotes(const QStringList& args) {
         err(book.error());
         return 2;
     }
-    const std::vector<Section> noted = notedSections(**book);
-    return deliver(text ? notesText(noted).toUtf8() : writeNotesFile(noted), noted.empty() ? 1 : 0);
+    const auto noted = notedSections(**book);
+    if (!noted) {
+        err(noted.error());
+        return 2;
+    }
+    return deliver(text ? notesText(*noted).toUtf8() : writeNotesFile(*noted), noted->empty() ? 1 : 0);
 }
 
 int runMergeNotes(const QStringList& args) {

@@ -1,4 +1,5 @@
 #include "data/BookLock.h"
+#include "data/Sqlite.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 #include "tools/VelmoBookRun.h"
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace velmo::test::velmobook;
 using velmo::test::makeBook;
@@ -106,6 +109,43 @@ private slots:
         QCOMPARE(format.status, 2);
         QVERIFY2(format.err.startsWith(QStringLiteral("velmo-book: --format takes tsv or text, not csv.\nUsage:")),
                  qPrintable(format.err));
+    }
+
+    // A book damaged part way through gives part of its notes: that is an error, not the list.
+    void failsOnABookThatCannotBeReadToItsEnd() {
+        std::vector<velmo::data::Section> rows;
+        for (int id = 1; id <= 400; ++id)
+            rows.push_back(section(id, id, QString(), QString(400, u'x'), QStringLiteral("note %1").arg(id)));
+        const QString book = makeBook(path("velmo.mdb"), rows);
+        qint64 damagedPage = 0;
+        qint64 pageSize = 0;
+        {
+            velmo::data::sqlite::Database db;
+            QVERIFY(db.open(book, SQLITE_OPEN_READONLY));
+            velmo::data::sqlite::Statement leaves(
+                db, "SELECT pageno, (SELECT page_size FROM pragma_page_size()) FROM dbstat "
+                    "WHERE name = 'tblMain' AND pagetype = 'leaf' ORDER BY pageno");
+            std::vector<qint64> pages;
+            while (leaves.step() == SQLITE_ROW) {
+                pages.push_back(leaves.integer(0));
+                pageSize = leaves.integer(1);
+            }
+            QVERIFY(pages.size() > 2);
+            damagedPage = pages[pages.size() / 2];
+        }
+        QFile file(book);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek((damagedPage - 1) * pageSize));
+        QVERIFY(file.write(QByteArray(pageSize, '\x5a')) == pageSize);
+        file.close();
+
+        for (const char* format : {"tsv", "text"}) {
+            const Run run =
+                velmoBook({QStringLiteral("notes"), book, QStringLiteral("--format"), QLatin1String(format)});
+            QCOMPARE(run.status, 2);
+            QVERIFY2(run.err.contains(QStringLiteral("is damaged")), qPrintable(run.err));
+            QVERIFY(run.out.isEmpty());
+        }
     }
 
     void carriesTheNotesIntoAnotherBook() {
