@@ -35,7 +35,7 @@ void showGotoPage(session::ReaderWindow& main) {
     showOnce<frmGoto>(main);
 }
 
-void mnuBookMark_Click(session::ReaderWindow& main, int index) {
+void runBookmarkMenuItem(session::ReaderWindow& main, int index) {
     if (index == 0)
         showOnce<frmAddBookMark>(main);
     else if (index == 1)

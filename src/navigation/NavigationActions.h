@@ -12,7 +12,7 @@ namespace velmo::navigation {
 // Tools, "&Goto Page...".
 void showGotoPage(session::ReaderWindow& main);
 // BookMark menu: 0 add, 1 edit/remove, 3 to 11 go to the bookmark in slot index - 3.
-void mnuBookMark_Click(session::ReaderWindow& main, int index);
+void runBookmarkMenuItem(session::ReaderWindow& main, int index);
 // Rebuilds BookMark menu items 3 to 11 from the slots.
 void CreateMenu(session::ReaderWindow& main);
 

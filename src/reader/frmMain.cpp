@@ -470,12 +470,50 @@ void frmMain::mnuTools_Click(int index) {
 
 void frmMain::mnuBookMark_Click(int index) {
     if (index != 2)
-        navigation::mnuBookMark_Click(*this, index);
+        navigation::runBookmarkMenuItem(*this, index);
 }
 
 void frmMain::mnuHelp_Click(int index) {
     if (index == 4)
         showAbout(*this);
+}
+
+QAction* frmMain::action(MenuItem item) const {
+    switch (item) {
+    case MenuItem::Print:
+        return mnuFile[0];
+    case MenuItem::ExportText:
+        return mnuFile[2];
+    case MenuItem::Exit:
+        return mnuFile[4];
+    case MenuItem::Copy:
+        return mnuEdit[0];
+    case MenuItem::TempWindow:
+        return mnuView[0];
+    case MenuItem::HeadersIndex:
+        return mnuView[1];
+    case MenuItem::NoteWindow:
+        return mnuView[2];
+    case MenuItem::SectionsPerPage:
+        return mnuView[4];
+    case MenuItem::FontSize:
+        return mnuView[5];
+    case MenuItem::Options:
+        return mnuTools[1];
+    case MenuItem::FindYourNote:
+        return mnuTools[3];
+    case MenuItem::GotoPage:
+        return mnuTools[4];
+    case MenuItem::FeastWizard:
+        return mnuTools[6];
+    case MenuItem::AddBookmark:
+        return mnuBookMark[0];
+    case MenuItem::EditBookmarks:
+        return mnuBookMark[1];
+    case MenuItem::About:
+        return mnuHelp[4];
+    }
+    return nullptr;
 }
 
 void frmMain::setFindText(const QString& text) {
@@ -498,7 +536,7 @@ void frmMain::checkFontSize(int size) {
 
 void frmMain::toggleNoteWindow() {
     SettingsRecord.ViewNote = !SettingsRecord.ViewNote;
-    mnuView[2]->setChecked(SettingsRecord.ViewNote);
+    action(MenuItem::NoteWindow)->setChecked(SettingsRecord.ViewNote);
     Form_Resize();
 }
 
@@ -530,7 +568,7 @@ bool frmMain::load() {
     famGoTo->load();
 
     SettingsRecord.NoteHeight = 700;
-    mnuView[2]->setChecked(SettingsRecord.ViewNote);
+    action(MenuItem::NoteWindow)->setChecked(SettingsRecord.ViewNote);
     navigation::CreateMenu(*this);
     hsbMain->setPageStep(3);
     checkParagraphsPerPage(SettingsRecord.ParagraphsPerPage);

@@ -29,6 +29,28 @@ class QToolButton;
 
 namespace velmo::reader {
 
+// The main window's menu items that stand for one command each, so that code and
+// tests say which item they mean (the numbered items of "&Sections per page",
+// "&Font Size" and the bookmark slots stay in their arrays).
+enum class MenuItem {
+    Print,           // File, "&Print"
+    ExportText,      // File, "&Export to Text File"
+    Exit,            // File, "E&xit"
+    Copy,            // Edit, "&Copy"
+    TempWindow,      // View, "&This text in new window..."
+    HeadersIndex,    // View, "&Headers Index..."
+    NoteWindow,      // View, "&Note Window"
+    SectionsPerPage, // View, "&Sections per page"
+    FontSize,        // View, "&Font Size"
+    Options,         // Tools, "&Options..."
+    FindYourNote,    // Tools, "&Find Your Note..."
+    GotoPage,        // Tools, "&Goto Page..."
+    FeastWizard,     // Tools, "&Feast Preparation Wizard..."
+    AddBookmark,     // BookMark, "&Add Bookmark"
+    EditBookmarks,   // BookMark, "&Edit/Remove BookMarks"
+    About,           // Help, "&About..."
+};
+
 // The reader: the page text, the note panel, the four frames along the bottom and
 // the menus that open every other window. Its controls carry their own names and
 // are open to the windows that work on them, as the reader's tools always were.
@@ -79,6 +101,8 @@ public:
     std::array<QAction*, 7> mnuTools{}; // 1 to 6
     std::array<QAction*, 12> mnuBookMark{};
     std::array<QAction*, 5> mnuHelp{}; // 4 "&About..."
+    // The item of the menu arrays that item names.
+    QAction* action(MenuItem item) const;
 
     // The only writers of the page text and the caption.
     void WriteTextToScreen() override;

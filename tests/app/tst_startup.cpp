@@ -105,7 +105,7 @@ private slots:
             QCOMPARE(box->palette().color(QPalette::Base), QColor(Qt::blue));
         }
         QVERIFY(main->mnuPara[4]->isChecked());
-        QVERIFY(main->mnuView[2]->isChecked());
+        QVERIFY(main->action(reader::MenuItem::NoteWindow)->isChecked());
         QVERIFY(main->txtNote->isVisible());
         for (QAction* size : main->mnuFont)
             QVERIFY(!size->isChecked());
@@ -283,7 +283,7 @@ private slots:
             QCOMPARE(main->txtMain->font().family(), QStringLiteral("Arial"));
             main->mnuPara[7]->trigger();
             main->mnuFont[2]->trigger();
-            main->mnuView[2]->trigger();
+            main->action(reader::MenuItem::NoteWindow)->trigger();
             main->close();
             QCOMPARE(m_home->ends, 1);
             QCOMPARE(m_home->lastExitCode, 0);
@@ -296,7 +296,7 @@ private slots:
         QVERIFY(again->mnuPara[7]->isChecked());
         QCOMPARE(again->txtMain->font().pointSizeF(), 17.0);
         QCOMPARE(again->txtMain->palette().color(QPalette::Text), QColor(Qt::red));
-        QVERIFY(!again->mnuView[2]->isChecked());
+        QVERIFY(!again->action(reader::MenuItem::NoteWindow)->isChecked());
         QVERIFY(!again->txtNote->isVisible());
         QCOMPARE(again->layoutTwips().txtNote.left, -20000.0);
     }

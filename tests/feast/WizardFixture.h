@@ -67,7 +67,7 @@ struct WizardFixture {
 
     // Tools, "&Feast Preparation Wizard...".
     feast::frmFeast* open() {
-        main->mnuTools[6]->trigger();
+        main->action(reader::MenuItem::FeastWizard)->trigger();
         auto* w = wizard();
         if (w && !QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }))
             qWarning("the wizard did not become active");

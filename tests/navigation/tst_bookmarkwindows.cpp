@@ -295,7 +295,7 @@ private:
     }
 
     QPointer<navigation::frmAddBookMark> openAdd() {
-        m_main->mnuBookMark[0]->trigger();
+        m_main->action(reader::MenuItem::AddBookmark)->trigger();
         auto* add = m_main->findChild<navigation::frmAddBookMark*>();
         if (add && !QTest::qWaitForWindowExposed(add))
             qWarning("The add window was not shown");
@@ -303,7 +303,7 @@ private:
     }
 
     QPointer<navigation::frmBookMark> openEdit() {
-        m_main->mnuBookMark[1]->trigger();
+        m_main->action(reader::MenuItem::EditBookmarks)->trigger();
         auto* edit = m_main->findChild<navigation::frmBookMark*>();
         if (edit && !QTest::qWaitForWindowExposed(edit))
             qWarning("The edit window was not shown");

@@ -60,7 +60,7 @@ private slots:
     }
 
     void opensFromTheToolsMenuWithThePageList() {
-        m_main->mnuTools[4]->trigger();
+        m_main->action(reader::MenuItem::GotoPage)->trigger();
         auto* dialog = m_main->findChild<navigation::frmGoto*>();
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));

@@ -47,7 +47,7 @@ class TempWindowTest final : public QObject {
 
     // View, "&This text in new window...".
     navigation::frmTempWindow* openTempWindow() {
-        m_main->mnuView[0]->trigger();
+        m_main->action(reader::MenuItem::TempWindow)->trigger();
         const auto open = m_main->findChildren<navigation::frmTempWindow*>();
         if (open.size() != 1)
             return nullptr;
@@ -95,7 +95,7 @@ private slots:
         QFETCH(QString, copied);
         m_services.clipboard->text = QStringLiteral("held before");
         textbox::select(txtMain(), start, length);
-        m_main->mnuEdit[0]->trigger();
+        m_main->action(reader::MenuItem::Copy)->trigger();
         if (copied.isEmpty()) {
             QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
             const test::ShownMessage& m = m_services.messages->shown.front();

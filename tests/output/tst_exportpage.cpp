@@ -67,7 +67,7 @@ private slots:
             m_main->datMain->moveNext();
         const QString path = m_dir->filePath(QStringLiteral("page.txt"));
         m_services.dialogs->saveAnswers.push_back(path);
-        m_main->mnuFile[2]->trigger();
+        m_main->action(reader::MenuItem::ExportText)->trigger();
 
         QCOMPARE(m_services.dialogs->saveRequests.size(), size_t(1));
         const platform::SaveRequest& request = m_services.dialogs->saveRequests[0];

@@ -21,7 +21,7 @@ private slots:
         open({test::section(1, 45, QStringLiteral("I"), QStringLiteral("Alpha.")),
               test::section(2, 46, QStringLiteral("II"), QStringLiteral("Beta."))});
         m_services.dialogs->printAnswers.push_back(3);
-        m_main->mnuFile[0]->trigger();
+        m_main->action(reader::MenuItem::Print)->trigger();
 
         QCOMPARE(m_services.dialogs->printRequests, 1);
         QCOMPARE(m_services.printer->jobs.size(), size_t(1));
@@ -59,7 +59,7 @@ private slots:
         m_home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("ParagraphsPerPage=10")});
         open(rows);
         m_services.dialogs->printAnswers.push_back(1);
-        m_main->mnuFile[0]->trigger();
+        m_main->action(reader::MenuItem::Print)->trigger();
 
         QCOMPARE(m_services.printer->jobs.size(), size_t(1));
         const QString pdf = m_services.printer->jobs.front().pdfPath;
@@ -72,7 +72,7 @@ private slots:
 
     void aCancelledDialogPrintsNothing() {
         open({test::section(1, 45, QStringLiteral("I"), QStringLiteral("Alpha."))});
-        m_main->mnuFile[0]->trigger();
+        m_main->action(reader::MenuItem::Print)->trigger();
         QCOMPARE(m_services.dialogs->printRequests, 1);
         QVERIFY(m_services.printer->jobs.empty());
         QVERIFY(m_services.messages->shown.empty());
@@ -82,7 +82,7 @@ private slots:
         open({test::section(1, 45, QStringLiteral("I"), QStringLiteral("Alpha."))});
         m_services.printer->pdfFolder = QStringLiteral("/nonexistent-folder/for/prints");
         m_services.dialogs->printAnswers.push_back(1);
-        m_main->mnuFile[0]->trigger();
+        m_main->action(reader::MenuItem::Print)->trigger();
         QVERIFY(m_services.printer->jobs.empty());
         QCOMPARE(m_services.messages->shown.size(), size_t(1));
         const test::ShownMessage& shown = m_services.messages->shown[0];

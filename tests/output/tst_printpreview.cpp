@@ -63,7 +63,7 @@ private slots:
 
         // File, "&Print" prints the very same sheets.
         m_services.dialogs->printAnswers.push_back(1);
-        m_main->mnuFile[0]->trigger();
+        m_main->action(reader::MenuItem::Print)->trigger();
         QCOMPARE(m_services.printer->jobs.size(), std::size_t(2));
         QCOMPARE(sheetTexts(m_services.printer->jobs[1].pdfPath), shown);
         QVERIFY(m_services.messages->shown.empty());

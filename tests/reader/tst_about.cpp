@@ -26,7 +26,7 @@ class AboutTest final : public QObject {
     std::unique_ptr<reader::frmMain> m_main;
 
     reader::frmAbout* chooseAbout() {
-        m_main->mnuHelp[4]->trigger();
+        m_main->action(reader::MenuItem::About)->trigger();
         const auto open = m_main->findChildren<reader::frmAbout*>();
         return open.size() == 1 ? open.front() : nullptr;
     }

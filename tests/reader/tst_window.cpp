@@ -193,22 +193,22 @@ private slots:
         QCOMPARE(captions(m_main->mnuHelp), (QStringList{"~", "~", "~", "~", "&About..."}));
 
         const auto key = [](const QAction* item) { return item->shortcut().toString(QKeySequence::PortableText); };
-        QCOMPARE(key(m_main->mnuFile[0]), QStringLiteral("Ctrl+P"));
-        QCOMPARE(key(m_main->mnuFile[2]), QStringLiteral("Ctrl+T"));
-        QCOMPARE(key(m_main->mnuFile[4]), QStringLiteral("Ctrl+X"));
-        QCOMPARE(key(m_main->mnuEdit[0]), QStringLiteral("Ctrl+C"));
-        QCOMPARE(key(m_main->mnuView[0]), QStringLiteral("Ctrl+N"));
-        QCOMPARE(key(m_main->mnuView[1]), QStringLiteral("Ctrl+H"));
-        QCOMPARE(key(m_main->mnuTools[1]), QStringLiteral("Ctrl+O"));
-        QCOMPARE(key(m_main->mnuTools[3]), QStringLiteral("Ctrl+Y"));
-        QCOMPARE(key(m_main->mnuTools[4]), QStringLiteral("F5"));
-        QCOMPARE(key(m_main->mnuBookMark[0]), QStringLiteral("Ctrl+A"));
+        QCOMPARE(key(m_main->action(reader::MenuItem::Print)), QStringLiteral("Ctrl+P"));
+        QCOMPARE(key(m_main->action(reader::MenuItem::ExportText)), QStringLiteral("Ctrl+T"));
+        QCOMPARE(key(m_main->action(reader::MenuItem::Exit)), QStringLiteral("Ctrl+X"));
+        QCOMPARE(key(m_main->action(reader::MenuItem::Copy)), QStringLiteral("Ctrl+C"));
+        QCOMPARE(key(m_main->action(reader::MenuItem::TempWindow)), QStringLiteral("Ctrl+N"));
+        QCOMPARE(key(m_main->action(reader::MenuItem::HeadersIndex)), QStringLiteral("Ctrl+H"));
+        QCOMPARE(key(m_main->action(reader::MenuItem::Options)), QStringLiteral("Ctrl+O"));
+        QCOMPARE(key(m_main->action(reader::MenuItem::FindYourNote)), QStringLiteral("Ctrl+Y"));
+        QCOMPARE(key(m_main->action(reader::MenuItem::GotoPage)), QStringLiteral("F5"));
+        QCOMPARE(key(m_main->action(reader::MenuItem::AddBookmark)), QStringLiteral("Ctrl+A"));
         for (int k = 1; k <= 9; ++k)
             QCOMPARE(key(m_main->mnuPara[std::size_t(k)]), QStringLiteral("Shift+F%1").arg(k));
         QCOMPARE(key(m_main->mnuPara[10]), QStringLiteral("Shift+F11"));
         for (int i = 3; i <= 11; ++i)
             QVERIFY(!m_main->mnuBookMark[std::size_t(i)]->isVisible());
-        QVERIFY(m_main->mnuView[2]->isCheckable());
+        QVERIFY(m_main->action(reader::MenuItem::NoteWindow)->isCheckable());
     }
 
     void theLayoutFollowsTheWindowWithAndWithoutTheNotePanel() {
@@ -217,12 +217,12 @@ private slots:
         QTRY_COMPARE(m_main->clientArea()->width(), 900);
         checkLayout(reader::MainLayout(), true);
         QVERIFY(m_main->txtNote->isVisible());
-        QVERIFY(m_main->mnuView[2]->isChecked());
+        QVERIFY(m_main->action(reader::MenuItem::NoteWindow)->isChecked());
 
         auto before = m_main->layoutTwips();
-        m_main->mnuView[2]->trigger();
+        m_main->action(reader::MenuItem::NoteWindow)->trigger();
         QVERIFY(!settings::SettingsRecord.ViewNote);
-        QVERIFY(!m_main->mnuView[2]->isChecked());
+        QVERIFY(!m_main->action(reader::MenuItem::NoteWindow)->isChecked());
         checkLayout(before, false);
         QCOMPARE(m_main->layoutTwips().txtNote.left, reader::kOutOfView);
         QCOMPARE(m_main->layoutTwips().cmdBar.left, reader::kOutOfView);
@@ -234,8 +234,8 @@ private slots:
         QTRY_COMPARE(m_main->clientArea()->width(), 1100);
         checkLayout(before, false);
         before = m_main->layoutTwips();
-        m_main->mnuView[2]->trigger();
-        QVERIFY(m_main->mnuView[2]->isChecked());
+        m_main->action(reader::MenuItem::NoteWindow)->trigger();
+        QVERIFY(m_main->action(reader::MenuItem::NoteWindow)->isChecked());
         checkLayout(before, true);
         QVERIFY(m_main->txtNote->isVisible());
     }
@@ -256,11 +256,11 @@ private slots:
         open();
         m_main->toggleNoteWindow();
         QVERIFY(!settings::SettingsRecord.ViewNote);
-        m_main->mnuTools[3]->trigger();
+        m_main->action(reader::MenuItem::FindYourNote)->trigger();
         QVERIFY(settings::SettingsRecord.ViewNote);
-        QVERIFY(m_main->mnuView[2]->isChecked());
+        QVERIFY(m_main->action(reader::MenuItem::NoteWindow)->isChecked());
         QVERIFY(m_main->txtNote->isVisible());
-        m_main->mnuTools[3]->trigger();
+        m_main->action(reader::MenuItem::FindYourNote)->trigger();
         QVERIFY(settings::SettingsRecord.ViewNote);
         QVERIFY(m_main->txtNote->isVisible());
     }
@@ -577,8 +577,8 @@ class KeyboardTest final : public test::ReaderTest {
 private slots:
     void ctrlXCutsFromANoteAndEndsNothing() {
         open();
-        QSignalSpy exits(m_main->mnuFile[4], &QAction::triggered);
-        QSignalSpy copies(m_main->mnuEdit[0], &QAction::triggered);
+        QSignalSpy exits(m_main->action(reader::MenuItem::Exit), &QAction::triggered);
+        QSignalSpy copies(m_main->action(reader::MenuItem::Copy), &QAction::triggered);
         m_main->txtNote->setFocus();
         platform::textbox::select(m_main->txtNote, 0, 4);
         QTest::keyClick(m_main->txtNote, Qt::Key_C, Qt::ControlModifier);
@@ -600,7 +600,7 @@ private slots:
 
     void ctrlASelectsAllWhereTheReaderWritesAndAddsABookmarkElsewhere() {
         open();
-        QSignalSpy adds(m_main->mnuBookMark[0], &QAction::triggered);
+        QSignalSpy adds(m_main->action(reader::MenuItem::AddBookmark), &QAction::triggered);
         m_main->famTextToLookFor->txtFind->setText(QStringLiteral("two words"));
         m_main->famTextToLookFor->txtFind->setFocus();
         QTest::keyClick(m_main->famTextToLookFor->txtFind, Qt::Key_A, Qt::ControlModifier);
@@ -619,7 +619,7 @@ private slots:
 
     void ctrlYReachesItsMenuFromTheBoxesTheReaderWritesIn() {
         open();
-        QSignalSpy noteSearches(m_main->mnuTools[3], &QAction::triggered);
+        QSignalSpy noteSearches(m_main->action(reader::MenuItem::FindYourNote), &QAction::triggered);
         for (QWidget* box :
              {static_cast<QWidget*>(m_main->famTextToLookFor->txtFind), static_cast<QWidget*>(m_main->txtNote)}) {
             box->setFocus();
@@ -630,7 +630,7 @@ private slots:
 
     void ctrlCInThePageIsTheMenusCopy() {
         open();
-        QSignalSpy copies(m_main->mnuEdit[0], &QAction::triggered);
+        QSignalSpy copies(m_main->action(reader::MenuItem::Copy), &QAction::triggered);
         m_main->txtMain->setFocus();
         platform::textbox::select(m_main->txtMain, 0, 5);
         QTest::keyClick(m_main->txtMain, Qt::Key_C, Qt::ControlModifier);
@@ -656,7 +656,7 @@ private slots:
             QTest::keyClick(m_main->txtMain, key, modifiers);
         QCOMPARE(platform::textbox::text(m_main->txtMain), page);
         QCOMPARE(m_main->txtMain->toPlainText(), QStringLiteral("Alpha\n\nBeta\n\nGamma\n\nDelta\n\n"));
-        m_main->mnuEdit[0]->trigger();
+        m_main->action(reader::MenuItem::Copy)->trigger();
         QCOMPARE(m_services.clipboard->text, QStringLiteral("Beta"));
 
         // The caret still walks and selects by keyboard.
@@ -667,7 +667,7 @@ private slots:
         QTest::keyClick(m_main->txtMain, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(m_services.clipboard->text, QStringLiteral("Alpha"));
 
-        m_main->mnuView[0]->trigger();
+        m_main->action(reader::MenuItem::TempWindow)->trigger();
         auto* copy = m_main->findChild<QPlainTextEdit*>(QStringLiteral("txtTempWindow"));
         QVERIFY(copy);
         QCOMPARE(platform::textbox::text(copy), page);

@@ -239,7 +239,7 @@ private slots:
     void theViewMenuOpensTheIndex() {
         auto main = test::openReader(test::numberedBook(6), 4);
         QVERIFY(main);
-        main->mnuView[1]->trigger();
+        main->action(reader::MenuItem::HeadersIndex)->trigger();
         auto* index = test::openWindow<frmHeaders>(*main);
         QVERIFY(index);
         QCOMPARE(index->lstAll->count(), 6);

@@ -24,7 +24,7 @@ std::vector<data::Section> notedBook() {
 
 // Tools, "&Find Your Note...": the note panel first, then the window.
 frmNoteSearch* openNoteSearch(reader::frmMain& main) {
-    main.mnuTools[3]->trigger();
+    main.action(reader::MenuItem::FindYourNote)->trigger();
     return test::openWindow<frmNoteSearch>(main);
 }
 

@@ -73,7 +73,7 @@ private:
 
     // Opens the dialog as Tools, "&Options..." does and waits until it has the focus.
     frmoptions* open() {
-        m_main->mnuTools[1]->trigger();
+        m_main->action(velmo::reader::MenuItem::Options)->trigger();
         auto* dialog = m_main->findChild<frmoptions*>();
         // A dialog counts as active while its owner is; wait until it has the focus itself.
         if (dialog && !QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }))
@@ -460,7 +460,7 @@ private slots:
         frmoptions* d = open();
         QVERIFY(d);
         showOptions(*m_main);
-        m_main->mnuTools[1]->trigger();
+        m_main->action(velmo::reader::MenuItem::Options)->trigger();
         QCOMPARE(m_main->findChildren<frmoptions*>().size(), qsizetype(1));
         QVERIFY(QTest::qWaitForWindowActive(d));
     }
