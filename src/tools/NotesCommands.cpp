@@ -36,7 +36,8 @@ const char* const kMergeNotesHelp = "Usage: velmo-book merge-notes DB NOTES.tsv 
                                     "(a wrong header, a wrong number of fields, a bad escape, an ID that comes twice)\n"
                                     "changes nothing. The book must not be open in the reader meanwhile.\n"
                                     "Exit status: 0 when every note of the file is in the book, 1 when some were\n"
-                                    "kept or skipped, 2 on an error (the book is then left as it was).\n";
+                                    "kept or skipped, 2 on an error (the book is then left as it was, unless only\n"
+                                    "this list could not be written, which is said).\n";
 
 QString idText(const MergedNote& note) {
     return note.id ? QStringLiteral(", ID %1").arg(*note.id) : QString();
@@ -163,7 +164,12 @@ int runMergeNotes(const QStringList& args) {
         err(report.error());
         return 2;
     }
-    return deliver(reportText(*report), report->complete() ? 0 : 1);
+    const int status = deliver(reportText(*report), report->complete() ? 0 : 1);
+    // The notes are committed before the list goes out: a list that cannot be written does not undo them.
+    if (status == 2 && report->count(NoteOutcome::Written) + report->count(NoteOutcome::Replaced) > 0)
+        err(QStringLiteral("the notes were written into %1 all the same; velmo-book notes lists them.")
+                .arg(QDir::toNativeSeparators(db)));
+    return status;
 }
 
 } // namespace velmo::tools

@@ -206,6 +206,20 @@ private slots:
         QCOMPARE(velmoBook({QStringLiteral("notes"), book}).out, notesAfter);
     }
 
+    // The notes are in the book before their list goes out; a list that cannot be written says so.
+    void tellsTheNotesWentInWhenTheListCannotBeWritten() {
+        const QString book = newEdition();
+        const Run run = velmoBookInto(DeadOutput::FullDisk, {QStringLiteral("merge-notes"), book,
+                                                             notesFile("ID\tpage\troman\tnote\n"
+                                                                       "4\t4\t\\N\tfrom the old book\n")});
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.err, QStringLiteral("velmo-book: cannot write the output: No space left on device.\n"
+                                         "velmo-book: the notes were written into %1 all the same; velmo-book notes "
+                                         "lists them.\n")
+                              .arg(QDir::toNativeSeparators(book)));
+        QVERIFY(velmoBook({QStringLiteral("notes"), book}).out.contains("4\t4\t\tfrom the old book\n"));
+    }
+
     void changesNothingForAMalformedFile_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("complaint");

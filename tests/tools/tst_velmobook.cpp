@@ -18,34 +18,6 @@ namespace {
 
 using namespace velmo::test::velmobook;
 
-// Where a run's standard output goes when it cannot be written.
-enum class DeadOutput { FullDisk, ClosedPipe };
-
-// velmo-book with its standard output on a full disk (/dev/full) or on a pipe
-// whose reader has already gone.
-Run velmoBookInto(DeadOutput output, const QStringList& args) {
-    QProcess process;
-    int pipeEnds[2] = {-1, -1};
-    if (output == DeadOutput::FullDisk) {
-        process.setStandardOutputFile(QStringLiteral("/dev/full"));
-    } else {
-        if (::pipe(pipeEnds) != 0)
-            return {};
-        ::close(pipeEnds[0]);
-        const int writeEnd = pipeEnds[1];
-        process.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
-    }
-    process.start(program(), args);
-    Run run;
-    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit) {
-        run.status = process.exitCode();
-        run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    }
-    if (pipeEnds[1] >= 0)
-        ::close(pipeEnds[1]);
-    return run;
-}
-
 // What a terminal shows at the end: each line as its last rewrite left it.
 QStringList linesShown(const QString& written) {
     QStringList lines;
