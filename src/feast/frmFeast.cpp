@@ -9,7 +9,6 @@
 #include "output/Print.h"
 #include "output/PrintPreview.h"
 #include "output/SaveDialog.h"
-#include "platform/FileExists.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
@@ -372,9 +371,7 @@ void frmFeast::savetofile() {
     if (!chosen)
         return;
     const QString path = *chosen;
-    if (platform::FileExists(path) &&
-        platform::message(this, Icon::Question, QStringLiteral("File Exists. Overwrite it?"), Buttons::YesNo) !=
-            platform::Answer::Yes)
+    if (!output::overwriteAgreed(this, path))
         return;
 
     const QString fullName = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());

@@ -3,7 +3,6 @@
 #include "data/BookCursor.h"
 #include "data/Notes.h"
 #include "output/SaveDialog.h"
-#include "platform/FileExists.h"
 #include "platform/Services.h"
 #include "platform/TextFile.h"
 #include "session/ReaderWindow.h"
@@ -34,9 +33,7 @@ void exportNotes(session::ReaderWindow& main) {
     const std::optional<QString> chosen = saveTextFileAs(main.widget(), QStringLiteral("Save your notes as text"));
     if (!chosen)
         return;
-    if (platform::FileExists(*chosen) &&
-        platform::message(main.widget(), Icon::Question, QStringLiteral("File Exists. Overwrite it?"),
-                          platform::Buttons::YesNo) != platform::Answer::Yes)
+    if (!overwriteAgreed(main.widget(), *chosen))
         return;
     if (const Status written = platform::writeTextFile(*chosen, data::notesText(*noted)); !written)
         platform::message(main.widget(), Icon::Exclamation,

@@ -4,7 +4,6 @@
 #include "output/ExportFile.h"
 #include "output/Print.h"
 #include "output/SaveDialog.h"
-#include "platform/FileExists.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/TextFile.h"
@@ -22,9 +21,7 @@ void ExportText(session::ReaderWindow& main) {
         return;
     const QString path = *chosen;
 
-    if (platform::FileExists(path) &&
-        platform::message(main.widget(), Icon::Question, QStringLiteral("File Exists. Overwrite it?"),
-                          platform::Buttons::YesNo) != platform::Answer::Yes)
+    if (!overwriteAgreed(main.widget(), path))
         return;
 
     const QString note = main.noteText() ? platform::textbox::text(main.noteText()) : QString();

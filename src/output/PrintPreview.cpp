@@ -3,7 +3,6 @@
 #include "output/OutputActions.h"
 #include "output/Print.h"
 #include "output/SaveDialog.h"
-#include "platform/FileExists.h"
 #include "platform/Services.h"
 #include "platform/Title.h"
 #include "session/ReaderWindow.h"
@@ -60,9 +59,7 @@ void savePageAsPdf(session::ReaderWindow& main) {
     const std::optional<QString> chosen = savePdfFileAs(main.widget(), QStringLiteral("Save current page as PDF"));
     if (!chosen)
         return;
-    if (platform::FileExists(*chosen) &&
-        platform::message(main.widget(), Icon::Question, QStringLiteral("File Exists. Overwrite it?"),
-                          platform::Buttons::YesNo) != platform::Answer::Yes)
+    if (!overwriteAgreed(main.widget(), *chosen))
         return;
     if (const Status written = writePdf(*chosen, {printedPage(main)}); !written)
         platform::message(main.widget(), Icon::Exclamation,

@@ -1,5 +1,6 @@
 #include "output/SaveDialog.h"
 
+#include "platform/FileExists.h"
 #include "platform/Services.h"
 
 #include <QDir>
@@ -36,6 +37,12 @@ std::optional<QString> saveTextFileAs(QWidget* parent, const QString& title) {
 
 std::optional<QString> savePdfFileAs(QWidget* parent, const QString& title) {
     return askSavePath(parent, title, QStringLiteral("PDF File (*.pdf)"), QStringLiteral(".pdf"));
+}
+
+bool overwriteAgreed(QWidget* parent, const QString& path) {
+    return !platform::FileExists(path) ||
+           platform::message(parent, platform::Icon::Question, QStringLiteral("File Exists. Overwrite it?"),
+                             platform::Buttons::YesNo) == platform::Answer::Yes;
 }
 
 } // namespace velmo::output

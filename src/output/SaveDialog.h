@@ -17,5 +17,8 @@ inline QString LastSavePath;
 std::optional<QString> saveTextFileAs(QWidget* parent, const QString& title);
 // The same for a PDF file; the name last chosen is offered with the ending ".pdf".
 std::optional<QString> savePdfFileAs(QWidget* parent, const QString& title);
+// Whether the file chosen may be written: it does not exist yet, or the reader answered
+// Yes to "File Exists. Overwrite it?".
+bool overwriteAgreed(QWidget* parent, const QString& path);
 
 } // namespace velmo::output
