@@ -9,6 +9,7 @@
 #include "output/Print.h"
 #include "output/PrintPreview.h"
 #include "output/SaveDialog.h"
+#include "platform/ControlArray.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
@@ -109,12 +110,14 @@ frmFeast::frmFeast(session::ReaderWindow& main) : QDialog(main.widget()), m_stat
                                                      "Topic for this Feast", "Output"};
     for (int k = 0; k < 5; ++k) {
         famFeast[k] = new QGroupBox(QString::fromLatin1(captions[k]), this);
-        famFeast[k]->setObjectName(QStringLiteral("famFeast%1").arg(k));
+        platform::nameElement(famFeast[k], QStringLiteral("famFeast"), k);
         famFeast[k]->setGeometry(twipsRect(kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight));
     }
     for (int k = 0; k < 4; ++k) {
-        cmdNext[k] = button(QStringLiteral("cmdNext%1").arg(k), QStringLiteral(">> &Next"), famFeast[k]);
-        cmdPrevious[k] = button(QStringLiteral("cmdPrevious%1").arg(k), QStringLiteral("<< Previous"), famFeast[k + 1]);
+        cmdNext[k] = button(QStringLiteral("cmdNext"), QStringLiteral(">> &Next"), famFeast[k]);
+        platform::nameElement(cmdNext[k], QStringLiteral("cmdNext"), k);
+        cmdPrevious[k] = button(QStringLiteral("cmdPrevious"), QStringLiteral("<< Previous"), famFeast[k + 1]);
+        platform::nameElement(cmdPrevious[k], QStringLiteral("cmdPrevious"), k);
         connect(cmdNext[k], &QPushButton::clicked, this, [this, k] { next(k); });
         connect(cmdPrevious[k], &QPushButton::clicked, this, [this, k] { previous(k + 1); });
     }
@@ -178,8 +181,10 @@ frmFeast::frmFeast(session::ReaderWindow& main) : QDialog(main.widget()), m_stat
                                                       "control."),
                                        famFeast[4]));
         layout->addStretch(1);
-        cmdOutput[0] = button(QStringLiteral("cmdOutput0"), QStringLiteral("&Print"), famFeast[4]);
-        cmdOutput[1] = button(QStringLiteral("cmdOutput1"), QStringLiteral("&Save to Disk"), famFeast[4]);
+        cmdOutput[0] = button(QStringLiteral("cmdOutput"), QStringLiteral("&Print"), famFeast[4]);
+        cmdOutput[1] = button(QStringLiteral("cmdOutput"), QStringLiteral("&Save to Disk"), famFeast[4]);
+        for (int i = 0; i < 2; ++i)
+            platform::nameElement(cmdOutput[std::size_t(i)], QStringLiteral("cmdOutput"), i);
         cmdPreview = button(QStringLiteral("cmdPreview"), QStringLiteral("Print Pre&view…"), famFeast[4]);
         cmdcancel = button(QStringLiteral("cmdcancel"), QStringLiteral("&Cancel"), famFeast[4]);
         auto* grid = new QGridLayout;

@@ -4,6 +4,7 @@
 #include "data/Criterion.h"
 #include "feast/FeastLayout.h"
 #include "feast/frmFeast.h"
+#include "platform/ControlArray.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
@@ -41,7 +42,7 @@ frmFeastSelect::frmFeastSelect(frmFeast& wizard) : QDialog(&wizard), m_wizard(wi
     cmdFeastSelect[0] = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdFeastSelect[0]->setGeometry(twipsRect(6510, 4515, 1215, 420));
     for (int i = 0; i < 2; ++i) {
-        cmdFeastSelect[i]->setObjectName(QStringLiteral("cmdFeastSelect%1").arg(i));
+        platform::nameElement(cmdFeastSelect[i], QStringLiteral("cmdFeastSelect"), i);
         connect(cmdFeastSelect[i], &QPushButton::clicked, this, [this, i] { i == 1 ? ok() : cancel(); });
     }
     cmdFeastSelect[1]->setDefault(true);

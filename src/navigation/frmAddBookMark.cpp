@@ -3,6 +3,7 @@
 #include "data/BookCursor.h"
 #include "navigation/Bookmarks.h"
 #include "navigation/NavigationActions.h"
+#include "platform/ControlArray.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
@@ -34,7 +35,7 @@ frmAddBookMark::frmAddBookMark(session::ReaderWindow& main) : QDialog(main.widge
     const std::array<int, 2> lefts{3240, 4635};
     for (int i = 0; i < 2; ++i) {
         cmdAddBookMark[i] = new QPushButton(captions[i], this);
-        cmdAddBookMark[i]->setObjectName(QStringLiteral("cmdAddBookMark%1").arg(i));
+        platform::nameElement(cmdAddBookMark[i], QStringLiteral("cmdAddBookMark"), i);
         cmdAddBookMark[i]->setGeometry(twipsRect(lefts[i], 975, 1215, 405));
         connect(cmdAddBookMark[i], &QPushButton::clicked, this, [this, i] { cmdAddBookMark_Click(i); });
     }

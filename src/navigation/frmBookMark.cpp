@@ -1,6 +1,7 @@
 #include "navigation/frmBookMark.h"
 
 #include "navigation/NavigationActions.h"
+#include "platform/ControlArray.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
@@ -38,7 +39,7 @@ frmBookMark::frmBookMark(session::ReaderWindow& main)
     const std::array<int, 3> headingLefts{150, 1110, 1860};
     for (int i = 0; i < 3; ++i) {
         lblTitleSection[i] = new QLabel(headings[i], famBookMark);
-        lblTitleSection[i]->setObjectName(QStringLiteral("lblTitleSection%1").arg(i));
+        platform::nameElement(lblTitleSection[i], QStringLiteral("lblTitleSection"), i);
         lblTitleSection[i]->setGeometry(twipsRect(headingLefts[i], 240, i == 2 ? 3000 : 900, 255));
     }
 
@@ -47,20 +48,20 @@ frmBookMark::frmBookMark(session::ReaderWindow& main)
     for (int i = 0; i < kBookmarkSlots; ++i) {
         const int top = kFirstRowTop + i * kRowStep;
         lblSection[i] = new QLabel(famBookMark);
-        lblSection[i]->setObjectName(QStringLiteral("lblSection%1").arg(i));
+        platform::nameElement(lblSection[i], QStringLiteral("lblSection"), i);
         lblSection[i]->setGeometry(twipsRect(150, top, 900, kRowHeight));
         lblSection[i]->setPalette(red);
         lblSection[i]->setTextFormat(Qt::PlainText);
         Label1[i] = new QLabel(famBookMark);
-        Label1[i]->setObjectName(QStringLiteral("Label1%1").arg(i));
+        platform::nameElement(Label1[i], QStringLiteral("Label1"), i);
         Label1[i]->setGeometry(twipsRect(1110, top, 700, kRowHeight));
         Label1[i]->setTextFormat(Qt::PlainText);
         txtBookmark[i] = new QLineEdit(famBookMark);
-        txtBookmark[i]->setObjectName(QStringLiteral("txtBookmark%1").arg(i));
+        platform::nameElement(txtBookmark[i], QStringLiteral("txtBookmark"), i);
         txtBookmark[i]->setGeometry(twipsRect(1860, top, 4500, kRowHeight));
         txtBookmark[i]->setAccessibleName(QStringLiteral("Description of bookmark %1").arg(i + 1));
         cmdClear[i] = new QPushButton(QStringLiteral("Clear"), famBookMark);
-        cmdClear[i]->setObjectName(QStringLiteral("cmdClear%1").arg(i));
+        platform::nameElement(cmdClear[i], QStringLiteral("cmdClear"), i);
         cmdClear[i]->setGeometry(twipsRect(6450, top, 900, kRowHeight));
         cmdClear[i]->setAutoDefault(false);
         cmdClear[i]->setAccessibleDescription(QStringLiteral("Removes bookmark %1").arg(i + 1));
@@ -68,7 +69,7 @@ frmBookMark::frmBookMark(session::ReaderWindow& main)
     }
     for (int i = 0; i < int(txtID.size()); ++i) {
         txtID[i] = new QLabel(this);
-        txtID[i]->setObjectName(QStringLiteral("txtID%1").arg(i));
+        platform::nameElement(txtID[i], QStringLiteral("txtID"), i);
         txtID[i]->setVisible(false);
     }
 
@@ -76,7 +77,7 @@ frmBookMark::frmBookMark(session::ReaderWindow& main)
     const std::array<int, 2> lefts{6405, 5040};
     for (int i = 0; i < 2; ++i) {
         cmdBookmark[i] = new QPushButton(captions[i], this);
-        cmdBookmark[i]->setObjectName(QStringLiteral("cmdBookmark%1").arg(i));
+        platform::nameElement(cmdBookmark[i], QStringLiteral("cmdBookmark"), i);
         cmdBookmark[i]->setGeometry(twipsRect(lefts[i], 4590, 1215, 405));
         connect(cmdBookmark[i], &QPushButton::clicked, this, [this, i] { cmdBookmark_Click(i); });
     }

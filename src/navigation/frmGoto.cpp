@@ -3,6 +3,7 @@
 #include "data/BookCursor.h"
 #include "navigation/NumericText.h"
 #include "platform/Activation.h"
+#include "platform/ControlArray.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
@@ -59,7 +60,7 @@ frmGoto::frmGoto(session::ReaderWindow& main)
     const std::array<int, 2> lefts{210, 1365};
     for (int i = 0; i < 2; ++i) {
         cmdGoto[i] = new QPushButton(captions[i], this);
-        cmdGoto[i]->setObjectName(QStringLiteral("cmdGoto%1").arg(i));
+        platform::nameElement(cmdGoto[i], QStringLiteral("cmdGoto"), i);
         cmdGoto[i]->setGeometry(twipsRect(lefts[i] + kWidened, 735, 1065, 435));
         connect(cmdGoto[i], &QPushButton::clicked, this, [this, i] { cmdGoto_Click(i); });
     }

@@ -1,6 +1,7 @@
 #include "navigation/frmTempWindow.h"
 
 #include "navigation/CopyActions.h"
+#include "platform/ControlArray.h"
 #include "platform/Placement.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
@@ -41,8 +42,7 @@ frmTempWindow::frmTempWindow(session::ReaderWindow& main) : QDialog(main.widget(
     QWidget* previous = txtTempWindow;
     for (const Button& b : buttons) {
         auto* button = new QPushButton(b.caption, this);
-        button->setObjectName(QStringLiteral("cmdTemp"));
-        button->setProperty("index", b.index);
+        platform::nameElement(button, QStringLiteral("cmdTemp"), b.index);
         button->setGeometry(twipsRect(b.left, 4680, 1095, 375));
         const int index = b.index;
         connect(button, &QPushButton::clicked, this, [this, index] { cmdTemp_Click(index); });

@@ -11,6 +11,7 @@
 #include "output/NotesExport.h"
 #include "output/OutputActions.h"
 #include "output/PrintPreview.h"
+#include "platform/ControlArray.h"
 #include "platform/FileExists.h"
 #include "platform/Placement.h"
 #include "platform/ProgramEnd.h"
@@ -79,17 +80,17 @@ QRect toPixels(const TwipsRect& r) {
 }
 
 template <class W> W* named(W* widget, const char* name, int index = -1) {
-    widget->setObjectName(QString::fromLatin1(name));
     if (index >= 0)
-        widget->setProperty("index", index);
+        platform::nameElement(widget, QString::fromLatin1(name), index);
+    else
+        widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
 
 QAction* menuItem(QMenu* menu, const char* name, int index, const QString& caption,
                   const QKeySequence& shortcut = QKeySequence()) {
     QAction* item = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
-    item->setObjectName(QString::fromLatin1(name));
-    item->setProperty("index", index);
+    platform::nameElement(item, QString::fromLatin1(name), index);
     if (!shortcut.isEmpty())
         item->setShortcut(shortcut);
     return item;
@@ -200,8 +201,7 @@ void frmMain::createControls() {
     caption->setAlignment(Qt::AlignCenter);
     for (int i = 0; i < 4; ++i) {
         auto* button = new QToolButton(datMainControl);
-        button->setObjectName(QStringLiteral("datMainButton"));
-        button->setProperty("index", i);
+        platform::nameElement(button, QStringLiteral("datMainButton"), i);
         button->setText(moveText[std::size_t(i)]);
         button->setToolTip(moves[std::size_t(i)].second);
         button->setAccessibleName(moves[std::size_t(i)].second);
@@ -301,8 +301,7 @@ void frmMain::createMenus() {
                                         QStringLiteral("&Tools"), QStringLiteral("&BookMark"), QStringLiteral("&Help")};
     for (int i = 0; i < 6; ++i) {
         mnuMain[std::size_t(i)] = bar->addMenu(titles[std::size_t(i)]);
-        mnuMain[std::size_t(i)]->setObjectName(QStringLiteral("mnuMain"));
-        mnuMain[std::size_t(i)]->setProperty("index", i);
+        platform::nameElement(mnuMain[std::size_t(i)], QStringLiteral("mnuMain"), i);
     }
 
     QMenu* file = mnuMain[0];
@@ -334,8 +333,7 @@ void frmMain::createMenus() {
     QMenu* para = view->addMenu(QStringLiteral("&Sections per page"));
     para->setObjectName(QStringLiteral("mnuParaMenu"));
     mnuView[4] = para->menuAction();
-    mnuView[4]->setObjectName(QStringLiteral("mnuView"));
-    mnuView[4]->setProperty("index", 4);
+    platform::nameElement(mnuView[4], QStringLiteral("mnuView"), 4);
     for (int k = 1; k <= 10; ++k) {
         const int fkey = k <= 9 ? Qt::Key_F1 + (k - 1) : Qt::Key_F11;
         mnuPara[std::size_t(k)] = menuItem(para, "mnuPara", k, QString::number(k), QKeySequence(Qt::SHIFT | fkey));
@@ -344,8 +342,7 @@ void frmMain::createMenus() {
     QMenu* sizes = view->addMenu(QStringLiteral("&Font Size"));
     sizes->setObjectName(QStringLiteral("mnuFontMenu"));
     mnuView[5] = sizes->menuAction();
-    mnuView[5]->setObjectName(QStringLiteral("mnuView"));
-    mnuView[5]->setProperty("index", 5);
+    platform::nameElement(mnuView[5], QStringLiteral("mnuView"), 5);
     const std::array<QString, 5> sizeNames{QStringLiteral("&Small"), QStringLiteral("&Medium"),
                                            QStringLiteral("&Large"), QStringLiteral("&Extra Large"),
                                            QStringLiteral("&Really too large")};

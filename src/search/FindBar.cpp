@@ -2,6 +2,7 @@
 
 #include "data/BookCursor.h"
 #include "data/FindText.h"
+#include "platform/ControlArray.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
@@ -45,8 +46,7 @@ FindBar::FindBar(session::ReaderWindow& reader, QWidget* parent)
     const std::array<QString, 2> options{QStringLiteral("Whole Word"), QStringLiteral("Any Part")};
     for (int i = 0; i < 2; ++i) {
         auto* option = new QRadioButton(options[std::size_t(i)], this);
-        option->setObjectName(QStringLiteral("optFind"));
-        option->setProperty("index", i);
+        platform::nameElement(option, QStringLiteral("optFind"), i);
         option->setGeometry(twipsRect(2310, 270 + 195 * i, 1320, 195));
         optFind[std::size_t(i)] = option;
     }
@@ -58,8 +58,7 @@ FindBar::FindBar(session::ReaderWindow& reader, QWidget* parent)
     for (std::size_t i = 0; i < finds.size(); ++i) {
         const auto& [index, caption] = finds[i];
         auto* button = new QPushButton(caption, this);
-        button->setObjectName(QStringLiteral("cmdFind"));
-        button->setProperty("index", index);
+        platform::nameElement(button, QStringLiteral("cmdFind"), index);
         button->setGeometry(twipsRect(120 + 840 * double(i), 660, 800, 375));
         button->setAutoDefault(false);
         cmdFind[std::size_t(index)] = button;

@@ -1,5 +1,6 @@
 #include "search/QueryBar.h"
 
+#include "platform/ControlArray.h"
 #include "platform/Twips.h"
 #include "search/SearchActions.h"
 #include "session/ReaderWindow.h"
@@ -17,8 +18,7 @@ QueryBar::QueryBar(session::ReaderWindow& reader, QWidget* parent) : QGroupBox(Q
     const std::array<QRect, 2> places{twipsRect(130, 255, 855, 330), twipsRect(135, 660, 855, 330)};
     for (int i = 0; i < 2; ++i) {
         auto* button = new QPushButton(captions[std::size_t(i)], this);
-        button->setObjectName(QStringLiteral("cmdQuery"));
-        button->setProperty("index", i);
+        platform::nameElement(button, QStringLiteral("cmdQuery"), i);
         button->setGeometry(places[std::size_t(i)]);
         button->setAutoDefault(false);
         cmdQuery[std::size_t(i)] = button;

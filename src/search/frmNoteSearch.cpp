@@ -1,6 +1,7 @@
 #include "search/frmNoteSearch.h"
 
 #include "data/BookCursor.h"
+#include "platform/ControlArray.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
@@ -43,7 +44,7 @@ frmNoteSearch::frmNoteSearch(session::ReaderWindow& main) : QDialog(main.widget(
                                          {"Find &Previous", twipsRect(3360, 105, 1110, 375)}}};
     for (int i = 0; i < 4; ++i) {
         auto* button = new QPushButton(QString::fromLatin1(buttons[i].caption), this);
-        button->setObjectName(QStringLiteral("cmdNoteSearch%1").arg(i));
+        platform::nameElement(button, QStringLiteral("cmdNoteSearch"), i);
         button->setGeometry(buttons[i].place);
         // A button with the focus takes Enter for itself; from the text box Enter is Find First.
         button->setAutoDefault(true);

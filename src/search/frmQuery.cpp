@@ -1,6 +1,7 @@
 #include "search/frmQuery.h"
 
 #include "data/BookCursor.h"
+#include "platform/ControlArray.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/Title.h"
@@ -47,7 +48,7 @@ frmQuery::frmQuery(session::ReaderWindow& main) : QDialog(main.widget()), m_main
 
     for (int row = 0; row < 7; ++row) {
         auto* box = new QLineEdit(famQuery);
-        box->setObjectName(QStringLiteral("txtQuery%1").arg(row));
+        platform::nameElement(box, QStringLiteral("txtQuery"), row);
         box->setGeometry(twipsRect(1155, rowTop(row), 4695, 285));
         box->installEventFilter(this);
         box->setAccessibleName(QStringLiteral("Text %1 to search for").arg(row + 1));
@@ -55,7 +56,7 @@ frmQuery::frmQuery(session::ReaderWindow& main) : QDialog(main.widget()), m_main
         if (row == 0)
             continue;
         auto* connector = new QComboBox(famQuery);
-        connector->setObjectName(QStringLiteral("cboAndOr%1").arg(row - 1));
+        platform::nameElement(connector, QStringLiteral("cboAndOr"), row - 1);
         connector->addItems({QStringLiteral("AND"), QStringLiteral("OR")});
         connector->setGeometry(twipsRect(210, rowTop(row), 855, 315));
         connector->setAccessibleName(QStringLiteral("AND or OR before text %1").arg(row + 1));
@@ -66,7 +67,7 @@ frmQuery::frmQuery(session::ReaderWindow& main) : QDialog(main.widget()), m_main
                                           QStringLiteral("&Cancel")};
     for (int i = 0; i < 3; ++i) {
         auto* button = new QPushButton(captions[i], famQuery);
-        button->setObjectName(QStringLiteral("cmdQuery%1").arg(i));
+        platform::nameElement(button, QStringLiteral("cmdQuery"), i);
         button->setGeometry(twipsRect(2415 + 1155 * i, 3570, 1095, 375));
         // A button with the focus takes Enter for itself; from a row Enter is OK.
         button->setAutoDefault(true);

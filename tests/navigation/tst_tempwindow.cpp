@@ -1,4 +1,5 @@
 #include "navigation/frmTempWindow.h"
+#include "platform/ControlArray.h"
 #include "platform/TextBox.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
@@ -22,11 +23,7 @@ const QString kPage = QStringLiteral("In the beginning.\r\n\r\nAnd then.\r\n\r\n
 const QString kSecondPage = QStringLiteral("And then.\r\n\r\nThe third.\r\n\r\n");
 
 QPushButton* cmdTemp(QWidget* window, int index) {
-    for (auto* button : window->findChildren<QPushButton*>(QStringLiteral("cmdTemp"))) {
-        if (button->property("index").toInt() == index)
-            return button;
-    }
-    return nullptr;
+    return platform::element<QPushButton>(window, QStringLiteral("cmdTemp"), index);
 }
 
 QPlainTextEdit* txtTempWindow(QWidget* window) {

@@ -1,5 +1,6 @@
 #include "WindowTour.h"
 #include "platform/AccessibleNames.h"
+#include "platform/ControlArray.h"
 #include "platform/Services.h"
 #include "reader/frmMain.h"
 #include "support/MainWindow.h"
@@ -107,7 +108,7 @@ private slots:
         QTest::newRow("editable page list, by its dialog")
             << test::fromMenu(QStringLiteral("&Goto Page...")) << "cmbPage"
             << "Go to page" << QString();
-        QTest::newRow("query rows, by their number") << test::fromButton(QStringLiteral("&Query")) << "txtQuery2"
+        QTest::newRow("query rows, by their number") << test::fromButton(QStringLiteral("&Query")) << "txtQuery[2]"
                                                      << "Text 3 to search for" << QString();
         QTest::newRow("wizard step, with its instruction") << test::feastWizardAt(1) << "txtCommunityName"
                                                            << "Community Name"
@@ -121,9 +122,16 @@ private slots:
         opening(*m_main);
         if (QTest::currentTestFailed())
             return;
+        // A control by its name, or an element of a control array as "name[index]".
+        const qsizetype bracket = control.indexOf(u'[');
+        const QString objectName = bracket < 0 ? control : control.left(bracket);
+        const int index = bracket < 0 ? -1 : control.mid(bracket + 1).chopped(1).toInt();
         QWidget* widget = nullptr;
-        for (QWidget* window : test::shownWindows())
-            widget = widget ? widget : window->findChild<QWidget*>(control);
+        for (QWidget* window : test::shownWindows()) {
+            if (!widget)
+                widget = index < 0 ? window->findChild<QWidget*>(objectName)
+                                   : platform::element<QWidget>(window, objectName, index);
+        }
         QVERIFY2(widget, qPrintable(control));
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
         QCOMPARE(widget->inherits("QComboBox") ? widget->accessibleName() : face->text(QAccessible::Name), name);
