@@ -54,6 +54,8 @@ const char* const kFindHelp = "Usage: velmo-book find DB [--field body|note] [--
                               "the blanks around the text and pads it with one blank each side). Further texts\n"
                               "join with --and or --or; AND binds before OR. Use -- before a first text that\n"
                               "begins with \"-\".\n"
+                              "A book that can be written gains its find index at its first find, once (it\n"
+                              "takes a while on a large book); later finds ask the index.\n"
                               "Exit status: 0 when a section was found, 1 when none was, 2 on an error.\n";
 
 const char* const kHelp = "velmo-book makes, exports and searches the book databases of the Velmo reader,\n"
