@@ -8,8 +8,6 @@
 
 #include <QDir>
 
-#include <cstdio>
-
 namespace velmo::tools {
 
 using namespace velmo::data;
@@ -85,10 +83,8 @@ QByteArray reportText(const NoteMergeReport& report) {
 } // namespace
 
 int runNotes(const QStringList& args) {
-    if (wantsHelp(args)) {
-        std::fputs(kNotesHelp, stdout);
-        return 0;
-    }
+    if (wantsHelp(args))
+        return deliver(kNotesHelp, 0);
     bool text = false;
     QStringList paths;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -122,10 +118,8 @@ int runNotes(const QStringList& args) {
 }
 
 int runMergeNotes(const QStringList& args) {
-    if (wantsHelp(args)) {
-        std::fputs(kMergeNotesHelp, stdout);
-        return 0;
-    }
+    if (wantsHelp(args))
+        return deliver(kMergeNotesHelp, 0);
     bool replace = false;
     QStringList paths;
     for (const QString& arg : args) {

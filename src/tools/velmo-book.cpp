@@ -63,10 +63,8 @@ const char* const kHelp = "velmo-book makes, exports and searches the book datab
                           "\n";
 
 int runImport(const QStringList& args) {
-    if (wantsHelp(args)) {
-        std::fputs(kImportHelp, stdout);
-        return 0;
-    }
+    if (wantsHelp(args))
+        return deliver(kImportHelp, 0);
     bool force = false;
     QStringList paths;
     for (const QString& arg : args) {
@@ -137,10 +135,8 @@ int runImport(const QStringList& args) {
 }
 
 int runExport(const QStringList& args) {
-    if (wantsHelp(args)) {
-        std::fputs(kExportHelp, stdout);
-        return 0;
-    }
+    if (wantsHelp(args))
+        return deliver(kExportHelp, 0);
     if (args.size() != 1 || (args[0].startsWith(u'-') && args[0].size() > 1))
         return usageError(QStringLiteral("export needs one book, DB."));
     // Export reads the book as it is: a book without a find index does not gain one here.
@@ -173,10 +169,7 @@ int runExport(const QStringList& args) {
 int runFind(const QStringList& args) {
     // Help is asked for where an option may stand; a TEXT (after --, --and or --or)
     // of "--help" is looked for like any other.
-    const auto help = [] {
-        std::fputs(kFindHelp, stdout);
-        return 0;
-    };
+    const auto help = [] { return deliver(kFindHelp, 0); };
     if (!args.isEmpty() && isHelp(args[0]))
         return help();
     if (args.isEmpty())
@@ -285,14 +278,9 @@ int main(int argc, char* argv[]) {
         return runNotes(args);
     if (command == QStringLiteral("merge-notes"))
         return runMergeNotes(args);
-    if (command == QStringLiteral("--version")) {
-        std::printf("velmo-book %s\n", velmo::kVersion);
-        return 0;
-    }
-    if (isHelp(command) || command == QStringLiteral("help")) {
-        std::fputs(kHelp, stdout);
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    if (command == QStringLiteral("--version"))
+        return deliver(QByteArray("velmo-book ") + velmo::kVersion + '\n', 0);
+    if (isHelp(command) || command == QStringLiteral("help"))
+        return deliver(QByteArray(kHelp) + kUsage, 0);
     return usageError(QStringLiteral("no command %1.").arg(command));
 }

@@ -278,6 +278,11 @@ private slots:
         QTest::newRow("find to a closed pipe") << DeadOutput::ClosedPipe << findLove << smallBook();
         QTest::newRow("export of a long book to a full disk") << DeadOutput::FullDisk << exportBook << longBook;
         QTest::newRow("export of a long book to a closed pipe") << DeadOutput::ClosedPipe << exportBook << longBook;
+        // Help and the version count as output too: a script that reads them must not take nothing for them.
+        QTest::newRow("help to a full disk") << DeadOutput::FullDisk << QStringList{"--help"} << smallBook();
+        QTest::newRow("version to a full disk") << DeadOutput::FullDisk << QStringList{"--version"} << smallBook();
+        QTest::newRow("a command's help to a full disk")
+            << DeadOutput::FullDisk << QStringList{"merge-notes", "--help"} << smallBook();
     }
 
     void failsWhenItsOutputCannotBeWritten() {
