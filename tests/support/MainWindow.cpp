@@ -98,6 +98,8 @@ void ReaderTest::init() {
 
 void ReaderTest::cleanup() {
     m_main.reset();
+    // The windows the case left to be deleted go while the state they were opened over is still there.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_home.reset();
 }
 

@@ -85,6 +85,7 @@ OpenedReader openReader(const std::vector<data::Section>& rows, int sectionsPerP
 
 // The frame of a test case on the real reader: fresh recording services and a
 // home of its own for every case, and the main window over the rows it opens.
+// A case whose frame holds more calls init() and cleanup() from its own.
 class ReaderTest : public QObject {
     Q_OBJECT
 
@@ -95,7 +96,7 @@ protected:
     std::unique_ptr<ReaderHome> m_home;
     std::unique_ptr<reader::frmMain> m_main;
 
-private slots:
+protected slots:
     void init();
     void cleanup();
 };

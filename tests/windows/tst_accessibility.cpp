@@ -4,7 +4,6 @@
 #include "platform/Services.h"
 #include "reader/frmMain.h"
 #include "support/MainWindow.h"
-#include "support/RecordingServices.h"
 #include "support/TestRegistry.h"
 
 #include <QAccessible>
@@ -49,12 +48,8 @@ void collectUnnamed(QAccessibleInterface* face, const QWidget* window, QStringLi
 
 // Each window as a screen reader reads it: every control a reader reaches by Tab or a click has a name, the
 // page and the note panel say what they are, and a message box is read out as an alert.
-class AccessibilityTest final : public QObject {
+class AccessibilityTest final : public test::ReaderTest {
     Q_OBJECT
-
-    test::RecordingServices m_services;
-    std::unique_ptr<test::ReaderHome> m_home;
-    std::unique_ptr<reader::frmMain> m_main;
 
 private slots:
     void initTestCase() {
@@ -64,17 +59,8 @@ private slots:
     }
 
     void init() {
-        m_services = test::installRecordingServices();
-        m_home = std::make_unique<test::ReaderHome>();
-        QVERIFY(m_home->writeBook(test::tourBook()));
-        m_main = test::loadMainWindow(m_home->state);
-        QVERIFY(m_main);
-    }
-
-    void cleanup() {
-        m_main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_home.reset();
+        ReaderTest::init();
+        open(test::tourBook());
     }
 
     void everyReachableControlHasAName_data() { test::addTourRows(); }

@@ -1,6 +1,5 @@
 #include "WindowTour.h"
 #include "support/MainWindow.h"
-#include "support/RecordingServices.h"
 #include "support/TestRegistry.h"
 
 #include <QAbstractScrollArea>
@@ -132,26 +131,13 @@ void collectFaults(const QWidget* parent, QStringList& faults) {
 
 // At the screen's scale (run also at 1.5 and 2, 144 and 192 dots per inch), every window keeps its controls
 // inside their frames and clear of each other, and every caption whole.
-class GeometryTest final : public QObject {
+class GeometryTest final : public test::ReaderTest {
     Q_OBJECT
-
-    test::RecordingServices m_services;
-    std::unique_ptr<test::ReaderHome> m_home;
-    std::unique_ptr<reader::frmMain> m_main;
 
 private slots:
     void init() {
-        m_services = test::installRecordingServices();
-        m_home = std::make_unique<test::ReaderHome>();
-        QVERIFY(m_home->writeBook(test::tourBook()));
-        m_main = test::loadMainWindow(m_home->state);
-        QVERIFY(m_main);
-    }
-
-    void cleanup() {
-        m_main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_home.reset();
+        ReaderTest::init();
+        open(test::tourBook());
     }
 
     void controlsFitTheirWindows_data() { test::addTourRows(); }
