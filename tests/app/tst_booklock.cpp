@@ -66,19 +66,14 @@ private:
 
 // One reader per book: a second start on a book already open is told and ends,
 // and a copy that crashed leaves nothing stuck.
-class OneReaderTest final : public QObject {
+class OneReaderTest final : public test::ReaderTest {
     Q_OBJECT
-
-    test::RecordingServices m_services;
-    std::unique_ptr<test::ReaderHome> m_home;
 
 private slots:
     void init() {
-        m_services = test::installRecordingServices();
-        m_home = std::make_unique<test::ReaderHome>();
+        ReaderTest::init();
         QVERIFY(m_home->writeBook({section(1, 1, QStringLiteral("Part One"), QStringLiteral("First"))}));
     }
-    void cleanup() { m_home.reset(); }
 
     void aSecondStartOnTheSameBookIsToldAndEnds() {
 #ifndef Q_OS_UNIX

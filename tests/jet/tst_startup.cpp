@@ -325,19 +325,10 @@ private slots:
 
 // The main window's load step on an Access book: the question, then the
 // converted book on the page, the reader's notes in the note panel.
-class JetMainWindowTest final : public QObject {
+class JetMainWindowTest final : public test::ReaderTest {
     Q_OBJECT
 
-    test::RecordingServices m_services;
-    std::unique_ptr<test::ReaderHome> m_home;
-
 private slots:
-    void init() {
-        m_services = test::installRecordingServices();
-        m_home = std::make_unique<test::ReaderHome>();
-    }
-    void cleanup() { m_home.reset(); }
-
     void showsTheConvertedNotes() {
         const QString fixture = jet4Fixture();
         const QString path = m_home->bookPath();
