@@ -5,6 +5,7 @@
 #include "platform/Twips.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
+#include "support/Files.h"
 #include "support/MainWindow.h"
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"
@@ -20,6 +21,7 @@
 #include <QtTest>
 
 using namespace velmo;
+using velmo::test::readFile;
 using velmo::test::section;
 
 namespace {
@@ -55,11 +57,6 @@ public:
     std::vector<bool> splashShown;
     const SplashPaints* paints = nullptr;
 };
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -254,7 +251,7 @@ private slots:
         QVERIFY2(m_messages->shown.front().text.contains(QStringLiteral("velmo.mdb")),
                  qPrintable(m_messages->shown.front().text));
         QVERIFY(m_messages->shown.front().text.contains(QStringLiteral("not a book database")));
-        QCOMPARE(fileBytes(m_home->bookPath()), garbage);
+        QCOMPARE(readFile(m_home->bookPath()), garbage);
         QVERIFY(!QFile::exists(m_home->settingsPath()));
     }
 

@@ -2,6 +2,7 @@
 #include "data/Book.h"
 #include "data/Sqlite.h"
 #include "data/Tsv.h"
+#include "support/Files.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -21,19 +22,10 @@
 #endif
 
 using namespace velmo::data;
+using velmo::test::readFile;
+using velmo::test::writeFile;
 
 namespace {
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 void runSql(const QString& path, const char* sql) {
     sqlite::Database db;
@@ -110,9 +102,10 @@ private slots:
         QTest::addColumn<QString>("complaint");
         QTest::newRow("no file") << Setup([](const QString&) {}) << "does not exist";
         QTest::newRow("a folder") << Setup([](const QString& p) { QDir().mkpath(p); }) << "is a folder";
-        QTest::newRow("empty file") << Setup([](const QString& p) { writeFile(p, {}); }) << "is empty";
-        QTest::newRow("text file") << Setup([](const QString& p) { writeFile(p, "ID\tpage\troman\tbody\tnote\n"); })
-                                   << "not an SQLite file";
+        QTest::newRow("empty file") << Setup([](const QString& p) { QVERIFY(writeFile(p, {})); }) << "is empty";
+        QTest::newRow("text file") << Setup([](const QString& p) {
+            QVERIFY(writeFile(p, "ID\tpage\troman\tbody\tnote\n"));
+        }) << "not an SQLite file";
         QTest::newRow("SQLite without tblMain")
             << Setup([](const QString& p) { runSql(p, "CREATE TABLE other (ID INTEGER)"); })
             << "no table named tblMain";
@@ -120,23 +113,23 @@ private slots:
             << Setup([](const QString& p) { runSql(p, "CREATE TABLE tblMain (ID INTEGER, roman TEXT, body TEXT)"); })
             << "lacks the columns page, note";
         QTest::newRow("damaged SQLite file") << Setup([](const QString& p) {
-            writeFile(p, QByteArray("SQLite format 3\0", 16) + QByteArray(4000, '\x7f'));
+            QVERIFY(writeFile(p, QByteArray("SQLite format 3\0", 16) + QByteArray(4000, '\x7f')));
         }) << "is damaged: part of the file is missing or overwritten";
         QTest::newRow("book cut short") << Setup([](const QString& p) {
             velmo::test::makeBook(p, smallBookRows());
-            writeFile(p, contents(p).left(3000));
+            QVERIFY(writeFile(p, readFile(p).left(3000)));
         }) << "is damaged: part of the file is missing or overwritten";
         QTest::newRow("book with its table overwritten") << Setup([](const QString& p) {
             velmo::test::makeBook(p, smallBookRows());
-            QByteArray bytes = contents(p);
+            QByteArray bytes = readFile(p);
             bytes.replace(100, 3000, QByteArray(3000, '\xa5'));
-            writeFile(p, bytes);
+            QVERIFY(writeFile(p, bytes));
         }) << "is damaged: part of the file is missing or overwritten";
     }
 
     void saysSoWhenAnotherProgramHoldsTheBook() {
         const QString path = velmo::test::makeBook(m_dir->filePath(QStringLiteral("velmo.mdb")), smallBookRows());
-        const QByteArray before = contents(path);
+        const QByteArray before = readFile(path);
         sqlite::Database other;
         QVERIFY(other.open(path, SQLITE_OPEN_READWRITE));
         QVERIFY(other.exec("BEGIN EXCLUSIVE"));
@@ -147,7 +140,7 @@ private slots:
                                    .arg(u'"' + QDir::toNativeSeparators(path) + u'"'));
         QVERIFY(other.exec("ROLLBACK"));
         other.close();
-        QCOMPARE(contents(path), before);
+        QCOMPARE(readFile(path), before);
         QVERIFY(Book::open(path));
     }
 
@@ -157,13 +150,13 @@ private slots:
         const QString path = m_dir->filePath(QStringLiteral("velmo.mdb"));
         setup(path);
         const bool existed = QFileInfo::exists(path);
-        const QByteArray before = contents(path);
+        const QByteArray before = readFile(path);
         const auto book = Book::open(path);
         QVERIFY(!book);
         QVERIFY2(book.error().contains(QDir::toNativeSeparators(path)), qPrintable(book.error()));
         QVERIFY2(book.error().contains(complaint), qPrintable(book.error()));
         QCOMPARE(QFileInfo::exists(path), existed);
-        QCOMPARE(contents(path), before);
+        QCOMPARE(readFile(path), before);
         // Nothing beside it either (no journal, no new file).
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), existed ? 1 : 0);
     }
@@ -212,7 +205,7 @@ private slots:
     void aReadOnlyFileOpensForReading() {
         const QString path = velmo::test::makeBook(m_dir->filePath(QStringLiteral("velmo.mdb")), smallBookRows());
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-        const QByteArray before = contents(path);
+        const QByteArray before = readFile(path);
         auto book = Book::open(path);
         QVERIFY(book);
         QVERIFY((*book)->isReadOnly());
@@ -222,7 +215,7 @@ private slots:
         QCOMPARE(written.error(), QStringLiteral("Your note could not be saved in the book %1: the file is read-only.")
                                       .arg(u'"' + QDir::toNativeSeparators(path) + u'"'));
         QVERIFY(!(*book)->readAll()[0].note);
-        QCOMPARE(contents(path), before);
+        QCOMPARE(readFile(path), before);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
@@ -259,8 +252,8 @@ private slots:
         QVERIFY(killWriterMidTransaction(path));
         const QString journal = path + QStringLiteral("-journal");
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-        const QByteArray bookBefore = contents(path);
-        const QByteArray journalBefore = contents(journal);
+        const QByteArray bookBefore = readFile(path);
+        const QByteArray journalBefore = readFile(journal);
 
         const auto book = Book::open(path);
         QVERIFY(!book);
@@ -270,8 +263,8 @@ private slots:
                                 "where the book file and its folder can be written, and it is put right by itself; "
                                 "here the file is read-only.")
                      .arg(u'"' + QDir::toNativeSeparators(path) + u'"'));
-        QCOMPARE(contents(path), bookBefore);
-        QCOMPARE(contents(journal), journalBefore);
+        QCOMPARE(readFile(path), bookBefore);
+        QCOMPARE(readFile(journal), journalBefore);
 
         // Once it may be written, the same book opens as it was before the crash.
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));

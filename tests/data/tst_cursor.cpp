@@ -1,6 +1,7 @@
 #include "BookFixture.h"
 #include "data/BookCursor.h"
 #include "data/Sqlite.h"
+#include "support/Files.h"
 #include "support/TestRegistry.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <sqlite3.h>
 
 using namespace velmo::data;
+using velmo::test::readFile;
 
 namespace {
 
@@ -26,11 +28,6 @@ qint64 currentId(const BookCursor& cursor) {
 std::shared_ptr<Book> reread(const QString& path) {
     auto book = Book::open(path);
     return book ? *book : nullptr;
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -337,7 +334,7 @@ private slots:
     void aReadOnlyBookOpensAndRefusesNotesAloud() {
         m_cursor.reset();
         QVERIFY(QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
-        const QByteArray before = contents(m_path);
+        const QByteArray before = readFile(m_path);
         openCursor();
         QVERIFY(m_cursor->book()->isReadOnly());
         QSignalSpy failed(m_cursor.get(), &BookCursor::noteWriteFailed);
@@ -351,7 +348,7 @@ private slots:
         QCOMPARE(m_cursor->field(u"note").toString(), QStringLiteral("cannot stay"));
         QVERIFY(!m_cursor->flushNote());
         m_cursor.reset();
-        QCOMPARE(contents(m_path), before);
+        QCOMPARE(readFile(m_path), before);
     }
 
     // What another program writes into a note the reader is editing is put to the

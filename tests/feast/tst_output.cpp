@@ -2,6 +2,7 @@
 #include "feast/FeastLayout.h"
 #include "output/OutputActions.h"
 #include "output/SaveDialog.h"
+#include "support/Files.h"
 #include "support/PrintedPages.h"
 #include "support/TestRegistry.h"
 
@@ -10,6 +11,7 @@
 
 using namespace velmo;
 using platform::Icon;
+using velmo::test::readFile;
 
 namespace {
 
@@ -18,11 +20,6 @@ const QByteArray kMarker = "---------INSERT PAGE BEARK HERE (HIGHLIGHT THIS LINE
 std::vector<data::Section> stoneBook() {
     return {test::section(1, 40, "XII", "The stone of the hearth."), test::section(2, 41, "XIII", "Nothing."),
             test::section(3, 42, "XIV", "A stone set in gold."), test::section(4, 43, "XV", "Stone upon stone.")};
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
 QString doneMessage(const QString& path) {

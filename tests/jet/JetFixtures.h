@@ -1,11 +1,10 @@
 #pragma once
 
 #include "data/Section.h"
+#include "support/Files.h"
 #include "support/RecordingServices.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
-#include <QFile>
 #include <QMetaType>
 #include <QString>
 
@@ -34,20 +33,6 @@ inline QString tsvFixture() {
     return fixture(QStringLiteral("book-sample.tsv"));
 }
 
-inline QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-inline QByteArray checksum(const QString& path) {
-    return QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256).toHex();
-}
-
 // The interchange format: a header line, then one section a line; inside a
 // field \r \n \t \\ stand for CR, LF, TAB and a backslash, and \N alone is NULL.
 inline std::optional<QString> tsvField(const QByteArray& field) {
@@ -69,7 +54,7 @@ inline std::optional<QString> tsvField(const QByteArray& field) {
 
 inline std::vector<data::Section> tsvRows(const QString& path) {
     std::vector<data::Section> rows;
-    const QList<QByteArray> lines = readAll(path).split('\n');
+    const QList<QByteArray> lines = readFile(path).split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (lines[i].isEmpty())
             continue;

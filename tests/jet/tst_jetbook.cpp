@@ -1,5 +1,6 @@
 #include "JetFixtures.h"
 #include "data/JetBook.h"
+#include "support/Files.h"
 #include "support/RecordingServices.h"
 #include "support/TestRegistry.h"
 
@@ -11,6 +12,9 @@
 
 using namespace velmo;
 using namespace velmo::test::jet;
+using velmo::test::checksum;
+using velmo::test::readFile;
+using velmo::test::writeFile;
 
 namespace {
 
@@ -35,11 +39,11 @@ class JetBookTest final : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
 
     QString copyOf(const QString& fixture, const QString& name, const Damage& damage = {}) {
-        QByteArray bytes = readAll(fixture);
+        QByteArray bytes = readFile(fixture);
         if (damage)
             damage(bytes);
         const QString path = m_dir->filePath(name);
-        return writeAll(path, bytes) ? path : QString();
+        return writeFile(path, bytes) ? path : QString();
     }
 
 private slots:
@@ -117,7 +121,7 @@ private slots:
     void tellsAccessFilesByTheirHeader_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("jet");
-        const QByteArray jet4 = readAll(jet4Fixture());
+        const QByteArray jet4 = readFile(jet4Fixture());
         QByteArray jet = QByteArray("\x00\x01\x00\x00Standard Jet DB\x00\x01", 21) + QByteArray(4096 * 3 - 21, '\0');
         QByteArray ace = jet;
         ace.replace(4, 15, "Standard ACE DB");
@@ -135,7 +139,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, jet);
         const QString path = m_dir->filePath(QStringLiteral("book.txt"));
-        QVERIFY(writeAll(path, bytes));
+        QVERIFY(writeFile(path, bytes));
         QCOMPARE(data::isJetFile(path), jet);
     }
 
@@ -244,7 +248,7 @@ private slots:
 
     void survivesBytesDamagedAnywhere() {
         QFETCH(QString, fixture);
-        const QByteArray original = readAll(fixture);
+        const QByteArray original = readFile(fixture);
         const int pageSize = pageSizeOf(original);
         QRandomGenerator random(20260321);
         const QString path = m_dir->filePath(QStringLiteral("velmo.mdb"));
@@ -265,7 +269,7 @@ private slots:
                 for (int i = 0; i < 40; ++i)
                     bytes[0x80 + int(random.bounded(quint32(bytes.size() - 0x80)))] = char(random.generate());
             }
-            QVERIFY(writeAll(path, bytes));
+            QVERIFY(writeFile(path, bytes));
             const QByteArray before = checksum(path);
             const auto rows = data::readJetBook(path);
             if (!rows.ok())

@@ -7,6 +7,7 @@
 #include "platform/TextBox.h"
 #include "reader/JetStartup.h"
 #include "reader/frmMain.h"
+#include "support/Files.h"
 #include "support/MainWindow.h"
 #include "support/RecordingServices.h"
 #include "support/TestRegistry.h"
@@ -23,6 +24,9 @@ using namespace velmo::test::jet;
 using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
+using velmo::test::checksum;
+using velmo::test::readFile;
+using velmo::test::writeFile;
 
 namespace {
 
@@ -98,11 +102,11 @@ class JetStartupTest final : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
 
     QString book(const QString& fixture, const QString& name = QStringLiteral("velmo.mdb"), const Damage& damage = {}) {
-        QByteArray bytes = readAll(fixture);
+        QByteArray bytes = readFile(fixture);
         if (damage)
             damage(bytes);
         const QString path = m_dir->filePath(name);
-        return writeAll(path, bytes) ? path : QString();
+        return writeFile(path, bytes) ? path : QString();
     }
 
 private slots:
@@ -179,14 +183,14 @@ private slots:
         const QString fixture = jet4Fixture();
         const QString path = book(fixture);
         const QByteArray original = checksum(path);
-        QVERIFY(writeAll(path + QStringLiteral(".access"), "an older copy"));
+        QVERIFY(writeFile(path + QStringLiteral(".access"), "an older copy"));
         QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("gone")), path + QStringLiteral(".access.1")));
         m_services.messages->answers = {Answer::Yes};
 
         QVERIFY(reader::offerJetConversion(nullptr, path));
 
         QCOMPARE(m_services.messages->shown.at(0).text, question(path, QStringLiteral("velmo.mdb.access.2")));
-        QCOMPARE(readAll(path + QStringLiteral(".access")), QByteArray("an older copy"));
+        QCOMPARE(readFile(path + QStringLiteral(".access")), QByteArray("an older copy"));
         QCOMPARE(QFileInfo(path + QStringLiteral(".access.1")).symLinkTarget(),
                  m_dir->filePath(QStringLiteral("gone")));
         QCOMPARE(checksum(path + QStringLiteral(".access.2")), original);
@@ -291,7 +295,7 @@ private slots:
         const QString folder = inDataFolder ? dataFolder : m_dir->path();
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/velmo.mdb");
-        QVERIFY(writeAll(path, readAll(fixture)));
+        QVERIFY(writeFile(path, readFile(fixture)));
         const QByteArray original = checksum(path);
         const auto writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
@@ -332,7 +336,7 @@ private slots:
     void showsTheConvertedNotes() {
         const QString fixture = jet4Fixture();
         const QString path = m_home->bookPath();
-        QVERIFY(writeAll(path, readAll(fixture)));
+        QVERIFY(writeFile(path, readFile(fixture)));
         m_services.messages->answers = {Answer::Yes};
 
         const std::unique_ptr<reader::frmMain> main = test::loadMainWindow(m_home->state);
@@ -357,7 +361,7 @@ private slots:
     void endsTheProgramOnNo() {
         const QString fixture = jet4Fixture();
         const QString path = m_home->bookPath();
-        QVERIFY(writeAll(path, readAll(fixture)));
+        QVERIFY(writeFile(path, readFile(fixture)));
         m_services.messages->answers = {Answer::No};
 
         QVERIFY(!test::loadMainWindow(m_home->state));

@@ -1,4 +1,5 @@
 #include "JetFixtures.h"
+#include "support/Files.h"
 #include "support/RecordingServices.h"
 #include "support/TestRegistry.h"
 
@@ -11,6 +12,9 @@
 
 using namespace velmo;
 using namespace velmo::test::jet;
+using velmo::test::checksum;
+using velmo::test::readFile;
+using velmo::test::writeFile;
 
 namespace {
 
@@ -73,7 +77,7 @@ private slots:
         QVERIFY2(imported.exitCode == 0, imported.err.constData());
         const Run exported = run({QStringLiteral("export"), dest});
         QVERIFY2(exported.exitCode == 0, exported.err.constData());
-        const QByteArray expected = readAll(tsvFixture());
+        const QByteArray expected = readFile(tsvFixture());
         QCOMPARE(exported.out.size(), expected.size());
         QVERIFY(exported.out == expected);
         QCOMPARE(checksum(source), checksum(fixture));
@@ -94,10 +98,10 @@ private slots:
         QFETCH(Damage, damage);
         QFETCH(QString, message);
         const QString fixture = jet4Fixture();
-        QByteArray bytes = readAll(fixture);
+        QByteArray bytes = readFile(fixture);
         damage(bytes);
         const QString source = m_dir->filePath(QStringLiteral("book.mdb"));
-        QVERIFY(writeAll(source, bytes));
+        QVERIFY(writeFile(source, bytes));
         const QByteArray before = checksum(source);
         const QString dest = m_dir->filePath(QStringLiteral("velmo.mdb"));
 

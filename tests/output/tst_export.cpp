@@ -1,5 +1,6 @@
 #include "output/ExportFile.h"
 #include "platform/TextFile.h"
+#include "support/Files.h"
 #include "support/RecordingServices.h"
 #include "support/TestRegistry.h"
 
@@ -9,13 +10,9 @@
 #include <QtTest>
 
 using namespace velmo;
+using velmo::test::readFile;
 
-namespace {
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-} // namespace
+namespace {} // namespace
 
 // The exported file's layout and how it is written, without the main window.
 class ExportFileTest final : public QObject {
@@ -49,7 +46,7 @@ private slots:
         old.write(QByteArray(500, 'o'));
         old.close();
         QVERIFY(platform::writeTextFile(path, QStringLiteral("new\r\n")).ok());
-        QCOMPARE(readAll(path), QByteArray("new\r\n"));
+        QCOMPARE(readFile(path), QByteArray("new\r\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("page.txt")});
     }
 

@@ -1,33 +1,22 @@
 #include "output/SaveDialog.h"
 #include "platform/TextBox.h"
 #include "reader/frmMain.h"
+#include "support/Files.h"
 #include "support/MainWindow.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace velmo;
+using velmo::test::readFile;
+using velmo::test::writeFile;
 
-namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
+namespace {} // namespace
 
 // File, "Export &Notes…" on the real main window.
 class ExportNotesTest final : public test::ReaderTest {
@@ -60,8 +49,8 @@ private slots:
         QCOMPARE(m_services.dialogs->saveRequests[0].title, QStringLiteral("Save your notes as text"));
         QCOMPARE(m_services.dialogs->saveRequests[0].filter, QStringLiteral("Text File (*.txt)"));
         QVERIFY(m_services.messages->shown.empty());
-        QCOMPARE(readAll(path), QByteArray("Section I, page 3\r\ntyped just now\r\n\r\n"
-                                           "Page 5\r\non\r\nBeta\r\n\r\n"));
+        QCOMPARE(readFile(path), QByteArray("Section I, page 3\r\ntyped just now\r\n\r\n"
+                                            "Page 5\r\non\r\nBeta\r\n\r\n"));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.txt")});
     }
 
@@ -76,7 +65,7 @@ private slots:
         QFETCH(QByteArray, after);
         openNotedBook();
         const QString path = m_dir->filePath(QStringLiteral("notes.txt"));
-        writeFile(path, "older");
+        QVERIFY(writeFile(path, "older"));
         m_services.dialogs->saveAnswers.push_back(path);
         m_services.messages->answers.push_back(answer);
         item()->trigger();
@@ -84,7 +73,7 @@ private slots:
         QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Question);
         QCOMPARE(m_services.messages->shown[0].buttons, platform::Buttons::YesNo);
         QCOMPARE(m_services.messages->shown[0].text, QStringLiteral("File Exists. Overwrite it?"));
-        QCOMPARE(readAll(path), after);
+        QCOMPARE(readFile(path), after);
     }
 
     void cancelWritesNothing() {

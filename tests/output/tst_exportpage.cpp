@@ -2,6 +2,7 @@
 #include "output/OutputActions.h"
 #include "output/SaveDialog.h"
 #include "reader/frmMain.h"
+#include "support/Files.h"
 #include "support/MainWindow.h"
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"
@@ -9,18 +10,13 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace velmo;
+using velmo::test::readFile;
 
-namespace {
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-} // namespace
+namespace {} // namespace
 
 // File, "&Export to Text File" on the real main window.
 class ExportTextTest final : public QObject {
@@ -76,14 +72,14 @@ private slots:
         QCOMPARE(request.initialFolder, QDir::homePath());
         QCOMPARE(request.suggestedName, QString());
         QVERIFY(m_services.messages->shown.empty());
-        QCOMPARE(readAll(path), file);
+        QCOMPARE(readFile(path), file);
     }
 
     void offersThePathChosenLastAndAsksBeforeReplacing() {
         const QString path = m_dir->filePath(QStringLiteral("mine.txt"));
         m_services.dialogs->saveAnswers.push_back(path);
         output::ExportText(*m_main);
-        const QByteArray first = readAll(path);
+        const QByteArray first = readFile(path);
         QVERIFY(first.startsWith("The Velmoran - Section: I"));
 
         // No keeps the old file as it was.
@@ -99,13 +95,13 @@ private slots:
         QCOMPARE(m_services.messages->shown[0].buttons, platform::Buttons::YesNo);
         QCOMPARE(m_services.messages->shown[0].title, QStringLiteral("The Velmoran"));
         QCOMPARE(m_services.messages->shown[0].text, QStringLiteral("File Exists. Overwrite it?"));
-        QCOMPARE(readAll(path), first);
+        QCOMPARE(readFile(path), first);
 
         // Yes replaces it whole: the shorter page leaves nothing of the longer one behind.
         m_services.dialogs->saveAnswers.push_back(path);
         m_services.messages->answers.push_back(platform::Answer::Yes);
         output::ExportText(*m_main);
-        QCOMPARE(readAll(path),
+        QCOMPARE(readFile(path),
                  QByteArray("The Velmoran - Section: II  p.5\r\n\r\nBeta.\r\n\r\nGamma.\r\n\r\n\r\n\r\n"));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("mine.txt")});
     }

@@ -1,4 +1,5 @@
 #include "settings/Settings.h"
+#include "support/Files.h"
 #include "support/RecordingServices.h"
 #include "support/TestRegistry.h"
 
@@ -12,6 +13,8 @@
 #include <sys/resource.h>
 
 using namespace velmo::settings;
+using velmo::test::readFile;
+using velmo::test::writeFile;
 
 namespace {
 
@@ -20,18 +23,6 @@ void forgetEverything() {
     SettingsRecord = SettingsRecordType{};
     CommunityName.clear();
     BookMarks.fill(Bookmark{});
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 const char* const kDefaultFile = "[Settings]\n"
@@ -106,7 +97,7 @@ private slots:
     }
 
     void anEmptyFileGivesTheDefaultsToo() {
-        writeFile(m_path, "");
+        QVERIFY(writeFile(m_path, ""));
         LoadSettings();
         QCOMPARE(SettingsRecord.ParagraphsPerPage, qint16(4));
         QCOMPARE(SettingsRecord.ViewNote, true);
@@ -116,10 +107,10 @@ private slots:
     void everyKeyIsWrittenEveryTimeInItsOrder() {
         LoadSettings();
         QVERIFY(SaveSettings());
-        QCOMPARE(fileBytes(m_path), defaultFile());
+        QCOMPARE(readFile(m_path), defaultFile());
         // Saving again changes nothing: the keys are replaced, not added.
         QVERIFY(SaveSettings());
-        QCOMPARE(fileBytes(m_path), defaultFile());
+        QCOMPARE(readFile(m_path), defaultFile());
     }
 
     void valuesComeBackThroughTheKeysTheyAreReadUnder() {
@@ -145,7 +136,7 @@ private slots:
         const QString community = CommunityName;
 
         QVERIFY(SaveSettings());
-        const QByteArray bytes = fileBytes(m_path);
+        const QByteArray bytes = readFile(m_path);
         for (const char* line :
              {"\nForeColor=255\n", "\nFontBold=-1\n", "\nViewNote=False\n", "\nBackColor=0\n", "\nBookMarkID4=345\n"})
             QVERIFY2(bytes.contains(line), line);
@@ -172,7 +163,7 @@ private slots:
     }
     void keysAreMatchedWithoutRegardToCase() {
         QFETCH(QByteArray, file);
-        writeFile(m_path, file);
+        QVERIFY(writeFile(m_path, file));
         LoadSettings();
         QCOMPARE(SettingsRecord.ForeColor, 255);
         QCOMPARE(CommunityName, QStringLiteral("Ours"));
@@ -180,7 +171,7 @@ private slots:
     }
 
     void aBookmarkTextWithoutItsIdGivesAnEmptyId() {
-        writeFile(m_path, "[Settings]\nBookMarkText3=The opening\nBookMarkSection3=Part One\n");
+        QVERIFY(writeFile(m_path, "[Settings]\nBookMarkText3=The opening\nBookMarkSection3=Part One\n"));
         LoadSettings();
         QCOMPARE(BookMarks[3].text, QStringLiteral("The opening"));
         QCOMPARE(BookMarks[3].section, QStringLiteral("Part One"));
@@ -219,7 +210,7 @@ private slots:
         QFETCH(QByteArray, line);
         QFETCH(QString, field);
         QFETCH(qint64, expected);
-        writeFile(m_path, "[Settings]\nFontName=Arial\n" + line + "\nFontItalic=-1\n");
+        QVERIFY(writeFile(m_path, "[Settings]\nFontName=Arial\n" + line + "\nFontItalic=-1\n"));
         LoadSettings();
         const SettingsRecordType& s = SettingsRecord;
         const std::map<QString, qint64> fields{
@@ -234,20 +225,20 @@ private slots:
     }
 
     void whatTheFileHoldsBesidesOurKeysIsKept() {
-        writeFile(m_path, "; the reader's own notes\n"
-                          "[Window]\nGeometry=1,2,3\n\n"
-                          "[settings]\n"
-                          "Forecolor=255\n"
-                          "FORECOLOR=65280\n"
-                          "Extra=keep me\n"
-                          "communityname=Old\n"
-                          "\n"
-                          "[Other]\nA=b\n");
+        QVERIFY(writeFile(m_path, "; the reader's own notes\n"
+                                  "[Window]\nGeometry=1,2,3\n\n"
+                                  "[settings]\n"
+                                  "Forecolor=255\n"
+                                  "FORECOLOR=65280\n"
+                                  "Extra=keep me\n"
+                                  "communityname=Old\n"
+                                  "\n"
+                                  "[Other]\nA=b\n"));
         LoadSettings();
         QCOMPARE(SettingsRecord.ForeColor, 65280); // the last of two spellings counts
         QCOMPARE(CommunityName, QStringLiteral("Old"));
         QVERIFY(SaveSettings());
-        const QString text = QString::fromUtf8(fileBytes(m_path));
+        const QString text = QString::fromUtf8(readFile(m_path));
         QVERIFY(text.startsWith(QStringLiteral("; the reader's own notes\n[Window]\nGeometry=1,2,3\n\n[settings]\n"
                                                "ForeColor=65280\nBackColor=16711680\n")));
         QVERIFY(text.contains(QStringLiteral("\nBookMarkID9=\nExtra=keep me\n\n[Other]\nA=b\n")));
@@ -262,7 +253,7 @@ private slots:
         BookMarks[1].text = QStringLiteral("not yet");
         CommunityName = QStringLiteral("The Assembly of Tessa");
         QVERIFY(SaveCommunityName());
-        QCOMPARE(fileBytes(m_path), QByteArray("\n[Settings]\nCommunityname=The Assembly of Tessa\n").mid(1));
+        QCOMPARE(readFile(m_path), QByteArray("\n[Settings]\nCommunityname=The Assembly of Tessa\n").mid(1));
 
         // Into a saved file: that one line changes, in its place.
         forgetEverything();
@@ -276,13 +267,13 @@ private slots:
         QByteArray expected = defaultFile();
         expected.replace("Communityname=\"The Local Spiritual Assembly of the Tessarins of \"",
                          "Communityname=Another");
-        QCOMPARE(fileBytes(m_path), expected);
+        QCOMPARE(readFile(m_path), expected);
     }
 
     void aFailedWriteIsReportedAndLeavesTheOldFileWhole() {
         LoadSettings();
         QVERIFY(SaveSettings());
-        const QByteArray before = fileBytes(m_path);
+        const QByteArray before = readFile(m_path);
 
         for (Bookmark& slot : BookMarks)
             slot.text = QString(2000, u'x');
@@ -298,7 +289,7 @@ private slots:
 
         QVERIFY(!saved);
         QVERIFY2(saved.error().contains(QDir::toNativeSeparators(m_path)), qPrintable(saved.error()));
-        QCOMPARE(fileBytes(m_path), before);
+        QCOMPARE(readFile(m_path), before);
         QCOMPARE(QDir(QFileInfo(m_path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("velmo.ini")});
     }

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -12,7 +11,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-// Runs of the velmo-book program for its tests, and the files they read and write.
+// Runs of the velmo-book program for its tests.
 namespace velmo::test::velmobook {
 
 struct Run {
@@ -98,17 +97,6 @@ inline Run velmoBookInto(DeadOutput output, const QStringList& args) {
     if (pipeEnds[1] >= 0)
         ::close(pipeEnds[1]);
     return run;
-}
-
-inline QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 } // namespace velmo::test::velmobook

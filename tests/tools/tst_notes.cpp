@@ -1,10 +1,10 @@
 #include "data/BookLock.h"
 #include "data/Sqlite.h"
+#include "support/Files.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 #include "tools/VelmoBookRun.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,8 +12,10 @@
 #include <sqlite3.h>
 
 using namespace velmo::test::velmobook;
+using velmo::test::checksum;
 using velmo::test::makeBook;
 using velmo::test::section;
+using velmo::test::writeFile;
 
 namespace {
 
@@ -40,10 +42,6 @@ const QByteArray kNotesFile = "ID\tpage\troman\tnote\n"
                               "4\t4\t\\N\ton a section without a label\n"
                               "-9\t\\N\tV\tlast\\nwith a bare LF\n";
 
-QByteArray checksum(const QString& path) {
-    return QCryptographicHash::hash(contents(path), QCryptographicHash::Sha256);
-}
-
 } // namespace
 
 class NotesCommandsTest final : public QObject {
@@ -67,7 +65,8 @@ class NotesCommandsTest final : public QObject {
 
     QString notesFile(const QByteArray& bytes) const {
         const QString file = path("notes.tsv");
-        writeFile(file, bytes);
+        if (!writeFile(file, bytes))
+            QTest::qFail("the notes file could not be written", __FILE__, __LINE__);
         return file;
     }
 

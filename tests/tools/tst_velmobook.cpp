@@ -1,11 +1,12 @@
 #include "data/BookLock.h"
 #include "data/Sqlite.h"
+#include "support/Files.h"
 #include "support/RecordingServices.h"
 #include "support/TestRegistry.h"
 #include "tools/VelmoBookRun.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,6 +18,8 @@
 namespace {
 
 using namespace velmo::test::velmobook;
+using velmo::test::readFile;
+using velmo::test::writeFile;
 
 // What a terminal shows at the end: each line as its last rewrite left it.
 QStringList linesShown(const QString& written) {
@@ -89,7 +92,7 @@ private slots:
         QCOMPARE(exported.status, 0);
         if (!importing) {
             // The count beside the output changes nothing of it.
-            QCOMPARE(exported.out, contents(source));
+            QCOMPARE(exported.out, readFile(source));
             told = exported;
         }
         const QString sections = QLocale().toString(exported.out.count('\n') - 1);
@@ -102,7 +105,7 @@ private slots:
         QCOMPARE(entries(), QStringList{QStringLiteral("velmo.mdb")});
         const Run exported = velmoBook({QStringLiteral("export"), m_db});
         QCOMPARE(exported.status, 0);
-        QCOMPARE(exported.out, contents(smallBook()));
+        QCOMPARE(exported.out, readFile(smallBook()));
     }
 
     void roundTripsTheSampleBook() {
@@ -111,7 +114,7 @@ private slots:
         QVERIFY2(imported.status == 0, qPrintable(imported.err));
         const Run exported = velmoBook({QStringLiteral("export"), m_db});
         QCOMPARE(exported.status, 0);
-        QVERIFY(exported.out == contents(sample));
+        QVERIFY(exported.out == readFile(sample));
     }
 
     void exportsWhatIsStoredEvenWhereItIsNoNumber() {
@@ -133,7 +136,7 @@ private slots:
                                           "5\t\\N\t\te\t\n"));
         // Imported again, what is no number is refused with its line rather than lost.
         const QString tsv = m_dir->filePath(QStringLiteral("book.tsv"));
-        writeFile(tsv, exported.out);
+        QVERIFY(writeFile(tsv, exported.out));
         const Run imported = velmoBook({QStringLiteral("import"), tsv, m_dir->filePath(QStringLiteral("copy.mdb"))});
         QCOMPARE(imported.status, 2);
         QVERIFY2(imported.err.contains(QDir::toNativeSeparators(tsv) +
@@ -162,29 +165,29 @@ private slots:
         QFETCH(QByteArray, tsv);
         QFETCH(QByteArray, exported);
         const QString source = m_dir->filePath(QStringLiteral("book.tsv"));
-        writeFile(source, tsv);
+        QVERIFY(writeFile(source, tsv));
         const Run imported = velmoBook({QStringLiteral("import"), source, m_db});
         QVERIFY2(imported.status == 0, qPrintable(imported.err));
         QCOMPARE(velmoBook({QStringLiteral("export"), m_db}).out, exported);
     }
 
     void replacesABookOnlyWhenForced() {
-        writeFile(m_db, "the reader's own book");
+        QVERIFY(writeFile(m_db, "the reader's own book"));
         const Run refused = velmoBook({QStringLiteral("import"), smallBook(), m_db});
         QVERIFY(refused.status != 0);
         QVERIFY2(refused.err.contains(QStringLiteral("already exists")) &&
                      refused.err.contains(QStringLiteral("--force")),
                  qPrintable(refused.err));
-        QCOMPARE(contents(m_db), QByteArray("the reader's own book"));
+        QCOMPARE(readFile(m_db), QByteArray("the reader's own book"));
         const Run forced = velmoBook({QStringLiteral("import"), QStringLiteral("--force"), smallBook(), m_db});
         QVERIFY2(forced.status == 0, qPrintable(forced.err));
-        QCOMPARE(velmoBook({QStringLiteral("export"), m_db}).out, contents(smallBook()));
+        QCOMPARE(velmoBook({QStringLiteral("export"), m_db}).out, readFile(smallBook()));
         QCOMPARE(entries(), QStringList{QStringLiteral("velmo.mdb")});
     }
 
     void refusesToReplaceABookAReaderHolds() {
         QCOMPARE(velmoBook({QStringLiteral("import"), smallBook(), m_db}).status, 0);
-        const QByteArray before = contents(m_db);
+        const QByteArray before = readFile(m_db);
         auto reader = std::make_unique<velmo::data::BookLock>(m_db); // this process stands in for the reader
         QCOMPARE(reader->take(), velmo::data::BookLock::Outcome::Taken);
         const Run refused = velmoBook({QStringLiteral("import"), QStringLiteral("--force"), smallBook(), m_db});
@@ -192,7 +195,7 @@ private slots:
         QCOMPARE(refused.err, QStringLiteral("velmo-book: %1 is open in the reader; close the reader first, then "
                                              "import again.\n")
                                   .arg(QDir::toNativeSeparators(m_db)));
-        QCOMPARE(contents(m_db), before);
+        QCOMPARE(readFile(m_db), before);
         reader.reset();
         QCOMPARE(velmoBook({QStringLiteral("import"), QStringLiteral("--force"), smallBook(), m_db}).status, 0);
         QCOMPARE(entries(), QStringList{QStringLiteral("velmo.mdb")});
@@ -235,7 +238,7 @@ private slots:
         QFETCH(QByteArray, tsv);
         QFETCH(QString, complaint);
         const QString source = m_dir->filePath(QStringLiteral("bad.tsv"));
-        writeFile(source, tsv);
+        QVERIFY(writeFile(source, tsv));
         const Run run = velmoBook({QStringLiteral("import"), source, m_db});
         QVERIFY(run.status != 0);
         QVERIFY2(run.err.contains(QDir::toNativeSeparators(source) + QStringLiteral(", ") + complaint),
@@ -245,19 +248,19 @@ private slots:
 
     void refusesABookDatabaseAsTheSource() {
         QCOMPARE(velmoBook({QStringLiteral("import"), smallBook(), m_db}).status, 0);
-        const QByteArray book = contents(m_db);
+        const QByteArray book = readFile(m_db);
         const QString dest = m_dir->filePath(QStringLiteral("copy.mdb"));
         const Run run = velmoBook({QStringLiteral("import"), m_db, dest});
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains(QDir::toNativeSeparators(m_db) +
                                   QStringLiteral(" is a book database already, not an interchange file")),
                  qPrintable(run.err));
-        QCOMPARE(contents(m_db), book);
+        QCOMPARE(readFile(m_db), book);
         QCOMPARE(entries(), QStringList{QStringLiteral("velmo.mdb")});
     }
 
     void exportOfNoBookFails() {
-        writeFile(m_db, "plain text");
+        QVERIFY(writeFile(m_db, "plain text"));
         const Run run = velmoBook({QStringLiteral("export"), m_db});
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains(QStringLiteral("not an SQLite file")), qPrintable(run.err));
