@@ -1,5 +1,7 @@
 #include "tools/CommandLine.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -63,6 +65,13 @@ int usageError(const QString& text) {
 
 bool isHelp(const QString& arg) {
     return arg == QStringLiteral("--help") || arg == QStringLiteral("-h");
+}
+
+bool takeBookLock(data::BookLock& lock, const QString& path, const QString& byTool, const QString& byReader) {
+    if (lock.take() != data::BookLock::Outcome::HeldElsewhere)
+        return true;
+    err((lock.holder() == QLatin1String("velmo-book") ? byTool : byReader).arg(QDir::toNativeSeparators(path)));
+    return false;
 }
 
 bool wantsHelp(const QStringList& args) {

@@ -141,13 +141,9 @@ int runMergeNotes(const QStringList& args) {
     }
     // A reader holding the book would go on showing, and saving, the notes it read at its start.
     BookLock lock(db);
-    if (lock.take() == BookLock::Outcome::HeldElsewhere) {
-        err((lock.holder() == QLatin1String("velmo-book")
-                 ? QStringLiteral("%1 is being written by another velmo-book; let it finish first.")
-                 : QStringLiteral("%1 is open in the reader; close the reader first, then merge the notes again."))
-                .arg(QDir::toNativeSeparators(db)));
+    if (!takeBookLock(lock, db, QStringLiteral("%1 is being written by another velmo-book; let it finish first."),
+                      QStringLiteral("%1 is open in the reader; close the reader first, then merge the notes again.")))
         return 2;
-    }
     const auto book = Book::open(db);
     if (!book) {
         err(book.error());

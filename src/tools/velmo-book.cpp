@@ -91,13 +91,9 @@ int runImport(const QStringList& args) {
     // A reader that holds the book would go on writing notes into a file no longer
     // at its path; the lock also keeps a reader from starting on it meanwhile.
     BookLock lock(dest);
-    if (lock.take() == BookLock::Outcome::HeldElsewhere) {
-        err((lock.holder() == QLatin1String("velmo-book")
-                 ? QStringLiteral("%1 is being made by another velmo-book import; let it finish first.")
-                 : QStringLiteral("%1 is open in the reader; close the reader first, then import again."))
-                .arg(QDir::toNativeSeparators(dest)));
+    if (!takeBookLock(lock, dest, QStringLiteral("%1 is being made by another velmo-book import; let it finish first."),
+                      QStringLiteral("%1 is open in the reader; close the reader first, then import again.")))
         return 2;
-    }
     velmo::Status written;
     {
         TerminalProgress progress;
