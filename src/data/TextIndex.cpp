@@ -247,9 +247,12 @@ void foldForIndex(std::string_view utf8, std::string& out) {
 }
 
 State state(sqlite::Database& db, const QString& key) {
+    // The triggers and SQL indexes count only while they are on tblMain: a table
+    // renamed away takes its own with it, and the tblMain that took its name has none.
     sqlite::Statement objects(db, "SELECT count(*) FROM sqlite_master WHERE name IN ('velmoBody', 'velmoNote', "
-                                  "'velmoFindState', 'velmoFindInsert', 'velmoFindDelete', 'velmoFindUpdate', "
-                                  "'velmoFindID', 'velmoFindPage')");
+                                  "'velmoFindState') OR (name IN ('velmoFindInsert', 'velmoFindDelete', "
+                                  "'velmoFindUpdate', 'velmoFindID', 'velmoFindPage') AND tbl_name = 'tblMain' "
+                                  "COLLATE NOCASE)");
     if (objects.step() != SQLITE_ROW || objects.integer(0) == 0)
         return State::Missing;
     if (objects.integer(0) != 8)

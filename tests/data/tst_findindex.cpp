@@ -278,6 +278,7 @@ private slots:
         QTest::newRow("made by an earlier version, read-only") << "read-only";
         QTest::newRow("made by an earlier version, opened without building") << "unbuilt";
         QTest::newRow("changed by another program") << "stale";
+        QTest::newRow("its table swapped by another program") << "swapped";
     }
 
     void aReadOnlyBookAndABookWithoutTheIndexFindAsWell() {
@@ -288,11 +289,20 @@ private slots:
             QFile::setPermissions(file, QFileDevice::ReadOwner);
         } else if (kind == QLatin1String("unbuilt")) {
             options.buildIndex = false;
-        } else {
+        } else if (kind == QLatin1String("stale")) {
             QVERIFY(Book::open(file));
             // Another program changes a body behind the index's back.
             runSql(file, "UPDATE tblMain SET body = 'a new love' WHERE ID = 5");
+        } else {
+            QVERIFY(Book::open(file));
+            // A table rebuilt under the old one's name, which is kept: the same row
+            // keys, but none of the index's triggers.
+            runSql(file, "CREATE TABLE rebuilt AS SELECT * FROM tblMain;"
+                         "UPDATE rebuilt SET body = 'a new love' WHERE ID = 5;"
+                         "ALTER TABLE tblMain RENAME TO tblMainBefore;"
+                         "ALTER TABLE rebuilt RENAME TO tblMain;");
         }
+        const bool changed = kind == QLatin1String("stale") || kind == QLatin1String("swapped");
         auto book = *Book::open(file, Book::Options{.buildIndex = false, .progress = {}});
         QVERIFY(!book->hasCurrentIndex());
         for (const char* pattern : {"*love*", "*new love*", "*l?ve*", "* love *", "*fire*"}) {
@@ -302,14 +312,13 @@ private slots:
             QCOMPARE(forward, byRow(*book, criterion));
             QCOMPARE(backward, byRow(*book, criterion));
         }
-        QCOMPARE(found(*book, Criterion::like(Field::Body, QStringLiteral("*new love*"))),
-                 kind == QLatin1String("stale") ? Ids{5} : Ids{});
+        QCOMPARE(found(*book, Criterion::like(Field::Body, QStringLiteral("*new love*"))), changed ? Ids{5} : Ids{});
         if (kind != QLatin1String("read-only")) {
             // The next open that may write builds the index again, and it finds the change.
             auto rebuilt = *Book::open(file);
             QVERIFY(rebuilt->hasCurrentIndex());
             QCOMPARE(found(*rebuilt, Criterion::like(Field::Body, QStringLiteral("*new love*"))),
-                     kind == QLatin1String("stale") ? Ids{5} : Ids{});
+                     changed ? Ids{5} : Ids{});
         }
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
