@@ -556,27 +556,36 @@ Result<NoteWrite> Book::writeNote(Key key, const std::optional<QString>& note, c
         return fail(reason);
     };
     // The note and its entry in the find index go to the file together, or neither.
-    if (!b.db.exec("BEGIN IMMEDIATE"))
-        return fail(writeFailure(b.path, b.db));
-    const Result<bool> keepIndex = textindex::noteWriteBegins(b.db, b.key);
-    if (!keepIndex)
-        return rollBack(writeFailure(b.path, b.db));
-    sqlite::Statement update(b.db, sql(QString::fromLatin1(kUpdateNote).arg(b.key)));
-    if (!update.isValid() || !update.bind(1, note) || !update.bind(2, key) || !update.bind(3, shown) ||
-        update.step() != SQLITE_DONE)
-        return rollBack(writeFailure(b.path, b.db));
-    if (b.db.changes() != 1) {
-        b.db.exec("ROLLBACK");
-        if (!contains(key))
-            return fail(QStringLiteral("the section is no longer in the file"));
-        return NoteWrite::ChangedElsewhere;
+    // The index only narrows finds: should it not take the entry (its tables
+    // damaged, say), the note is written again, the index marked stale by the
+    // trigger, to be built again and not used until then.
+    for (bool withIndex = true;; withIndex = false) {
+        if (!b.db.exec("BEGIN IMMEDIATE"))
+            return fail(writeFailure(b.path, b.db));
+        const Result<bool> keepIndex = withIndex ? textindex::noteWriteBegins(b.db, b.key) : Result<bool>(false);
+        if (!keepIndex)
+            return rollBack(writeFailure(b.path, b.db));
+        sqlite::Statement update(b.db, sql(QString::fromLatin1(kUpdateNote).arg(b.key)));
+        if (!update.isValid() || !update.bind(1, note) || !update.bind(2, key) || !update.bind(3, shown) ||
+            update.step() != SQLITE_DONE)
+            return rollBack(writeFailure(b.path, b.db));
+        if (b.db.changes() != 1) {
+            b.db.exec("ROLLBACK");
+            if (!contains(key))
+                return fail(QStringLiteral("the section is no longer in the file"));
+            return NoteWrite::ChangedElsewhere;
+        }
+        update.reset();
+        if (*keepIndex &&
+            (!textindex::noteWritten(b.db, b.key, key) || !textindex::noteWritesEnd(b.db) || !b.db.exec("COMMIT"))) {
+            b.db.exec("ROLLBACK");
+            continue;
+        }
+        if (!*keepIndex && !b.db.exec("COMMIT"))
+            return rollBack(writeFailure(b.path, b.db));
+        b.index->noteChanged();
+        return NoteWrite::Written;
     }
-    if (*keepIndex && (!textindex::noteWritten(b.db, b.key, key) || !textindex::noteWritesEnd(b.db)))
-        return rollBack(writeFailure(b.path, b.db));
-    if (!b.db.exec("COMMIT"))
-        return rollBack(writeFailure(b.path, b.db));
-    b.index->noteChanged();
-    return NoteWrite::Written;
 }
 
 Status Book::writeNotes(const std::vector<NoteChange>& notes) {
@@ -587,37 +596,47 @@ Status Book::writeNotes(const std::vector<NoteChange>& notes) {
     };
     if (isReadOnly())
         return fail(b.readOnlyReason);
-    if (!b.db.exec("BEGIN IMMEDIATE"))
-        return fail(writeFailure(b.path, b.db));
     const auto rollBack = [&](const QString& reason) {
         b.db.exec("ROLLBACK");
         return fail(reason);
     };
-    const Result<bool> keepIndex = textindex::noteWriteBegins(b.db, b.key);
-    if (!keepIndex)
-        return rollBack(writeFailure(b.path, b.db));
-    {
-        sqlite::Statement update(b.db, sql(QString::fromLatin1(kUpdateNote).arg(b.key)));
-        if (!update.isValid())
+    // As in writeNote: where the find index does not take the entries, the notes
+    // are written again and the index is marked stale.
+    for (const bool withIndex : {true, false}) {
+        if (!b.db.exec("BEGIN IMMEDIATE"))
+            return fail(writeFailure(b.path, b.db));
+        const Result<bool> keepIndex = withIndex ? textindex::noteWriteBegins(b.db, b.key) : Result<bool>(false);
+        if (!keepIndex)
             return rollBack(writeFailure(b.path, b.db));
-        for (const NoteChange& change : notes) {
-            const bool bound =
-                update.bind(1, change.note) && update.bind(2, change.key) && update.bind(3, change.shown);
-            if (!bound || update.step() != SQLITE_DONE)
+        bool indexed = true;
+        {
+            sqlite::Statement update(b.db, sql(QString::fromLatin1(kUpdateNote).arg(b.key)));
+            if (!update.isValid())
                 return rollBack(writeFailure(b.path, b.db));
-            if (b.db.changes() != 1)
-                return rollBack(contains(change.key)
-                                    ? QStringLiteral("another program changed notes in the book meanwhile")
-                                    : QStringLiteral("there is no such section"));
-            update.reset();
-            if (*keepIndex && !textindex::noteWritten(b.db, b.key, change.key))
-                return rollBack(writeFailure(b.path, b.db));
+            for (const NoteChange& change : notes) {
+                const bool bound =
+                    update.bind(1, change.note) && update.bind(2, change.key) && update.bind(3, change.shown);
+                if (!bound || update.step() != SQLITE_DONE)
+                    return rollBack(writeFailure(b.path, b.db));
+                if (b.db.changes() != 1)
+                    return rollBack(contains(change.key)
+                                        ? QStringLiteral("another program changed notes in the book meanwhile")
+                                        : QStringLiteral("there is no such section"));
+                update.reset();
+                if (*keepIndex && !textindex::noteWritten(b.db, b.key, change.key)) {
+                    indexed = false;
+                    break;
+                }
+            }
         }
+        if (*keepIndex && (!indexed || !textindex::noteWritesEnd(b.db) || !b.db.exec("COMMIT"))) {
+            b.db.exec("ROLLBACK");
+            continue;
+        }
+        if (!*keepIndex && !b.db.exec("COMMIT"))
+            return rollBack(writeFailure(b.path, b.db));
+        break;
     }
-    if (*keepIndex && !textindex::noteWritesEnd(b.db))
-        return rollBack(writeFailure(b.path, b.db));
-    if (!b.db.exec("COMMIT"))
-        return rollBack(writeFailure(b.path, b.db));
     b.index->noteChanged();
     return {};
 }

@@ -273,6 +273,35 @@ private slots:
         QCOMPARE(found(*other, Criterion::like(Field::Note, QStringLiteral("*plain*"))), Ids{7});
     }
 
+    void aNoteIsSavedWhenTheIndexCannotTakeIt_data() {
+        QTest::addColumn<QByteArray>("damage");
+        QTest::newRow("entries overwritten") << QByteArray("UPDATE velmoNote_data SET block = zeroblob(length(block)) "
+                                                           "WHERE id > 1");
+        QTest::newRow("a format it does not know") << QByteArray("UPDATE velmoNote_config SET v = 99 "
+                                                                 "WHERE k = 'version'");
+    }
+
+    void aNoteIsSavedWhenTheIndexCannotTakeIt() {
+        QFETCH(QByteArray, damage);
+        const QString file = velmo::test::makeBook(path("velmo.mdb"), smallBookRows());
+        QVERIFY((*Book::open(file))->hasCurrentIndex());
+        runSql(file, damage.constData());
+        auto book = *Book::open(file);
+        const Book::Key last = *book->last();
+        const Book::Key first = *book->first();
+        const auto written = book->writeNote(last, QStringLiteral("A ZEBRA crossed"), book->read(last)->note);
+        QVERIFY2(written, qPrintable(written.error()));
+        QCOMPARE(*written, NoteWrite::Written);
+        QVERIFY(book->writeNotes({{first, book->read(first)->note, QStringLiteral("an okapi")}}));
+        QCOMPARE(book->read(last)->note, QStringLiteral("A ZEBRA crossed"));
+        QCOMPARE(Book::open(file, Book::Options{.buildIndex = false, .progress = {}}).value()->read(first)->note,
+                 QStringLiteral("an okapi"));
+        // The index no longer answers for the notes; the finds read the column.
+        QVERIFY(!book->hasCurrentIndex());
+        QCOMPARE(found(*book, Criterion::like(Field::Note, QStringLiteral("*zebra*"))), Ids{8});
+        QCOMPARE(found(*book, Criterion::like(Field::Note, QStringLiteral("*okapi*"))), Ids{1});
+    }
+
     void aReadOnlyBookAndABookWithoutTheIndexFindAsWell_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("made by an earlier version, read-only") << "read-only";
