@@ -72,7 +72,20 @@ public:
 // The printer set-up of the run: the Print dialog edits it and every job prints on it, so that
 // all the reader chose there (printer or file, page, margins, orientation, copies, the printer's own
 // options) reaches the job, and the next dialog starts from it. At the printer's own resolution.
-using SharedPrinter = std::shared_ptr<QPrinter>;
+// Set up when it is first asked for: finding the system's printers loads the print
+// system's libraries, which a run that never prints does not need.
+class PrinterSetup {
+public:
+    QPrinter& printer() {
+        if (!m_printer)
+            m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        return *m_printer;
+    }
+
+private:
+    std::unique_ptr<QPrinter> m_printer;
+};
+using SharedPrinter = std::shared_ptr<PrinterSetup>;
 
 class QtDialogs final : public DialogService {
 public:
@@ -97,21 +110,22 @@ public:
     bool print(QWidget* parent) override {
         // The dialog switches the printer as soon as another one is picked in its list; Cancel puts the
         // choice of the last accepted dialog back.
-        const QString printerName = m_printer->printerName();
-        const QPrinter::OutputFormat format = m_printer->outputFormat();
-        QPrintDialog dialog(m_printer.get(), parent);
+        QPrinter& printer = m_printer->printer();
+        const QString printerName = printer.printerName();
+        const QPrinter::OutputFormat format = printer.outputFormat();
+        QPrintDialog dialog(&printer, parent);
         // Every sheet is printed; a printer that selects pages itself still offers that in the dialog.
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
         if (dialog.exec() == QDialog::Accepted)
             return true;
-        m_printer->setOutputFormat(format);
+        printer.setOutputFormat(format);
         if (format == QPrinter::NativeFormat)
-            m_printer->setPrinterName(printerName);
+            printer.setPrinterName(printerName);
         return false;
     }
 
     void printPreview(QWidget* parent, const std::function<bool(QPrinter&)>& layOut) override {
-        QPrintPreviewDialog dialog(m_printer.get(), parent);
+        QPrintPreviewDialog dialog(&m_printer->printer(), parent);
         // Room to read a sheet: most of the window it is opened from, or of the screen.
         const QWidget* owner = parent ? parent->window() : nullptr;
         const QSize room = owner && owner->isVisible() ? owner->size() : dialog.screen()->availableSize();
@@ -162,8 +176,8 @@ class QtPrinterService final : public PrinterService {
 public:
     explicit QtPrinterService(SharedPrinter printer) : m_printer(std::move(printer)) {}
 
-    bool print(const std::function<bool(QPrinter&)>& layOut) override { return layOut(*m_printer); }
-    QPageLayout pageLayout() const override { return m_printer->pageLayout(); }
+    bool print(const std::function<bool(QPrinter&)>& layOut) override { return layOut(m_printer->printer()); }
+    QPageLayout pageLayout() const override { return m_printer->printer().pageLayout(); }
 
 private:
     SharedPrinter m_printer;
@@ -242,7 +256,7 @@ public:
 std::unique_ptr<Services> makeQtServices() {
     auto s = std::make_unique<Services>();
     s->messages = std::make_unique<QtMessages>();
-    const auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    const auto printer = std::make_shared<PrinterSetup>();
     s->dialogs = std::make_unique<QtDialogs>(printer);
     s->clipboard = std::make_unique<QtClipboard>();
     s->printer = std::make_unique<QtPrinterService>(printer);
