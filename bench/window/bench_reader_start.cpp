@@ -10,6 +10,7 @@
 
 #include "FirstPaint.h"
 #include "app/Startup.h"
+#include "data/BookLock.h"
 #include "platform/Services.h"
 #include "reader/frmMain.h"
 #include "search/SearchActions.h"
@@ -71,6 +72,16 @@ void timeFinds(reader::frmMain& main) {
     std::fflush(stdout);
 }
 
+// The window holds the book's lock as one of its children.
+void releaseTheBook(reader::frmMain& main) {
+    for (QObject* child : main.children()) {
+        if (auto* lock = dynamic_cast<data::BookLock*>(child)) {
+            delete lock;
+            return;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -86,6 +97,10 @@ int main(int argc, char* argv[]) {
     bench::FirstPaint painted([&] {
         if (finds && main)
             timeFinds(*main);
+        // The book is let go of as the program lets go of it at its end, so that the
+        // next start finds it free (not a stale lock to take over) as a reader's does.
+        if (main)
+            releaseTheBook(*main);
         std::_Exit(0);
     });
     main = app::startProgram(state);
