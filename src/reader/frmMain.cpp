@@ -322,6 +322,7 @@ void frmMain::createMenus() {
     mnuFile[4] = menuItem(file, "mnuFile", 4, QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
 
     mnuEdit[0] = menuItem(mnuMain[1], "mnuEdit", 0, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    famTextToLookFor->addFindItems(mnuMain[1]);
 
     QMenu* view = mnuMain[2];
     mnuView[0] =

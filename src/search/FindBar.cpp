@@ -6,12 +6,15 @@
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
+#include "search/QueryHighlight.h"
 #include "search/SearchActions.h"
 #include "search/SearchText.h"
 #include "session/ReaderWindow.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,11 +27,16 @@ namespace {
 // Selects the first occurrence of the find text in the page, letter case aside.
 void highlightOnPage(session::ReaderWindow& reader, const QString& text) {
     QPlainTextEdit* page = reader.pageText();
-    const int at = indexOfIgnoringCase(platform::textbox::text(page), text);
-    if (at < 0)
+    const auto hit = findOnPage(platform::textbox::text(page), text);
+    if (!hit)
         return;
     page->setFocus();
-    platform::textbox::select(page, at, int(text.size()));
+    showFindHit(page, hit->first, hit->second);
+}
+
+bool isModifier(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+           key == Qt::Key_AltGr;
 }
 } // namespace
 
@@ -64,6 +72,9 @@ FindBar::FindBar(session::ReaderWindow& reader, QWidget* parent)
         cmdFind[std::size_t(index)] = button;
         connect(button, &QPushButton::clicked, this, [this, index] { cmdFind_Click(index); });
     }
+    // The find hit's mark goes once the reader selects something else on the page.
+    QPlainTextEdit* page = m_reader.pageText();
+    connect(page, &QPlainTextEdit::selectionChanged, this, [page] { dropStaleFindHit(page); });
 }
 
 FindBar::~FindBar() = default;
@@ -102,11 +113,44 @@ void FindBar::cmdFind_Click(int index) {
 }
 
 void FindBar::txtFind_KeyDown(int key) {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == 13)
-        cmdFind[0]->click();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == 13) {
+        findFromKeys(0);
+        return;
+    }
+    if (isModifier(key))
+        return;
     // The caret stays where the highlight began; the highlight itself goes.
     QPlainTextEdit* page = m_reader.pageText();
     platform::textbox::select(page, platform::textbox::selStart(page), 0);
+}
+
+void FindBar::findFromKeys(int index) {
+    const bool inBox = txtFind->hasFocus();
+    cmdFind_Click(index);
+    if (inBox)
+        txtFind->setFocus(Qt::OtherFocusReason);
+}
+
+void FindBar::focusFindBox() {
+    txtFind->setFocus(Qt::ShortcutFocusReason);
+    txtFind->selectAll();
+}
+
+void FindBar::addFindItems(QMenu* menu) {
+    menu->addSeparator();
+    const auto item = [this, menu](const char* name, const QString& caption, const QKeySequence& key) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        return action;
+    };
+    connect(item("mnuEditFind", QStringLiteral("&Find"), QKeySequence(Qt::CTRL | Qt::Key_F)), &QAction::triggered, this,
+            &FindBar::focusFindBox);
+    connect(item("mnuEditFindNext", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3)), &QAction::triggered, this,
+            [this] { findFromKeys(0); });
+    // Shift+F3 is already "3" of "&Sections per page".
+    connect(item("mnuEditFindPrevious", QStringLiteral("Find &Previous"), QKeySequence()), &QAction::triggered, this,
+            [this] { findFromKeys(1); });
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event) {

@@ -5,6 +5,7 @@
 #include <array>
 
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 
@@ -30,8 +31,16 @@ public:
 
     // cmdFind index 0 Next, 1 Previous, 2 First, 3 Last.
     void cmdFind_Click(int index);
-    // Key down in txtFind: Enter presses Next; every key clears the page's highlight.
+    // Key down in txtFind: Enter finds the next hit and the focus stays in the box;
+    // every other key but a lone modifier clears the page's highlight.
     void txtFind_KeyDown(int key);
+    // A find from the keyboard (F3, Enter, the menu): as the button of that index,
+    // but the focus stays in the find box when it was there.
+    void findFromKeys(int index);
+    // The focus in the find box, its text selected for typing over (Ctrl+F).
+    void focusFindBox();
+    // Adds "&Find" (Ctrl+F), "Find &Next" (F3) and "Find &Previous" to menu.
+    void addFindItems(QMenu* menu);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

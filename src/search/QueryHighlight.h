@@ -23,4 +23,12 @@ std::vector<std::pair<qsizetype, qsizetype>> queryMarks(const QString& pageText,
 // (the box's selection colours); no query, no marks.
 void markQueryTexts(QPlainTextEdit* page, const std::optional<data::Criterion>& query);
 
+// Selects the find's hit, length characters of the page text from start, and
+// marks it so that it shows while the focus is elsewhere too (in the find box):
+// in the selection colours and lined above and below, which sets it apart from
+// the query's marks. The mark goes with the next hit, the next redraw, or as soon
+// as the page's selection is no longer the hit (dropStaleFindHit).
+void showFindHit(QPlainTextEdit* page, int start, int length);
+void dropStaleFindHit(QPlainTextEdit* page);
+
 } // namespace velmo::search

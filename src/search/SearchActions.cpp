@@ -4,6 +4,7 @@
 #include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
+#include "search/QueryHighlight.h"
 #include "search/SearchText.h"
 #include "search/frmHeaders.h"
 #include "search/frmNoteSearch.h"
@@ -27,10 +28,12 @@ bool SearchCurrentTxtBox(session::ReaderWindow& main, const QString& locate) {
     if (start < 1 || locate.isEmpty())
         return false;
     // From the last character of the current occurrence, so that the next one is found.
-    const int at = indexOfIgnoringCase(platform::textbox::text(page), locate, start + int(locate.size()) - 1);
-    if (at < 0)
+    const int length = platform::textbox::selLength(page);
+    const int current = length > 0 ? length : int(locate.size());
+    const auto hit = findOnPage(platform::textbox::text(page), locate, start + current - 1);
+    if (!hit)
         return false;
-    platform::textbox::select(page, at, int(locate.size()));
+    showFindHit(page, hit->first, hit->second);
     page->setFocus();
     return true;
 }

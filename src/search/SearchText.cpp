@@ -1,6 +1,7 @@
 #include "search/SearchText.h"
 
 #include "data/BookCursor.h"
+#include "data/JetLike.h"
 
 #include <utility>
 #include <vector>
@@ -21,10 +22,14 @@ bool runFind(data::BookCursor& cursor, const data::Criterion& criterion, FindDir
     return false;
 }
 
-int indexOfIgnoringCase(const QString& haystack, const QString& needle, int from) {
-    if (needle.isEmpty() || from < 0 || from > haystack.size())
-        return -1;
-    return int(haystack.indexOf(needle, from, Qt::CaseInsensitive));
+std::optional<std::pair<int, int>> findOnPage(const QString& page, const QString& findText, int from) {
+    if (findText.isEmpty() || from < 0 || from >= page.size())
+        return std::nullopt;
+    // From the place asked for on, so that an occurrence overlapping an earlier one is found too.
+    const auto spans = data::LikePattern(data::containsPattern(findText)).occurrences(QStringView(page).mid(from));
+    if (spans.empty())
+        return std::nullopt;
+    return std::pair{from + int(spans.front().first), int(spans.front().second - spans.front().first)};
 }
 
 std::optional<data::Criterion> queryCriterion(const QueryForm& form) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace velmo::data {
 class BookCursor;
@@ -22,9 +23,11 @@ enum class FindDirection { First, Next, Previous, Last };
 // stays where it was when nothing matched, and the reposition notice has run either way.
 bool runFind(data::BookCursor& cursor, const data::Criterion& criterion, FindDirection direction);
 
-// First occurrence of needle in haystack at or after from, letters compared without
-// regard to case; -1 when there is none.
-int indexOfIgnoringCase(const QString& haystack, const QString& needle, int from = 0);
+// Where the find box's text next occurs in a page text at or after from: the start
+// and the length of the occurrence, letters without regard to case and the
+// wildcards acting as in the find itself ("l?ve" gives "live"). Nothing when it
+// does not occur there, or the text is empty.
+std::optional<std::pair<int, int>> findOnPage(const QString& page, const QString& findText, int from = 0);
 
 // The query dialog's seven texts and the connectors of rows 2 to 7.
 struct QueryForm {

@@ -2,9 +2,16 @@
 #include "search/SearchActions.h"
 #include "support/TestRegistry.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMap>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
+#include <QTextEdit>
+
+#include <algorithm>
 
 using namespace velmo;
 using test::section;
@@ -28,6 +35,15 @@ class FindBarTest final : public QObject {
         for (const test::ShownMessage& m : m_services.messages->shown)
             all.append(m.text);
         return all;
+    }
+    // The texts the find hit's mark covers on the page.
+    static QStringList findHitMarks(reader::frmMain& main) {
+        QStringList texts;
+        for (const QTextEdit::ExtraSelection& mark : main.txtMain->extraSelections()) {
+            if (mark.format.fontOverline())
+                texts << mark.cursor.selectedText();
+        }
+        return texts;
     }
     QString lastMessage() const {
         return m_services.messages->shown.empty() ? QString() : m_services.messages->shown.back().text;
@@ -145,11 +161,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<qint64>("found");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("question mark: found, not highlighted") << "l?ve" << qint64(2) << "";
-        QTest::newRow("hash") << "page #" << qint64(3) << "";
+        QTest::newRow("question mark") << "l?ve" << qint64(2) << "live";
+        QTest::newRow("hash") << "page #" << qint64(3) << "page 7";
         QTest::newRow("a quote") << "it's" << qint64(4) << "it's";
         QTest::newRow("a quote ending a literal") << "x' OR '1'='1" << qint64(-1) << "";
-        QTest::newRow("brackets") << "[*]" << qint64(5) << "";
+        QTest::newRow("brackets") << "[*]" << qint64(5) << "*";
     }
     void wildcardsKeepTheirMeaningAndQuotesDoNoHarm() {
         QFETCH(QString, text);
@@ -201,30 +217,128 @@ private slots:
         }
     }
 
-    void enterRunsNextAndEveryKeyClearsTheHighlight() {
+    void enterFindsTheNextHitEachTimeAndEveryKeyClearsTheHighlight() {
         auto main = test::openReader(
-            {section(1, 3, {}, "none"), section(2, 3, {}, "some love here"), section(3, 4, {}, "more love")}, 1);
+            {section(1, 3, {}, "none"), section(2, 3, {}, "some love here, love"), section(3, 4, {}, "more love")}, 1);
         QVERIFY(main);
         main->activateWindow();
-        main->famTextToLookFor->txtFind->setFocus();
-        QTest::keyClicks(main->famTextToLookFor->txtFind, QStringLiteral("love"));
-        QTest::keyClick(main->famTextToLookFor->txtFind, Qt::Key_Return);
+        QLineEdit* box = main->famTextToLookFor->txtFind;
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("love"));
+        // Each Enter finds the next hit, on the page and then in the book; the box keeps the focus.
+        const std::vector<std::pair<qint64, int>> hits{{2, 5}, {2, 16}, {3, 5}};
+        for (const auto& [id, start] : hits) {
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(test::currentId(*main), id);
+            QCOMPARE(platform::textbox::selStart(main->txtMain), start);
+            QCOMPARE(platform::textbox::selText(main->txtMain), QStringLiteral("love"));
+            QTRY_VERIFY(box->hasFocus());
+            QCOMPARE(findHitMarks(*main), QStringList{QStringLiteral("love")});
+        }
+        QVERIFY(m_services.messages->shown.empty());
+
+        // A modifier alone keeps the hit; any other key clears it and its mark.
+        QTest::keyClick(box, Qt::Key_Shift);
+        QCOMPARE(platform::textbox::selLength(main->txtMain), 4);
+        QTest::keyClick(box, Qt::Key_End);
+        QCOMPARE(platform::textbox::selStart(main->txtMain), 5);
+        QCOMPARE(platform::textbox::selLength(main->txtMain), 0);
+        QVERIFY(findHitMarks(*main).isEmpty());
+    }
+
+    void theHitIsMarkedApartFromTheQueryMarks() {
+        auto main = test::openReader({section(1, 3, {}, "faith and love"), section(2, 3, {}, "love and faith")}, 2);
+        QVERIFY(main);
+        main->datMain->setRecordSource(data::Criterion::like(data::Field::Body, QStringLiteral("*faith*")));
+        main->datMain->refresh();
+        find(*main, QStringLiteral("l?ve"), 2);
+        QCOMPARE(findHitMarks(*main), QStringList{QStringLiteral("love")});
+        const QList<QTextEdit::ExtraSelection> marks = main->txtMain->extraSelections();
+        const auto hit = std::find_if(marks.begin(), marks.end(),
+                                      [](const QTextEdit::ExtraSelection& m) { return m.format.fontOverline(); });
+        QVERIFY(hit != marks.end());
+        int queryMarks = 0;
+        for (const QTextEdit::ExtraSelection& mark : marks) {
+            if (&mark == &*hit)
+                continue;
+            ++queryMarks;
+            QCOMPARE(mark.cursor.selectedText(), QStringLiteral("faith"));
+            QVERIFY(!mark.format.fontUnderline() && !mark.format.fontOverline());
+            QCOMPARE(mark.format.background(), hit->format.background());
+        }
+        QCOMPARE(queryMarks, 2);
+        // The mark follows the page's selection: a selection of the reader's own drops it.
+        platform::textbox::select(main->txtMain, 0, 3);
+        QVERIFY(findHitMarks(*main).isEmpty());
+    }
+
+    void theFindKeys() {
+        auto main = test::openReader({section(1, 3, {}, "none"), section(2, 3, {}, "a word"), section(3, 4, {}, "none"),
+                                      section(4, 4, {}, "word again")},
+                                     1);
+        QVERIFY(main);
+        main->activateWindow();
+        QLineEdit* box = main->famTextToLookFor->txtFind;
+        box->setText(QStringLiteral("word"));
+        main->txtMain->setFocus();
+        // Ctrl+F: the focus in the find box, its text selected to type over.
+        QTest::keyClick(main->txtMain, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(box->hasFocus());
+        QCOMPARE(box->selectedText(), QStringLiteral("word"));
+        // F3 and Find Previous from the box: the box keeps the focus.
+        QTest::keyClick(box, Qt::Key_F3);
         QCOMPARE(test::currentId(*main), 2);
-        QCOMPARE(platform::textbox::selStart(main->txtMain), 5);
-        QCOMPARE(platform::textbox::selLength(main->txtMain), 0);
+        QCOMPARE(platform::textbox::selText(main->txtMain), QStringLiteral("word"));
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_F3);
+        QCOMPARE(test::currentId(*main), 4);
+        main->findChild<QAction*>(QStringLiteral("mnuEditFindPrevious"))->trigger();
+        QCOMPARE(test::currentId(*main), 2);
+        QTRY_VERIFY(box->hasFocus());
+        // From the page the focus goes to the hit, as with the buttons.
+        main->txtMain->setFocus();
+        QTest::keyClick(main->txtMain, Qt::Key_F3);
+        QCOMPARE(test::currentId(*main), 4);
+        QTRY_VERIFY(main->txtMain->hasFocus());
+        QVERIFY(m_services.messages->shown.empty());
 
-        // The caret after the first character: Enter moves on to the next section.
-        main->famTextToLookFor->txtFind->setFocus();
-        QTest::keyClick(main->famTextToLookFor->txtFind, Qt::Key_Enter);
-        QCOMPARE(test::currentId(*main), 3);
-        QCOMPARE(platform::textbox::selStart(main->txtMain), 5);
-        QCOMPARE(platform::textbox::selLength(main->txtMain), 0);
+        const auto key = [&main](const char* name) {
+            auto* item = main->findChild<QAction*>(QString::fromLatin1(name));
+            return item ? item->shortcut().toString(QKeySequence::PortableText) : QString();
+        };
+        QCOMPARE(key("mnuEditFind"), QStringLiteral("Ctrl+F"));
+        QCOMPARE(key("mnuEditFindNext"), QStringLiteral("F3"));
+        // Shift+F3 shows three sections to a page, as it always has.
+        QCOMPARE(key("mnuEditFindPrevious"), QString());
+        QVERIFY(main->mnuMain[1]->actions().contains(main->findChild<QAction*>(QStringLiteral("mnuEditFind"))));
+    }
 
-        platform::textbox::select(main->txtMain, 5, 4);
-        main->famTextToLookFor->txtFind->setFocus();
-        QTest::keyClick(main->famTextToLookFor->txtFind, Qt::Key_End);
-        QCOMPARE(platform::textbox::selStart(main->txtMain), 5);
-        QCOMPARE(platform::textbox::selLength(main->txtMain), 0);
+    void noKeyIsTakenTwice() {
+        auto main = test::openReader({section(1, 3, {}, "none")}, 1);
+        QVERIFY(main);
+        // Every menu item's keys, every shortcut of the window, the menu bar's Alt letters
+        // and the buttons' access keys.
+        QMap<QKeySequence, QString> owners;
+        const auto take = [&owners](const QKeySequence& key, const QString& owner) {
+            if (key.isEmpty())
+                return;
+            QVERIFY2(!owners.contains(key), qPrintable(key.toString() + QStringLiteral(": ") + owners.value(key) +
+                                                       QStringLiteral(" and ") + owner));
+            owners.insert(key, owner);
+        };
+        for (const QAction* item : main->findChildren<QAction*>()) {
+            for (const QKeySequence& key : item->shortcuts())
+                take(key, item->objectName());
+        }
+        for (const QShortcut* shortcut : main->findChildren<QShortcut*>()) {
+            for (const QKeySequence& key : shortcut->keys())
+                take(key, shortcut->objectName());
+        }
+        for (const QMenu* menu : main->mnuMain)
+            take(QKeySequence::mnemonic(menu->title()), menu->title());
+        for (const QAbstractButton* button : main->clientArea()->findChildren<QAbstractButton*>())
+            take(button->shortcut(), button->objectName());
+        QVERIFY(owners.contains(QKeySequence(Qt::Key_F3)));
     }
 
     void searchCurrentTxtBoxLooksFurtherOnThePage() {

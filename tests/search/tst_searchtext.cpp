@@ -66,12 +66,47 @@ private slots:
         QCOMPARE(data::findBoxText(typed, wholeWord), box);
     }
 
-    void caseIsIgnoredWhenLookingInAPage() {
-        QCOMPARE(search::indexOfIgnoringCase(QStringLiteral("a Word here\r\nword"), QStringLiteral("WORD")), 2);
-        QCOMPARE(search::indexOfIgnoringCase(QStringLiteral("a Word here\r\nword"), QStringLiteral("WORD"), 3), 13);
-        QCOMPARE(search::indexOfIgnoringCase(QStringLiteral("Élan"), QStringLiteral("éLAN")), 0);
-        QCOMPARE(search::indexOfIgnoringCase(QStringLiteral("l?ve"), QStringLiteral("love")), -1);
-        QCOMPARE(search::indexOfIgnoringCase(QStringLiteral("abc"), QStringLiteral("c"), 9), -1);
+    void findOnPageFindsWhatTheFindFinds_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("start"); // -1: none
+        QTest::addColumn<int>("length");
+        QTest::newRow("letter case") << "a Word here\r\nword"
+                                     << "WORD" << 0 << 2 << 4;
+        QTest::newRow("from on") << "a Word here\r\nword"
+                                 << "WORD" << 3 << 13 << 4;
+        QTest::newRow("accents fold") << "Élan"
+                                      << "éLAN" << 0 << 0 << 4;
+        QTest::newRow("a wildcard") << "we live, we love"
+                                    << "l?ve" << 4 << 12 << 4;
+        QTest::newRow("a star is as short as it can be") << "faith and hope and love"
+                                                         << "and*o" << 0 << 6 << 6;
+        QTest::newRow("a digit") << "see page 7"
+                                 << "page #" << 0 << 4 << 6;
+        QTest::newRow("overlapping the one before") << "aaaa"
+                                                    << "aa" << 1 << 1 << 2;
+        QTest::newRow("a pattern text stands for itself in brackets") << "l?ve"
+                                                                      << "l[?]ve" << 0 << 0 << 4;
+        QTest::newRow("not there") << "l?ve"
+                                   << "love" << 0 << -1 << 0;
+        QTest::newRow("past the end") << "abc"
+                                      << "c" << 9 << -1 << 0;
+        QTest::newRow("empty") << "abc"
+                               << "" << 0 << -1 << 0;
+        QTest::newRow("stars only") << "abc"
+                                    << "**" << 0 << -1 << 0;
+    }
+    void findOnPageFindsWhatTheFindFinds() {
+        QFETCH(QString, page);
+        QFETCH(QString, find);
+        QFETCH(int, from);
+        QFETCH(int, start);
+        QFETCH(int, length);
+        const auto hit = search::findOnPage(page, find, from);
+        QCOMPARE(hit.has_value(), start >= 0);
+        if (hit)
+            QCOMPARE(*hit, std::pair(start, length));
     }
 
     void queryCriterionSelectsTheRows_data() {
