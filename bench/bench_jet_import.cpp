@@ -1,7 +1,7 @@
 // Times bringing the sample Access book over: reading it through mdbtools, reading
 // and writing it as a book database (what `velmo-book import` does), and the whole
 // conversion in place at start. Usage: bench_jet_import BOOK.mdb [ROUNDS], for
-// example bench_jet_import ../shared/fixtures/access/book-sample.mdb
+// example bench_jet_import tests/fixtures/access/book-sample.mdb
 #include "data/Book.h"
 #include "data/JetBook.h"
 #include "data/JetConversion.h"
