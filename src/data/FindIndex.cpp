@@ -66,6 +66,9 @@ bool confirms(const Criterion& criterion, const StoredRow& row, std::string& fol
     case Criterion::Node::Kind::Text:
         return foldedColumn(row, n.field, folded) && folded == n.foldedText;
     case Criterion::Node::Kind::Like:
+        // A text is tried on its stored bytes first and folded only where they may match.
+        if (isTextField(n.field))
+            return !row.isNull(n.field) && n.pattern->matchesStored(row.utf8(n.field), folded);
         return foldedColumn(row, n.field, folded) && n.pattern->matchesFolded(folded);
     case Criterion::Node::Kind::Chain: {
         // An OR of runs joined by AND: a run holds while all its terms hold.

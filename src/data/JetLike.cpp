@@ -87,6 +87,40 @@ std::size_t skipCharacters(std::string_view text, std::size_t pos, int count) {
     return pos;
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+bool isAscii(std::string_view bytes) {
+    std::uint64_t seen = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        seen |= word;
+    }
+    for (; i < bytes.size(); ++i)
+        seen |= static_cast<unsigned char>(bytes[i]);
+    return (seen & (0x80 * kOnes)) == 0;
+}
+
+// Lower-cases ASCII eight bytes at a time: a byte's top bit, after adding a
+// constant, tells whether it lies in 'A'..'Z' (no byte can carry into the next,
+// all being below 0x80).
+void lowerAscii(std::string_view bytes, char* out) {
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        const std::uint64_t atLeastA = word + (0x80 - 'A') * kOnes;
+        const std::uint64_t pastZ = word + (0x7F - 'Z') * kOnes;
+        word |= (atLeastA & ~pastZ & (0x80 * kOnes)) >> 2;
+        std::memcpy(out + i, &word, 8);
+    }
+    for (; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        out[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+}
+
 bool isContinuation(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
@@ -166,6 +200,48 @@ struct Segment {
     bool checkAfter = false;
 };
 
+// Which of the 128 ASCII bytes may stand at one place of a match.
+struct ByteSet {
+    std::uint64_t bits[2] = {0, 0};
+    void add(unsigned char b) { bits[b >> 6] |= std::uint64_t(1) << (b & 63); }
+    bool has(unsigned char b) const { return b < 0x80 && (bits[b >> 6] >> (b & 63) & 1) != 0; }
+    bool takesAll() const { return bits[0] == ~std::uint64_t(0) && bits[1] == ~std::uint64_t(0); }
+    static ByteSet all() {
+        ByteSet set;
+        set.bits[0] = set.bits[1] = ~std::uint64_t(0);
+        return set;
+    }
+};
+
+// How often a byte comes in English prose, roughly, in thousandths: what decides
+// the character a text is searched for first.
+int frequency(unsigned char b) {
+    static constexpr int letters[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2,  8, 40, 24,
+                                        67, 75, 19, 1,  60,  63, 91, 28, 10, 24, 2, 20, 1};
+    if (b >= 'a' && b <= 'z')
+        return letters[b - 'a'];
+    if (b >= 'A' && b <= 'Z')
+        return letters[b - 'A'] / 8 + 1;
+    if (b == ' ')
+        return 180;
+    return b == ',' || b == '.' ? 10 : 2;
+}
+
+// What a plain ASCII text must hold at one place for the pattern to match it: one
+// character of a run between stars (the rarest the pattern names) with the places
+// of the same run about it. In ASCII a character is a byte, and its folding is
+// its lower case, so these tests read the stored bytes as they are.
+struct StoredFilter {
+    std::size_t minimum = 0; // characters every match spans
+    bool anchored = false;   // false: the length alone is tested
+    ByteSet anchor;
+    char bytes[2] = {0, 0}; // the anchor's bytes when there are at most two, found by memchr
+    int byteCount = 0;
+    std::size_t before = 0; // places of the anchor's run before it, and after it
+    std::size_t after = 0;
+    std::vector<std::pair<std::ptrdiff_t, ByteSet>> around; // offsets from the anchor, and their bytes
+};
+
 } // namespace
 
 struct LikePattern::Compiled {
@@ -174,8 +250,12 @@ struct LikePattern::Compiled {
     bool hasStar = false;
     bool leadingStar = false;
     bool trailingStar = false;
+    StoredFilter filter;
 
     void compile(QStringView pattern);
+    void compileFilter();
+    std::vector<ByteSet> placesOf(const Segment& seg) const;
+    bool mayMatchAscii(std::string_view text) const;
     std::size_t matchItems(const Segment& seg, std::string_view text, std::size_t pos, std::size_t first,
                            std::size_t last) const;
     std::size_t matchAt(const Segment& seg, std::string_view text, std::size_t pos) const {
@@ -304,6 +384,118 @@ void LikePattern::Compiled::compile(QStringView pattern) {
                 (i < anchor ? seg.checkBefore : seg.checkAfter) = true;
         }
     }
+    compileFilter();
+}
+
+// The bytes each place of seg takes in a plain ASCII text.
+std::vector<ByteSet> LikePattern::Compiled::placesOf(const Segment& seg) const {
+    std::vector<ByteSet> places;
+    places.reserve(std::size_t(seg.characters));
+    for (const Item& item : seg.items) {
+        switch (item.kind) {
+        case Item::Kind::Literal:
+            for (std::size_t i = 0; i < item.bytes.size();) {
+                const char32_t c = decodeUtf8(item.bytes, i);
+                ByteSet& place = places.emplace_back(); // a character beyond ASCII: no byte
+                if (c < 0x80) {
+                    place.add(static_cast<unsigned char>(c));
+                    if (c >= 'a' && c <= 'z')
+                        place.add(static_cast<unsigned char>(c - ('a' - 'A')));
+                }
+            }
+            break;
+        case Item::Kind::AnyRun:
+            places.insert(places.end(), std::size_t(item.characters), ByteSet::all());
+            break;
+        case Item::Kind::Digit: {
+            ByteSet& place = places.emplace_back();
+            for (unsigned char b = '0'; b <= '9'; ++b)
+                place.add(b);
+            break;
+        }
+        case Item::Kind::Set: {
+            ByteSet& place = places.emplace_back();
+            for (unsigned char b = 0; b < 0x80; ++b) {
+                if (sets[std::size_t(item.set)].contains(fold(b)))
+                    place.add(b);
+            }
+            break;
+        }
+        }
+    }
+    return places;
+}
+
+void LikePattern::Compiled::compileFilter() {
+    // The places either side of the anchor that are tested before the text is folded.
+    constexpr std::ptrdiff_t kReach = 16;
+    long best = -1;
+    for (const Segment& seg : segments) {
+        filter.minimum += std::size_t(seg.characters);
+        const std::vector<ByteSet> places = placesOf(seg);
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            if (places[i].takesAll())
+                continue;
+            long weight = 0;
+            for (unsigned char b = 0; b < 0x80; ++b)
+                weight += places[i].has(b) ? frequency(b) : 0;
+            if (best >= 0 && weight >= best)
+                continue;
+            best = weight;
+            filter.anchored = true;
+            filter.anchor = places[i];
+            filter.before = i;
+            filter.after = places.size() - i - 1;
+            filter.around.clear();
+            const auto at = std::ptrdiff_t(i);
+            for (std::ptrdiff_t k = std::max<std::ptrdiff_t>(0, at - kReach);
+                 k < std::min(std::ptrdiff_t(places.size()), at + kReach + 1); ++k) {
+                if (k != at && !places[std::size_t(k)].takesAll())
+                    filter.around.emplace_back(k - at, places[std::size_t(k)]);
+            }
+            filter.byteCount = 0;
+            for (unsigned char b = 0; b < 0x80 && filter.byteCount <= 2; ++b) {
+                if (places[i].has(b) && filter.byteCount++ < 2)
+                    filter.bytes[filter.byteCount - 1] = char(b);
+            }
+            if (filter.byteCount > 2)
+                filter.byteCount = 0;
+        }
+    }
+}
+
+// False when the pattern cannot match the ASCII text; true when it may.
+bool LikePattern::Compiled::mayMatchAscii(std::string_view text) const {
+    const std::size_t n = text.size();
+    if (n < filter.minimum)
+        return false;
+    if (!filter.anchored)
+        return true;
+    const auto fits = [&](std::size_t at) {
+        if (at < filter.before || n - at - 1 < filter.after)
+            return false;
+        for (const auto& [offset, place] : filter.around) {
+            if (!place.has(static_cast<unsigned char>(text[std::size_t(std::ptrdiff_t(at) + offset)])))
+                return false;
+        }
+        return true;
+    };
+    if (filter.byteCount == 0) {
+        for (std::size_t at = filter.before; at + filter.after < n; ++at) {
+            if (filter.anchor.has(static_cast<unsigned char>(text[at])) && fits(at))
+                return true;
+        }
+        return false;
+    }
+    for (int k = 0; k < filter.byteCount; ++k) {
+        const char* const begin = text.data();
+        for (auto* p = static_cast<const char*>(std::memchr(begin, filter.bytes[k], n)); p;
+             p = static_cast<const char*>(std::memchr(p + 1, filter.bytes[k], n - std::size_t(p + 1 - begin)))) {
+            if (fits(std::size_t(p - begin)))
+                return true;
+        }
+    }
+    return false;
 }
 
 // Where the items [first, last) of seg, matched from pos, end; npos when they do not match there.
@@ -479,6 +671,18 @@ bool LikePattern::matches(QStringView text) const {
 bool LikePattern::matchesFolded(std::string_view folded) const {
     return m_compiled->matches(folded);
 }
+bool LikePattern::matchesStored(std::string_view utf8, std::string& folded) const {
+    folded.clear();
+    if (!isAscii(utf8)) {
+        foldForLike(utf8, folded);
+        return m_compiled->matches(folded);
+    }
+    if (!m_compiled->mayMatchAscii(utf8))
+        return false;
+    folded.resize(utf8.size());
+    lowerAscii(utf8, folded.data());
+    return m_compiled->matches(folded);
+}
 
 std::vector<std::pair<qsizetype, qsizetype>> LikePattern::occurrences(QStringView text) const {
     std::vector<std::pair<qsizetype, qsizetype>> spans;
@@ -585,44 +789,6 @@ void foldForLike(QStringView text, std::string& out) {
     }
     out.resize(std::size_t(p - out.data()));
 }
-
-namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-
-bool isAscii(std::string_view bytes) {
-    std::uint64_t seen = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        seen |= word;
-    }
-    for (; i < bytes.size(); ++i)
-        seen |= static_cast<unsigned char>(bytes[i]);
-    return (seen & (0x80 * kOnes)) == 0;
-}
-
-// Lower-cases ASCII eight bytes at a time: a byte's top bit, after adding a
-// constant, tells whether it lies in 'A'..'Z' (no byte can carry into the next,
-// all being below 0x80).
-void lowerAscii(std::string_view bytes, char* out) {
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        const std::uint64_t atLeastA = word + (0x80 - 'A') * kOnes;
-        const std::uint64_t pastZ = word + (0x7F - 'Z') * kOnes;
-        word |= (atLeastA & ~pastZ & (0x80 * kOnes)) >> 2;
-        std::memcpy(out + i, &word, 8);
-    }
-    for (; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        out[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    }
-}
-
-} // namespace
 
 void foldForLike(std::string_view utf8, QStringView text, std::string& out) {
     if (!isAscii(utf8)) {

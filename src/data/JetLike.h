@@ -36,6 +36,10 @@ public:
     // Finds fold each text as they read it (foldForLike); matching the folded
     // text gives exactly the answer matches() gives for the text itself.
     bool matchesFolded(std::string_view folded) const;
+    // The same answer for a text as SQLite stores it (UTF-8). A plain ASCII text is
+    // first tried on its bytes, on the pattern's rarest character in either case,
+    // and folded (into folded, a buffer of the caller's) only where that hits.
+    bool matchesStored(std::string_view utf8, std::string& folded) const;
     // Where the pattern, taken as standing between two stars, occurs in text: the
     // [start, end) spans in the text's own offsets, leftmost first and none
     // overlapping, each as short as it can be from its start. For the reader's eye:

@@ -231,6 +231,8 @@ private slots:
         const LikePattern like(pattern);
         QCOMPARE(like.matches(text), expected);
         QCOMPARE(like.matchesFolded(velmo::data::foldedForLike(text)), expected);
+        std::string folded;
+        QCOMPARE(like.matchesStored(text.toStdString(), folded), expected);
         QCOMPARE(refMatch(pattern, text), expected);
     }
 
@@ -241,8 +243,14 @@ private slots:
         QTest::addColumn<int>("pieces");
         QTest::addColumn<int>("textLength");
         QTest::addColumn<int>("cases");
-        QTest::newRow("short patterns") << 1 << 7 << 9 << 20000;
-        QTest::newRow("long wildcard runs") << 40 << 8 << 80 << 5000;
+        QTest::addColumn<QString>("textAlphabet");
+        const QString mixed = QStringLiteral("aAbBÉé1-[]*z");
+        // Plain ASCII texts are tried on their stored bytes before they are folded.
+        const QString ascii = QStringLiteral("aAbB1-[]*z ");
+        QTest::newRow("short patterns") << 1 << 7 << 9 << 20000 << mixed;
+        QTest::newRow("long wildcard runs") << 40 << 8 << 80 << 5000 << mixed;
+        QTest::newRow("short patterns, ASCII texts") << 1 << 7 << 9 << 20000 << ascii;
+        QTest::newRow("long wildcard runs, ASCII texts") << 40 << 8 << 80 << 5000 << ascii;
     }
 
     void agreesWithAPlainMatcherOnRandomCases() {
@@ -250,8 +258,8 @@ private slots:
         QFETCH(int, pieces);
         QFETCH(int, textLength);
         QFETCH(int, cases);
+        QFETCH(QString, textAlphabet);
         const QString patternAlphabet = QStringLiteral("aAbé*?#[]!-z");
-        const QString textAlphabet = QStringLiteral("aAbBÉé1-[]*z");
         QRandomGenerator random(20240601);
         const auto draw = [&random](const QString& alphabet, int maxLength) {
             QString out;
@@ -274,7 +282,10 @@ private slots:
         for (int i = 0; i < cases; ++i) {
             const QString pattern = drawPattern();
             const QString text = draw(textAlphabet, textLength);
-            if (LikePattern(pattern).matches(text) != refMatch(pattern, text))
+            const LikePattern like(pattern);
+            const bool expected = refMatch(pattern, text);
+            std::string folded;
+            if (like.matches(text) != expected || like.matchesStored(text.toStdString(), folded) != expected)
                 QFAIL(qPrintable(QStringLiteral("pattern '%1' against '%2'").arg(pattern, text)));
         }
     }
