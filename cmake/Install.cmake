@@ -23,13 +23,12 @@ endif()
 
 set(VELMO_DIST ${PROJECT_SOURCE_DIR}/dist)
 set(VELMO_DIST_OUT ${CMAKE_BINARY_DIR}/dist)
-# The screenshot sits in the tree's docs/ folder; the AppStream file points at
-# its published copy.
-set(VELMO_HOMEPAGE_RAW https://raw.githubusercontent.com/velmo/velmo/main)
 
 install(FILES ${VELMO_DIST}/${VELMO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 configure_file(${VELMO_DIST}/${VELMO_APP_ID}.metainfo.xml.in ${VELMO_DIST_OUT}/${VELMO_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${VELMO_DIST_OUT}/${VELMO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The licence in the form Debian reads it (the full text is LICENSE in the tree).
+install(FILES ${VELMO_DIST}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The icon is drawn once, as SVG; the sizes a desktop asks for are rendered from it.
 set(VELMO_ICON ${VELMO_DIST}/${VELMO_APP_ID}.svg)

@@ -1,9 +1,10 @@
 # `make package`: a Debian package made by CPack from the install rules, its
 # Depends worked out by dpkg-shlibdeps from the libraries the programs link.
 set(CPACK_PACKAGE_NAME velmo)
-set(CPACK_PACKAGE_VENDOR "The Velmo developers")
-set(CPACK_PACKAGE_CONTACT "The Velmo developers <velmo@example.org>")
-set(CPACK_PACKAGE_HOMEPAGE_URL ${VELMO_HOMEPAGE})
+set(CPACK_PACKAGE_VENDOR "Velmo developers")
+# The project has no address, homepage or bug tracker of its own yet: the
+# package names none.
+set(CPACK_PACKAGE_CONTACT "Velmo developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reader and study tool for The Velmoran")
 set(CPACK_PACKAGE_DESCRIPTION "Velmo shows the book of scripture The Velmoran a few sections at a time and
 pages through it. It finds and queries text, goes to pages, sections and
@@ -19,6 +20,9 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The faces the program asks for by name (Arial for print and for the windows'
+# captions) are drawn in Liberation's metric-compatible faces where it is installed.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
 
 include(CPack)
 

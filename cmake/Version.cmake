@@ -7,7 +7,6 @@ include(GNUInstallDirs)
 # The id names the desktop entry, the icon and the AppStream file alike. The
 # project has no domain of its own, so it takes the form tied to its repository.
 set(VELMO_APP_ID io.github.velmo.Velmo)
-set(VELMO_HOMEPAGE https://github.com/velmo/velmo)
 set(VELMO_RELEASE_DATE 2026-12-24)
 
 # The installed sample lies at this path from the program's folder, so an install
