@@ -91,10 +91,10 @@ frmQuery::frmQuery(session::ReaderWindow& main) : QDialog(main.widget()), m_main
     platform::keepInFront(this, [this] {
         if (m_running || m_unloaded)
             return;
-        // The dialog is put away and brought back as if opened anew: centred, the
-        // connectors on "AND", the texts as they were.
+        // The dialog is put away and brought back centred, as the reader left it: the
+        // texts, the connectors and the check box stay, so that Ok runs what is shown.
         saveTexts();
-        loadForm();
+        platform::CenterForm(this);
         platform::showInFront(this);
     });
 

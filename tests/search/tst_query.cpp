@@ -255,6 +255,7 @@ private slots:
         QCOMPARE(main->state().QueryText[0], QStringLiteral("love"));
     }
 
+    // Brought back to the front as the reader left it, centred again: a later OK runs the OR that was set.
     void theDialogComesBackWhenTheReaderLeavesIt() {
         auto main = test::openReader(queryBook(), 2);
         QVERIFY(main);
@@ -266,18 +267,28 @@ private slots:
         dialog->move(0, 0);
 
         main->activateWindow();
-        QTRY_COMPARE(dialog->cboAndOr[0]->currentText(), QStringLiteral("AND"));
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
-        QVERIFY(dialog->isLoaded());
-        QCOMPARE(dialog->txtQuery[1]->text(), QStringLiteral("fire"));
-        QVERIFY(!dialog->chkHeader->isChecked());
-        QCOMPARE(main->state().QueryText[1], QStringLiteral("fire"));
         const QSize screen = m_services.screen->size;
         // Centred, to the pixel that the twips allow.
         const QPoint centred((screen.width() - dialog->frameGeometry().width()) / 2,
                              (screen.height() - dialog->frameGeometry().height()) / 2);
-        QVERIFY2((dialog->pos() - centred).manhattanLength() <= 2, qPrintable(QString::number(dialog->x())));
-        dialog->close();
+        QTRY_VERIFY2((dialog->pos() - centred).manhattanLength() <= 2, qPrintable(QString::number(dialog->x())));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
+        QVERIFY(dialog->isLoaded());
+        QCOMPARE(dialog->txtQuery[0]->text(), QStringLiteral("love"));
+        QCOMPARE(dialog->txtQuery[1]->text(), QStringLiteral("fire"));
+        QCOMPARE(dialog->cboAndOr[0]->currentText(), QStringLiteral("OR"));
+        for (std::size_t k = 1; k < dialog->cboAndOr.size(); ++k)
+            QCOMPARE(dialog->cboAndOr[k]->currentText(), QStringLiteral("AND"));
+        QVERIFY(dialog->chkHeader->isChecked());
+        QCOMPARE(main->state().QueryText[1], QStringLiteral("fire"));
+
+        dialog->chkHeader->setChecked(false);
+        dialog->cmdQuery[0]->click();
+        QVERIFY(!dialog->isLoaded());
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        QVERIFY2(m_services.messages->shown[0].text.contains(QStringLiteral("There were 3 paragraph/sections found.")),
+                 qPrintable(m_services.messages->shown[0].text));
+        QCOMPARE(main->datMain->recordCount(), 3);
     }
 
     void aRowBoxSelectsItsTextWhenEntered() {
