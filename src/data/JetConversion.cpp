@@ -12,6 +12,10 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace velmo::data {
 
 namespace {
@@ -67,6 +71,19 @@ struct TemporaryFile {
             QFile::remove(path);
     }
 };
+
+// The mode a new file is given here: read and write for all, less the umask.
+fs::perms usualFileMode() {
+    fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
+                     fs::perms::others_read | fs::perms::others_write;
+#ifdef Q_OS_UNIX
+    // The umask can only be read by setting it; it is put back at once.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode &= ~fs::perms(mask);
+#endif
+    return mode;
+}
 
 } // namespace
 
@@ -143,7 +160,11 @@ Result<QString> convertJetBook(const QString& path, const ConversionProgress& pr
         if ((*check)->readAll() != *rows)
             return fail(QStringLiteral("the converted book does not read back as the original"));
     }
-    QFile::setPermissions(temporary.path, QFile::permissions(path));
+    // The converted book is a new file of the reader's: it takes the folder's usual
+    // mode, not the original's (a read-only original would make a book that takes no note).
+    // Where modes cannot be set (FAT), the file made here is writable already.
+    std::error_code modeNotSet;
+    fs::permissions(fsPath(temporary.path), usualFileMode(), modeNotSet);
 
     if (!(stampOf(path) == before))
         return fail(QStringLiteral("the file changed while it was being converted (is it open in another program?)"));

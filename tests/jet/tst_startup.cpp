@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace velmo;
 using namespace velmo::test::jet;
 using platform::Answer;
@@ -356,6 +358,40 @@ private slots:
             ++checked;
         }
         QCOMPARE(checked, 3);
+    }
+
+    // A read-only original in a folder that can be written: the converted book is a file of the reader's, made
+    // with the usual mode of a new file, and takes notes; the original is kept with its own mode.
+    void aReadOnlyOriginalBecomesABookThatTakesNotes() {
+        const QString fixture = jet4Fixture();
+        const QString path = m_home->bookPath();
+        QVERIFY(writeFile(path, readFile(fixture)));
+        const QFileDevice::Permissions readOnly =
+            QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(path, readOnly));
+        // The file's own mode: what the user running the test may do depends on who that is.
+        const auto mode = [](const QString& file) {
+            return QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        };
+        const mode_t umaskBefore = ::umask(027);
+        m_services.messages->answers = {Answer::Yes};
+
+        const std::unique_ptr<reader::frmMain> main = test::loadMainWindow(m_home->state);
+        ::umask(umaskBefore);
+        QVERIFY(main);
+        QCOMPARE(mode(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        QCOMPARE(mode(path + QStringLiteral(".access")), readOnly);
+
+        main->txtNote->setFocus();
+        main->txtNote->moveCursor(QTextCursor::End);
+        QTest::keyClicks(main->txtNote, QStringLiteral("+"));
+        main->datMain->moveNext();
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1)); // the question alone
+        const auto converted = data::Book::open(path);
+        QVERIFY2(converted.ok(), qPrintable(converted.error()));
+        QVERIFY(!(*converted)->isReadOnly());
+        const std::optional<QString> firstNote = tsvRows(tsvFixture()).front().note;
+        QCOMPARE((*converted)->readAll().front().note, firstNote.value_or(QString()) + u'+');
     }
 
     void endsTheProgramOnNo() {
