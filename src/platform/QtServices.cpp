@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 
 #include <algorithm>
@@ -141,13 +143,30 @@ public:
             f.setPointSizeF(initial.pointSize);
         f.setBold(initial.bold);
         f.setItalic(initial.italic);
-        bool ok = false;
         // Without filter options the dialog lists every font the system has, the
         // printer's included: here the two are one set.
-        const QFont chosen = QFontDialog::getFont(&ok, f, parent);
-        if (!ok)
+        QFontDialog dialog(f, parent);
+        // Qt's own dialog takes whole sizes only, and its size field drops a typed point
+        // (10.5 would read 105): here it takes a fraction, and on Ok the size is what it holds.
+        QLineEdit* sizeField = nullptr;
+        for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+            if (qobject_cast<const QIntValidator*>(edit->validator()))
+                sizeField = edit;
+        }
+        if (sizeField)
+            sizeField->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[0-9]{0,3}([.,][0-9]{0,2})?")), sizeField));
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return FontChoice{chosen.family(), chosen.pointSizeF(), chosen.bold(), chosen.italic()};
+        const QFont chosen = dialog.selectedFont();
+        double size = chosen.pointSizeF();
+        if (sizeField) {
+            bool read = false;
+            const double typed = QString(sizeField->text()).replace(u',', u'.').toDouble(&read);
+            if (read && typed > 0)
+                size = typed;
+        }
+        return FontChoice{chosen.family(), size, chosen.bold(), chosen.italic()};
     }
 
     std::optional<quint32> color(QWidget* parent, quint32 initial) override {

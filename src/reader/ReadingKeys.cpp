@@ -1,12 +1,16 @@
 #include "reader/ReadingKeys.h"
 
 #include "data/BookCursor.h"
+#include "platform/Twips.h"
 #include "reader/frmMain.h"
+#include "session/State.h"
 #include "settings/Settings.h"
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -37,11 +41,11 @@ ReadingKeys::ReadingKeys(frmMain& main) : QObject(&main), m_main(main), m_startS
     setObjectName(QStringLiteral("readingKeys"));
     QMenu* view = main.mnuMain[2];
     view->addSeparator();
-    connect(viewItem(view, "mnuViewZoomIn", QStringLiteral("Zoom &In"),
-                     {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
-            &QAction::triggered, this, [this] { zoomBy(1); });
-    connect(viewItem(view, "mnuViewZoomOut", QStringLiteral("Zoom &Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)}),
-            &QAction::triggered, this, [this] { zoomBy(-1); });
+    m_zoomIn = viewItem(view, "mnuViewZoomIn", QStringLiteral("Zoom &In"),
+                        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(m_zoomIn, &QAction::triggered, this, [this] { zoomBy(1); });
+    m_zoomOut = viewItem(view, "mnuViewZoomOut", QStringLiteral("Zoom &Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    connect(m_zoomOut, &QAction::triggered, this, [this] { zoomBy(-1); });
     connect(viewItem(view, "mnuViewResetZoom", QStringLiteral("&Reset Zoom"), {QKeySequence(Qt::CTRL | Qt::Key_0)}),
             &QAction::triggered, this, &ReadingKeys::resetZoom);
     view->addSeparator();
@@ -68,7 +72,45 @@ void ReadingKeys::zoomBy(int steps) {
 }
 
 void ReadingKeys::resetZoom() {
-    setFontSize(m_startSize);
+    setFontSize(chosenSize());
+}
+
+int ReadingKeys::chosenSize() const {
+    return m_main.state().chosenFontSize > 0 ? m_main.state().chosenFontSize : m_startSize;
+}
+
+void ReadingKeys::fontApplied() {
+    const int size = SettingsRecord.FontSize;
+    m_zoomIn->setEnabled(size < kZoomSizes.back());
+    m_zoomOut->setEnabled(size > kZoomSizes.front());
+
+    const double spacing = QFontMetricsF(m_main.txtNote->font()).lineSpacing();
+    if (!m_chosenNote || m_chosenNote->size != chosenSize()) {
+        // At start, and when Options chose a size: the panel as it is now holds the lines to keep.
+        m_chosenNote = ChosenNote{chosenSize(), double(SettingsRecord.NoteHeight), spacing};
+    } else {
+        // The splitter moved since the panel was last sized: its height now holds at the size then shown.
+        if (SettingsRecord.NoteHeight != m_noteHeightSet)
+            m_chosenNote->height = noteHeightAtChosen(SettingsRecord.NoteHeight, m_spacingSet);
+        m_main.setNoteHeight(noteHeightFor(spacing));
+    }
+    m_noteHeightSet = SettingsRecord.NoteHeight;
+    m_spacingSet = spacing;
+}
+
+double ReadingKeys::noteMargins() const {
+    const QPlainTextEdit* note = m_main.txtNote;
+    return platform::pxToTwips(2 * note->frameWidth() + 2 * note->document()->documentMargin());
+}
+
+double ReadingKeys::noteHeightFor(double spacing) const {
+    const double margins = noteMargins();
+    return margins + (m_chosenNote->height - margins) * spacing / m_chosenNote->spacing;
+}
+
+double ReadingKeys::noteHeightAtChosen(double height, double spacing) const {
+    const double margins = noteMargins();
+    return margins + (height - margins) * m_chosenNote->spacing / spacing;
 }
 
 void ReadingKeys::setFontSize(int size) {

@@ -42,6 +42,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -387,7 +388,7 @@ void frmMain::createMenus() {
     dispatch(mnuTools, &frmMain::mnuTools_Click);
     dispatch(mnuBookMark, &frmMain::mnuBookMark_Click);
     dispatch(mnuHelp, &frmMain::mnuHelp_Click);
-    new ReadingKeys(*this);
+    m_readingKeys = new ReadingKeys(*this);
 }
 
 void frmMain::mnuFile_Click(int index) {
@@ -602,8 +603,10 @@ bool frmMain::load() {
             QStringLiteral("The book %1 holds no sections, so there is nothing to read.").arg(data::shownPath(path)));
         return false;
     }
-    hsbMain->setMaximum(int(std::clamp<qint64>(navigation::bookPages(datMain->book().get()).last, kScrollMaximum,
-                                               std::numeric_limits<int>::max())));
+    const navigation::BookPages pages = navigation::bookPages(datMain->book().get());
+    const auto onBar = [](qint64 page) { return int(std::clamp<qint64>(page, 0, std::numeric_limits<int>::max())); };
+    hsbMain->setMaximum(std::max(onBar(pages.last), kScrollMaximum));
+    hsbMain->setBookPages(onBar(pages.first), onBar(pages.last));
     famTextToLookFor->txtFind->setFocus();
     return true;
 }
@@ -707,6 +710,7 @@ void frmMain::applyFonts() {
         }
         box->setPalette(palette);
     }
+    m_readingKeys->fontApplied();
 }
 
 void frmMain::ApplyDisplaySettings() {
@@ -885,6 +889,23 @@ void frmMain::applyEmptyNoteRule() {
     m_showingNote = shownOnly;
 }
 
+void frmMain::dropNoNoteBlank(const QEvent* event) {
+    // The blank the panel holds for "no note" is no part of what the reader writes:
+    // the first text typed or pasted takes its place instead of following it.
+    if (txtNote->isReadOnly() || txtNote->toPlainText() != QLatin1String(" "))
+        return;
+    bool writes = false;
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        writes = key->matches(QKeySequence::Paste) || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                 (!key->text().isEmpty() && key->text().front().isPrint());
+    } else {
+        writes = !static_cast<const QInputMethodEvent*>(event)->commitString().isEmpty();
+    }
+    if (writes)
+        txtNote->selectAll();
+}
+
 void frmMain::noteWriteFailed(const QString& reason) {
     // Told for every note that fails, once: a disk may fill again after it was freed.
     if (m_closing)
@@ -947,8 +968,12 @@ void frmMain::cmdBar_MouseUp(Qt::MouseButton button) {
 }
 
 void frmMain::moveSplitterBy(double twips) {
+    setNoteHeight(SettingsRecord.NoteHeight - twips);
+}
+
+void frmMain::setNoteHeight(double twips) {
     const double highest = m_layout.famHidden.height - kNoteMinimum;
-    const double height = std::clamp(SettingsRecord.NoteHeight - twips, kNoteMinimum, std::max(highest, kNoteMinimum));
+    const double height = std::clamp(twips, kNoteMinimum, std::max(highest, kNoteMinimum));
     SettingsRecord.NoteHeight = qint16(std::lround(height));
     Form_Resize();
 }
@@ -984,6 +1009,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         m_hsbMainFocus->setWidget(type == QEvent::FocusIn ? hsbMain : nullptr);
     } else if (watched == txtNote && type == QEvent::FocusOut) {
         applyEmptyNoteRule();
+    } else if (watched == txtNote && (type == QEvent::KeyPress || type == QEvent::InputMethod)) {
+        dropNoNoteBlank(event);
     } else if (watched == txtNote->viewport() && type == QEvent::MouseMove) {
         applyEmptyNoteRule();
     } else if (watched == cmdBar && type == QEvent::MouseMove) {

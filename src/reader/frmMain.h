@@ -29,6 +29,8 @@ class QToolButton;
 
 namespace velmo::reader {
 
+class ReadingKeys;
+
 // The main window's menu items that stand for one command each, so that code and
 // tests say which item they mean (the numbered items of "&Sections per page",
 // "&Font Size" and the bookmark slots stay in their arrays).
@@ -113,6 +115,8 @@ public:
     void ApplyDisplaySettings() override;
     // Shows or hides the note panel (View, "&Note Window").
     void toggleNoteWindow();
+    // The note panel's height, kept 500 twips clear of either end of its frame, and the window laid out.
+    void setNoteHeight(double twips);
     // Puts the check mark of "&Sections per page" on item k alone (none when k is outside 1 to 10).
     void checkParagraphsPerPage(int k) override;
     // Puts the check mark of "&Font Size" on the item of that size alone (none when no item has it).
@@ -175,6 +179,8 @@ private:
     void showNote();
     void txtNote_Change();
     void applyEmptyNoteRule();
+    // Before a key or an input method writes into the panel.
+    void dropNoNoteBlank(const QEvent* event);
     void noteWriteFailed(const QString& reason);
     // Whether the reader's note goes over one another program wrote meanwhile.
     bool noteChangedElsewhere(data::BookCursor::Mark row, const std::optional<QString>& stored);
@@ -183,6 +189,7 @@ private:
     void moveSplitterBy(double twips);
 
     session::State& m_state;
+    ReadingKeys* m_readingKeys = nullptr;
     QWidget* m_client = nullptr;
     QFocusFrame* m_hsbMainFocus = nullptr;
     // The page scroll bar's value as the reader last gave it, for a step that is taken back.

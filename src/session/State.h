@@ -25,6 +25,9 @@ struct State final {
     // The query dialog's seven texts, kept for the run.
     std::array<QString, 7> QueryText;
 
+    // The reading font's size as the reader last chose it in Options in this run; 0 until then.
+    int chosenFontSize = 0;
+
     // Filled by InitLookupTables; element 0 is unused so that the numbers match the feast table.
     std::array<QString, 20> FeastName;
     std::array<QString, 20> FeastDate;

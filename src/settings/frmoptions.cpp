@@ -5,6 +5,7 @@
 #include "platform/Services.h"
 #include "platform/Twips.h"
 #include "session/ReaderWindow.h"
+#include "session/State.h"
 
 #include <QComboBox>
 #include <QFontInfo>
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace velmo::settings {
 
@@ -29,8 +29,8 @@ qint16 roundFontSize(double points) {
     double whole = fraction < 0.5 ? below : below + 1;
     if (fraction == 0.5)
         whole = std::fmod(below, 2.0) == 0 ? below : below + 1;
-    // The reader's font never shrinks to nothing, whatever a font dialog gives.
-    return qint16(std::clamp(whole, 1.0, double(std::numeric_limits<qint16>::max())));
+    // The reading font stays between the smallest and the largest size a zoom step reaches.
+    return qint16(std::clamp(whole, double(kSmallestFontSize), double(kLargestFontSize)));
 }
 
 namespace {
@@ -178,6 +178,7 @@ void frmoptions::cmdChangeFontClick() {
     m_settings.FontSize = roundFontSize(chosen->pointSize);
     m_settings.FontBold = chosen->bold ? -1 : 0;
     m_settings.FontItalic = chosen->italic ? -1 : 0;
+    m_fontChosen = true;
     FormatSample();
 }
 
@@ -206,6 +207,9 @@ void frmoptions::cmdOptionsClick(int index) {
         applied.NoteHeight = SettingsRecord.NoteHeight;
         applied.ViewNote = SettingsRecord.ViewNote;
         SettingsRecord = applied;
+        // A size chosen here is the one the reader's zoom goes back to.
+        if (m_fontChosen)
+            m_main->state().chosenFontSize = SettingsRecord.FontSize;
         m_main->ApplyDisplaySettings();
         m_main->checkParagraphsPerPage(SettingsRecord.ParagraphsPerPage);
     }

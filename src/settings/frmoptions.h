@@ -18,8 +18,13 @@ class ReaderWindow;
 
 namespace velmo::settings {
 
+// The sizes the reading font is given, in points.
+constexpr int kSmallestFontSize = 6;
+constexpr int kLargestFontSize = 72;
+
 // A font size from the font dialog as a whole number of points: the nearest one,
-// a half going to the even neighbour (10.5 gives 10, 11.5 gives 12).
+// a half going to the even neighbour (10.5 gives 10, 11.5 gives 12), and no
+// smaller than 6 or larger than 72.
 qint16 roundFontSize(double points);
 
 // Tools, "&Options...": sections per page, the display font and its colours. The
@@ -68,6 +73,8 @@ private:
     session::ReaderWindow* m_main = nullptr;
     SettingsRecordType m_settings;
     bool m_asking = false;
+    // Whether the font dialog gave a font in this opening.
+    bool m_fontChosen = false;
 };
 
 } // namespace velmo::settings

@@ -398,6 +398,41 @@ private slots:
         checkRefusedTimes(2, changes);
     }
 
+    // With the bar focused, its keys go the way its arrows and track do; Home and End go to the book's first and
+    // last page (here 1 and 20, on a bar that reaches 257).
+    void theKeysOnTheBarGoLikeItsArrowsAndTrack_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("id"); // where the reader lands; 5 where it stood
+        QTest::newRow("Left goes back five") << int(Qt::Key_Left) << 5 << 0 << 1;
+        QTest::newRow("Right goes on five") << int(Qt::Key_Right) << 5 << 10 << 6;
+        QTest::newRow("Left at the start stays") << int(Qt::Key_Left) << 0 << 0 << 5;
+        QTest::newRow("Up goes back five") << int(Qt::Key_Up) << 8 << 3 << 3;
+        QTest::newRow("Down goes on five") << int(Qt::Key_Down) << 0 << 5 << 4;
+        QTest::newRow("Page Up goes back three") << int(Qt::Key_PageUp) << 6 << 3 << 3;
+        QTest::newRow("Page Down goes on three") << int(Qt::Key_PageDown) << 4 << 7 << 4;
+        QTest::newRow("Home goes to the first page") << int(Qt::Key_Home) << 100 << 1 << 1;
+        QTest::newRow("End goes to the last page") << int(Qt::Key_End) << 5 << 20 << 6;
+    }
+    void theKeysOnTheBarGoLikeItsArrowsAndTrack() {
+        QFETCH(int, key);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, id);
+        open(pagedBook());
+        QScrollBar* bar = m_main->hsbMain;
+        bar->setValue(from);
+        m_main->datMain->findFirst(Criterion::numberEquals(Field::ID, 5));
+        QCOMPARE(currentId(), 5);
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key(key));
+        QCOMPARE(bar->value(), to);
+        QCOMPARE(currentId(), id);
+        QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Section %1").arg(id)));
+        QVERIFY(m_services.messages->shown.empty());
+    }
+
     void theIndicatorFollowsTheThumbWhileDragged() {
         open(pagedBook());
         QScrollBar* bar = m_main->hsbMain;

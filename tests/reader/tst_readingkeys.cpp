@@ -2,7 +2,9 @@
 #include "data/Criterion.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
+#include "settings/frmoptions.h"
 #include "support/MainWindow.h"
+#include "support/RecordingServices.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
@@ -10,7 +12,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSet>
+#include <QTextDocument>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -127,6 +131,120 @@ private slots:
         for (int i = 0; i < 40; ++i)
             press(Qt::Key_Plus);
         check(72, -1);
+    }
+
+    // Zoom In goes grey at the largest size and Zoom Out at the smallest, whichever way the size got there.
+    void theZoomItemsGoGreyAtTheEnds() {
+        open(tenSections());
+        QAction* zoomIn = item("mnuViewZoomIn");
+        QAction* zoomOut = item("mnuViewZoomOut");
+        QVERIFY(zoomIn->isEnabled());
+        QVERIFY(zoomOut->isEnabled());
+        for (int i = 0; i < 6; ++i)
+            press(Qt::Key_Minus);
+        QCOMPARE(int(SettingsRecord.FontSize), 6);
+        QVERIFY(!zoomOut->isEnabled());
+        QVERIFY(zoomIn->isEnabled());
+        press(Qt::Key_Minus);
+        QCOMPARE(int(SettingsRecord.FontSize), 6);
+        press(Qt::Key_Plus);
+        QCOMPARE(int(SettingsRecord.FontSize), 7);
+        QVERIFY(zoomOut->isEnabled());
+        m_main->mnuFont[4]->trigger(); // 30
+        for (int i = 0; i < 10; ++i)
+            press(Qt::Key_Plus);
+        QCOMPARE(int(SettingsRecord.FontSize), 72);
+        QVERIFY(!zoomIn->isEnabled());
+        QVERIFY(zoomOut->isEnabled());
+        press(Qt::Key_Plus);
+        QCOMPARE(int(SettingsRecord.FontSize), 72);
+        m_main->mnuFont[0]->trigger(); // 10
+        QVERIFY(zoomIn->isEnabled());
+        QVERIFY(zoomOut->isEnabled());
+    }
+
+    // Ctrl+0 goes back to the size the reader started with until Options chooses one, then to that one; Options
+    // closed with Ok but without a font chosen keeps it.
+    void resetZoomGoesBackToTheSizeChosen() {
+        open(tenSections());
+        press(Qt::Key_Plus);
+        press(Qt::Key_Plus);
+        QCOMPARE(int(SettingsRecord.FontSize), 16);
+        press(Qt::Key_0);
+        QCOMPARE(int(SettingsRecord.FontSize), 12);
+
+        const auto options = [this](std::optional<platform::FontChoice> font) {
+            m_main->action(reader::MenuItem::Options)->trigger();
+            auto* dialog = m_main->findChild<settings::frmoptions*>();
+            QVERIFY(dialog);
+            if (font) {
+                m_services.dialogs->fontAnswers.push_back(font);
+                dialog->cmdChangeFont->click();
+            }
+            dialog->cmdOptions[0]->click();
+            QTRY_VERIFY(!m_main->findChild<settings::frmoptions*>());
+            // The reader turns back to the page.
+            m_main->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_main.get()));
+        };
+        options(platform::FontChoice{QStringLiteral("DejaVu Sans"), 20, false, false});
+        QCOMPARE(int(SettingsRecord.FontSize), 20);
+        press(Qt::Key_Plus);
+        press(Qt::Key_Plus);
+        QCOMPARE(int(SettingsRecord.FontSize), 24);
+        options(std::nullopt);
+        QCOMPARE(int(SettingsRecord.FontSize), 24);
+        press(Qt::Key_0);
+        QCOMPARE(int(SettingsRecord.FontSize), 20);
+        QCOMPARE(m_main->txtMain->font().pointSizeF(), 20.0);
+    }
+
+    // The note panel grows with the zoom: as many lines fit in it as at the size chosen, and Ctrl+0 gives back its
+    // height. A height the splitter gives while zoomed holds for that zoom.
+    void theNotePanelKeepsItsLinesThroughTheZoom() {
+        open(tenSections());
+        QVERIFY(SettingsRecord.ViewNote);
+        QPlainTextEdit* note = m_main->txtNote;
+        const auto room = [note] {
+            const double height = note->viewport()->height() - 2 * note->document()->documentMargin();
+            return height / QFontMetricsF(note->font()).lineSpacing();
+        };
+        const auto linesThatFit = [&room] { return int(room()); };
+        // Taller through the splitter's keys, until the panel ends half a line past a whole one: a pixel of
+        // rounding then changes no count.
+        const auto growTo = [&](int least) {
+            for (int press = 0; press < 40; ++press) {
+                QTest::keyClick(m_main->cmdBar, Qt::Key_Up);
+                const double past = room() - linesThatFit();
+                if (linesThatFit() >= least && past >= 0.25 && past <= 0.75)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(growTo(4));
+        const int lines = linesThatFit();
+        const int height = note->height();
+        for (const int size : {14, 16, 17, 18, 20, 22, 24}) {
+            press(Qt::Key_Plus);
+            QCOMPARE(int(SettingsRecord.FontSize), size);
+            QTRY_COMPARE(linesThatFit(), lines);
+        }
+        QVERIFY2(note->height() > height * 3 / 2, qPrintable(QString::number(note->height())));
+        press(Qt::Key_Minus);
+        QTRY_COMPARE(linesThatFit(), lines);
+        press(Qt::Key_0);
+        QTRY_COMPARE(note->height(), height);
+        QCOMPARE(linesThatFit(), lines);
+
+        // Made taller at 24 points, the panel holds more lines at 12 too.
+        for (int i = 0; i < 7; ++i)
+            press(Qt::Key_Plus);
+        QCOMPARE(int(SettingsRecord.FontSize), 24);
+        QVERIFY(growTo(lines + 1));
+        const int zoomedLines = linesThatFit();
+        press(Qt::Key_0);
+        QTRY_COMPARE(linesThatFit(), zoomedLines);
+        QVERIFY(note->height() > height);
     }
 
     void ctrlWheelOverThePageZooms() {

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFocusFrame>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -432,6 +433,46 @@ private slots:
         QCOMPARE(note(), QStringLiteral(" "));
         pressNext();
         QCOMPARE(notesInFile(m_home->bookPath())[0], QStringLiteral(" "));
+    }
+
+    // The blank that stands for "no note" goes as the reader writes: typed, pasted, or through an input method,
+    // into a panel the mouse made blank or over a note stored as that blank.
+    void theBlankForNoNoteGoesWhenTheReaderWrites_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("storedBlank");
+        QTest::newRow("typed into an empty note") << QStringLiteral("typed") << false;
+        QTest::newRow("typed over a stored blank") << QStringLiteral("typed") << true;
+        QTest::newRow("pasted") << QStringLiteral("pasted") << false;
+        QTest::newRow("input method") << QStringLiteral("input method") << false;
+    }
+    void theBlankForNoNoteGoesWhenTheReaderWrites() {
+        QFETCH(QString, how);
+        QFETCH(bool, storedBlank);
+        std::vector<data::Section> rows = notedBook();
+        if (storedBlank)
+            rows[1].note = QStringLiteral(" ");
+        open(rows);
+        pressNext(); // section 2
+        QPlainTextEdit* panel = m_main->txtNote;
+        QWidget* area = panel->viewport();
+        // Over the panel, then a click at the end of its first line: the caret stands after the blank.
+        sendMouse(area, QEvent::MouseMove, QPoint(area->width() - 5, 5), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(note(), QStringLiteral(" "));
+        QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(area->width() - 5, 5));
+        QCOMPARE(panel->textCursor().position(), 1);
+        if (how == QLatin1String("typed")) {
+            QTest::keyClicks(panel, QStringLiteral("abc"));
+        } else if (how == QLatin1String("pasted")) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+            QTest::keyClick(panel, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QInputMethodEvent composed;
+            composed.setCommitString(QStringLiteral("abc"));
+            QApplication::sendEvent(panel, &composed);
+        }
+        QCOMPARE(note(), QStringLiteral("abc"));
+        pressNext();
+        QCOMPARE(notesInFile(m_home->bookPath())[1], QStringLiteral("abc"));
     }
 
     void aFailedSaveIsToldForEveryNoteThatFails() {

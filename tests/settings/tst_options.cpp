@@ -15,6 +15,7 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -216,7 +217,10 @@ private slots:
         QTest::newRow("10.6") << 10.6 << 11;
         QTest::newRow("9") << 9.0 << 9;
         QTest::newRow("72") << 72.0 << 72;
-        QTest::newRow("less than half a point") << 0.4 << 1;
+        QTest::newRow("below the smallest") << 5.4 << 6;
+        QTest::newRow("less than half a point") << 0.4 << 6;
+        QTest::newRow("above the largest") << 72.6 << 72;
+        QTest::newRow("far above") << 400.0 << 72;
     }
     void theFontSizeIsRoundedHalfToEven() {
         QFETCH(double, points);
@@ -297,6 +301,59 @@ private slots:
         QCOMPARE(QFontInfo(d->txtSample->font()).family(), picked.isEmpty() ? drawn : picked);
         d->cmdOptions[0]->click();
         QCOMPARE(SettingsRecord.FontName, stored);
+    }
+
+    // The platform's own font dialog takes a size typed with a fraction; it is stored rounded, within 6 to 72,
+    // and Ok gives the reading window that size.
+    void aSizeTypedInTheFontDialogIsStoredWhole_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("10.5") << QStringLiteral("10.5") << 10;
+        QTest::newRow("11.5") << QStringLiteral("11.5") << 12;
+        QTest::newRow("a comma") << QStringLiteral("12,5") << 12;
+        QTest::newRow("whole") << QStringLiteral("20") << 20;
+        QTest::newRow("too large") << QStringLiteral("100") << 72;
+        QTest::newRow("too small") << QStringLiteral("3") << 6;
+    }
+    void aSizeTypedInTheFontDialogIsStoredWhole() {
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        velmo::platform::services().dialogs = std::move(velmo::platform::makeQtServices()->dialogs);
+        frmoptions* d = open();
+        QVERIFY(d);
+        QString shownSize;
+        // Answers the dialog once it is up, as the reader does: the size typed over, then Enter.
+        std::function<void()> answer = [&] {
+            auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, qApp, answer);
+                return;
+            }
+            QLineEdit* size = nullptr;
+            for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+                if (!edit->isReadOnly() && edit->objectName().isEmpty())
+                    size = edit;
+            }
+            if (!size) {
+                dialog->reject();
+                return;
+            }
+            size->setFocus();
+            size->selectAll();
+            QTest::keyClicks(size, typed);
+            shownSize = size->text();
+            QTest::keyClick(size, Qt::Key_Return);
+        };
+        QTimer::singleShot(10, qApp, answer);
+        d->cmdChangeFont->click();
+
+        QCOMPARE(shownSize, typed);
+        QCOMPARE(d->workingCopy().FontSize, qint16(stored));
+        QCOMPARE(d->txtSample->font().pointSize(), stored);
+        d->cmdOptions[0]->click();
+        QCOMPARE(SettingsRecord.FontSize, qint16(stored));
+        QCOMPARE(m_main->txtMain->font().pointSize(), stored);
+        QCOMPARE(m_main->txtNote->font().pointSize(), stored);
     }
 
     void theColourDialogsSetTextAndBackground() {
