@@ -3,8 +3,13 @@
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/Title.h"
+#include "settings/Settings.h"
 
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTextLayout>
 
@@ -16,44 +21,91 @@ namespace velmo::output {
 
 namespace {
 
-double twipsToDevice(double twips, int resolution) {
-    return twips * resolution / 1440.0;
-}
-
-// The lines of one sheet, placed in its frame.
+// The lines of one sheet, placed on its printable area.
 using Sheet = std::vector<QTextLine>;
 
-// Lays a text out in frames of the given size at the printer's resolution, line by line as a text box
-// does, and adds its sheets: a line that would cross the frame's foot begins the next sheet.
-void layOut(const QString& text, QPrinter& printer, const QSizeF& frame,
-            std::vector<std::unique_ptr<QTextLayout>>& paragraphs, std::vector<Sheet>& sheets) {
-    // As in the print window's box: a word longer than the line is broken rather than cut off at the edge.
+struct Sheets {
+    QFont font; // the print face, at the device's resolution
+    QSizeF area;
+    std::vector<std::unique_ptr<QTextLayout>> paragraphs;
+    std::vector<Sheet> sheets;
+    double footer = 0; // the foot kept free for the sheet's number, when there is more than one sheet
+};
+
+// Lays every text out in areas of the given height, line by line as a text box does: each text begins a
+// sheet, and a line that would cross the area's foot begins the next.
+void layOut(const QStringList& texts, QPaintDevice& device, double height, Sheets& out) {
+    // A word longer than the line is broken rather than cut off at the edge.
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    sheets.emplace_back();
-    double y = 0;
-    for (const QString& paragraph : platform::textbox::widgetForm(text).split(u'\n')) {
-        auto& layout = paragraphs.emplace_back(std::make_unique<QTextLayout>(paragraph, printFont(), &printer));
-        layout->setTextOption(option);
-        layout->beginLayout();
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLeadingIncluded(true);
-            line.setLineWidth(frame.width());
-            if (y > 0 && y + line.height() > frame.height()) {
-                sheets.emplace_back();
-                y = 0;
+    out.paragraphs.clear();
+    out.sheets.clear();
+    for (const QString& text : texts) {
+        out.sheets.emplace_back();
+        double y = 0;
+        for (const QString& paragraph : platform::textbox::widgetForm(text).split(u'\n')) {
+            auto& layout = out.paragraphs.emplace_back(std::make_unique<QTextLayout>(paragraph, out.font, &device));
+            layout->setTextOption(option);
+            layout->beginLayout();
+            for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+                line.setLeadingIncluded(true);
+                line.setLineWidth(out.area.width());
+                if (y > 0 && y + line.height() > height) {
+                    out.sheets.emplace_back();
+                    y = 0;
+                }
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+                out.sheets.back().push_back(line);
             }
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-            sheets.back().push_back(line);
+            layout->endLayout();
         }
-        layout->endLayout();
     }
+}
+
+Sheets layOutSheets(const QStringList& texts, QPaintDevice& device) {
+    Sheets out;
+    out.font = QFont(printFont(), &device);
+    out.area = QSizeF(device.width(), device.height());
+    layOut(texts, device, out.area.height(), out);
+    if (out.sheets.size() > 1) {
+        // One empty line and the number: the text is laid out again above them.
+        out.footer = 2 * QFontMetricsF(out.font, &device).height();
+        layOut(texts, device, std::max(1.0, out.area.height() - out.footer), out);
+    }
+    return out;
+}
+
+// Paints the sheets by their indexes, in that order, each on a page of its own, on a painter begun on device.
+bool paintSheets(QPainter& painter, QPagedPaintDevice& device, const Sheets& laid, const std::vector<int>& order) {
+    const int count = int(laid.sheets.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && !device.newPage())
+            return false;
+        painter.setPen(Qt::black);
+        for (const QTextLine& line : laid.sheets[order[i]])
+            line.draw(&painter, QPointF(0, 0));
+        if (count > 1) {
+            painter.setFont(laid.font);
+            painter.drawText(QRectF(0, laid.area.height() - laid.footer, laid.area.width(), laid.footer),
+                             Qt::AlignHCenter | Qt::AlignBottom,
+                             QStringLiteral("%1 of %2").arg(order[i] + 1).arg(count));
+        }
+    }
+    return painter.end();
 }
 
 } // namespace
 
 QFont printFont() {
+    const settings::SettingsRecordType& s = settings::SettingsRecord;
+    if (s.PrintInDisplayFont && !s.FontName.isEmpty() && s.FontSize > 0) {
+        QFont font(s.FontName);
+        font.setPointSize(s.FontSize);
+        font.setBold(s.FontBold != 0);
+        font.setItalic(s.FontItalic != 0);
+        return font;
+    }
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(11.25);
     font.setBold(true);
@@ -61,41 +113,46 @@ QFont printFont() {
 }
 
 bool printOnSheets(QPrinter& printer, const QStringList& texts) {
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const int resolution = printer.resolution();
-    const QSizeF frame(twipsToDevice(kPrintFrameTwips.width(), resolution),
-                       twipsToDevice(kPrintFrameTwips.height(), resolution));
-    // The painter's origin is the top left corner inside the margins the reader set up.
-    const QRect page = painter.viewport();
-    const double scale = std::min({1.0, page.width() / frame.width(), page.height() / frame.height()});
-
-    std::vector<std::unique_ptr<QTextLayout>> paragraphs;
-    std::vector<Sheet> sheets;
-    for (const QString& text : texts)
-        layOut(text, printer, frame, paragraphs, sheets);
-
+    const Sheets laid = layOutSheets(texts, printer);
+    // The sheets of the range the reader chose in the Print dialog, numbered from 1; a range past the
+    // last sheet prints the sheets it holds.
+    std::vector<int> chosen;
+    const bool ranged = printer.printRange() == QPrinter::PageRange && !printer.pageRanges().isEmpty();
+    for (int sheet = 0; sheet < int(laid.sheets.size()); ++sheet) {
+        if (!ranged || printer.pageRanges().contains(sheet + 1))
+            chosen.push_back(sheet);
+    }
     // A printer that makes no copies itself (a PDF file among them) is given each copy here.
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
     const bool collate = printer.collateCopies();
-    std::vector<const Sheet*> order;
+    std::vector<int> order;
     for (int set = 0; set < (collate ? copies : 1); ++set) {
-        for (const Sheet& sheet : sheets)
-            order.insert(order.end(), collate ? 1 : copies, &sheet);
+        for (const int sheet : chosen)
+            order.insert(order.end(), collate ? 1 : copies, sheet);
     }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    return paintSheets(painter, printer, laid, order);
+}
 
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && !printer.newPage())
-            return false;
-        painter.save();
-        painter.scale(scale, scale);
-        painter.setPen(Qt::black);
-        for (const QTextLine& line : *order[i])
-            line.draw(&painter, QPointF(0, 0));
-        painter.restore();
-    }
-    return painter.end();
+Result<QByteArray> pdfSheets(const QPageLayout& page, const QStringList& texts) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setResolution(1200);
+    pdf.setPageLayout(page);
+    pdf.setTitle(platform::kTitle);
+    pdf.setCreator(platform::kTitle);
+    const Sheets laid = layOutSheets(texts, pdf);
+    std::vector<int> order(laid.sheets.size());
+    for (int sheet = 0; sheet < int(order.size()); ++sheet)
+        order[sheet] = sheet;
+    QPainter painter;
+    if (!painter.begin(&pdf) || !paintSheets(painter, pdf, laid, order))
+        return Result<QByteArray>::failure(QStringLiteral("the PDF file could not be made"));
+    return bytes;
 }
 
 bool PrintText(const QStringList& texts) {

@@ -1,32 +1,38 @@
 #pragma once
 
+#include "platform/Result.h"
+
+#include <QByteArray>
 #include <QFont>
-#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
+class QPageLayout;
 class QPrinter;
 
 namespace velmo::output {
 
-// A printed sheet holds one frame of text, laid out as the print window's text box always had it:
-// 11250 x 8100 twips, Arial bold 11.25 pt, wrapped at the frame's width.
-inline constexpr QSizeF kPrintFrameTwips{11250, 8100};
+// The face the sheets are printed in: Arial bold 11.25 pt, or the reader's display font, at its own
+// size, when the reader chose in Options to print in it.
 QFont printFont();
 
-// Prints the texts as one job on the printer set up in the last Print dialog: each text begins on a sheet
-// of its own and goes on over further sheets where one frame does not hold it. False when the printer
-// refused the job; no texts make no job.
+// Prints the texts as one job on the printer set up in the last Print dialog, laid out as printOnSheets
+// lays them out. False when the printer refused the job; no texts make no job.
 bool PrintText(const QStringList& texts);
 inline bool PrintText(const QString& text) {
     return PrintText(QStringList{text});
 }
 
-// Lays the texts out on the printer's sheets, as PrintText describes, as text at the printer's own
-// resolution. A frame larger than the page inside the margins is scaled down whole, so that every line
-// keeps its breaks. Copies the printer cannot make itself are printed here. False when the printer
-// refused the job.
+// Lays the texts out over the printable area of the printer's page, inside its margins, in the print face
+// at its own size, wrapped at the area's width: each text begins on a sheet of its own, and a sheet is full
+// before the next begins. When there is more than one sheet each has "n of m" at its foot. Only the sheets
+// of the page range chosen in the Print dialog are printed; copies the printer cannot make itself are
+// printed here. False when the printer refused the job.
 bool printOnSheets(QPrinter& printer, const QStringList& texts);
+
+// The same sheets, every one once, as the bytes of a PDF file on the page given; made in memory, so that
+// the file is written only when it is whole.
+Result<QByteArray> pdfSheets(const QPageLayout& page, const QStringList& texts);
 
 // The page text, one empty line and the citation "The Velmoran p.45".
 QString printedPageText(const QString& pageText, const QString& page);

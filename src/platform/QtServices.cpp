@@ -116,8 +116,12 @@ public:
         const QString printerName = printer.printerName();
         const QPrinter::OutputFormat format = printer.outputFormat();
         QPrintDialog dialog(&printer, parent);
-        // Every sheet is printed; a printer that selects pages itself still offers that in the dialog.
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        // The job prints the sheets of the range chosen here itself (a PDF file would otherwise get every
+        // sheet); a current page or a selection of sheets does not apply to a page of the book.
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dialog.setMinMax(1, 9999);
         if (dialog.exec() == QDialog::Accepted)
             return true;
         printer.setOutputFormat(format);
@@ -127,6 +131,8 @@ public:
     }
 
     void printPreview(QWidget* parent, const std::function<bool(QPrinter&)>& layOut) override {
+        // The preview shows every sheet of the job; the range of the last Print dialog is for printing.
+        m_printer->printer().setPrintRange(QPrinter::AllPages);
         QPrintPreviewDialog dialog(&m_printer->printer(), parent);
         // Room to read a sheet: most of the window it is opened from, or of the screen.
         const QWidget* owner = parent ? parent->window() : nullptr;

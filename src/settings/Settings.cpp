@@ -25,6 +25,7 @@ constexpr qint32 kForeColor = 16777215;
 constexpr qint32 kBackColor = 16711680;
 constexpr qint16 kNoteHeight = 500;
 constexpr bool kViewNote = true;
+constexpr bool kPrintInDisplayFont = false;
 const QString kCommunityName = QStringLiteral("The Local Spiritual Assembly of the Tessarins of ");
 
 // Decimal digits with an optional sign, within the type's range; anything else is not a number.
@@ -108,6 +109,7 @@ void LoadSettings() {
     SettingsRecord.BackColor = r.integer<qint32>(QStringLiteral("BackColor"), kBackColor);
     SettingsRecord.NoteHeight = r.integer<qint16>(QStringLiteral("NoteHeight"), kNoteHeight);
     SettingsRecord.ViewNote = r.boolean(QStringLiteral("ViewNote"), kViewNote);
+    SettingsRecord.PrintInDisplayFont = r.boolean(QStringLiteral("PrintInDisplayFont"), kPrintInDisplayFont);
 
     CommunityName = r.text(QStringLiteral("CommunityName"), kCommunityName);
 
@@ -136,6 +138,7 @@ Status SaveSettings() {
         {QStringLiteral("ParagraphsPerPage"), QString::number(s.ParagraphsPerPage)},
         {QStringLiteral("NoteHeight"), QString::number(s.NoteHeight)},
         {QStringLiteral("ViewNote"), s.ViewNote ? QStringLiteral("True") : QStringLiteral("False")},
+        {QStringLiteral("PrintInDisplayFont"), s.PrintInDisplayFont ? QStringLiteral("True") : QStringLiteral("False")},
         {QStringLiteral("Communityname"), CommunityName},
     };
     for (int n = 0; n < 10; ++n) {

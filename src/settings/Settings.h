@@ -20,6 +20,7 @@ struct SettingsRecordType {
     qint32 BackColor = 0;
     qint16 NoteHeight = 0; // twips
     bool ViewNote = false;
+    bool PrintInDisplayFont = false; // sheets print in the display font rather than Arial bold 11.25
     friend bool operator==(const SettingsRecordType&, const SettingsRecordType&) = default;
 };
 

@@ -7,6 +7,7 @@
 #include "session/ReaderWindow.h"
 #include "session/State.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -77,6 +78,10 @@ frmoptions::frmoptions(session::ReaderWindow& main)
     cboParagraphsPerPage->setGeometry(twipsToPx(1560), twipsToPx(480), twipsToPx(735),
                                       cboParagraphsPerPage->sizeHint().height());
     Label1->setBuddy(cboParagraphsPerPage);
+    chkPrintInDisplayFont = new QCheckBox(QStringLiteral("&Print in display font"), famGeneral);
+    chkPrintInDisplayFont->setObjectName(QStringLiteral("chkPrintInDisplayFont"));
+    chkPrintInDisplayFont->setGeometry(twipsRect(120, 1170, 2235, 375));
+    connect(chkPrintInDisplayFont, &QCheckBox::toggled, this, [this](bool on) { m_settings.PrintInDisplayFont = on; });
 
     famFont = frame(this, "famFont", QStringLiteral("Display font"), twipsRect(2520, 120, 2895, 1695));
     txtSample = new QPlainTextEdit(QStringLiteral("Sample"), famFont);
@@ -92,7 +97,8 @@ frmoptions::frmoptions(session::ReaderWindow& main)
     cmdOptions[1] = button(this, "cmdOptions1", QStringLiteral("&Cancel"), twipsRect(4410, 1890, 975, 375));
     cmdOptions[0]->setDefault(true);
 
-    setTabOrder(cboParagraphsPerPage, txtSample);
+    setTabOrder(cboParagraphsPerPage, chkPrintInDisplayFont);
+    setTabOrder(chkPrintInDisplayFont, txtSample);
     setTabOrder(txtSample, cmdChangeFont);
     setTabOrder(cmdChangeFont, cmdColor);
     setTabOrder(cmdColor, cmdBackColor);
@@ -125,6 +131,7 @@ void frmoptions::SetControls() {
     // A stored number outside 1 to 10 has no item; the list then shows none until the reader picks one.
     const int k = m_settings.ParagraphsPerPage;
     cboParagraphsPerPage->setCurrentIndex(k >= 1 && k <= 10 ? k - 1 : -1);
+    chkPrintInDisplayFont->setChecked(m_settings.PrintInDisplayFont);
     FormatSample();
 }
 

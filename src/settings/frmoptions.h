@@ -6,6 +6,7 @@
 
 #include <array>
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -50,6 +51,7 @@ public:
     QGroupBox* famGeneral = nullptr;
     QLabel* Label1 = nullptr;
     QComboBox* cboParagraphsPerPage = nullptr;
+    QCheckBox* chkPrintInDisplayFont = nullptr; // print in the display font rather than Arial bold 11.25
     QGroupBox* famFont = nullptr;
     QPlainTextEdit* txtSample = nullptr;
     QPushButton* cmdChangeFont = nullptr;

@@ -1,9 +1,19 @@
 #include "output/Print.h"
+#include "settings/Settings.h"
 #include "support/PrintedPages.h"
 #include "support/RecordingServices.h"
 #include "support/TestRegistry.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace velmo;
@@ -11,11 +21,14 @@ using namespace velmo::test::printed;
 
 namespace {
 
-// The recording printer's PDF pages keep Qt's default margins of 10 points; a frame is 11250 x 8100
-// twips, 562.5 x 405 points.
+// The pages are set up with margins of 10 points.
 constexpr double kMargin = 10;
-constexpr double kFrameWidth = 562.5;
-constexpr double kFrameHeight = 405;
+// Arial bold 11.25 pt with its leading, in points.
+constexpr double kPitch = 12.9;
+
+QSizeF pointSize(QPageSize::PageSizeId id) {
+    return QPageSize(id).size(QPageSize::Point);
+}
 
 QString numbered(const QString& pattern, int count, const QString& separator) {
     QStringList parts;
@@ -30,13 +43,14 @@ QString numberedLines(int count) {
 
 } // namespace
 
-// Printing texts as text on sheets of the print window's frame, read back from the PDF printed.
+// Printing texts as text over the printable area of the sheets, read back from the PDF printed.
 class PrintTextTest final : public QObject {
     Q_OBJECT
 
 private slots:
     void init() {
         m_services = test::installRecordingServices();
+        settings::SettingsRecord = {};
         m_services.printer->setUp.setPageLayout(
             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10)));
     }
@@ -71,12 +85,13 @@ private slots:
         QCOMPARE(m_services.printer->jobs.size(), size_t(1));
         const QString pdf = m_services.printer->jobs[0].pdfPath;
         QCOMPARE(pdfPages(pdf) > 1, continued);
-        QCOMPARE(ink(sheetTexts(pdf).join(QString())), ink(text));
-        // Every line lies inside the frame, at the top left corner inside the margins.
+        QCOMPARE(ink(sheetTextsWithoutNumbers(pdf).join(QString())), ink(text));
+        // Every line lies on the page inside the margins.
+        const QSizeF a4 = pointSize(QPageSize::A4);
         for (const PrintedLine& line : printedLines(pdf)) {
-            QVERIFY2(line.box.left() >= kMargin - 0.5 && line.box.right() <= kMargin + kFrameWidth + 0.5,
+            QVERIFY2(line.box.left() >= kMargin - 0.5 && line.box.right() <= a4.width() - kMargin + 0.5,
                      qPrintable(line.text));
-            QVERIFY2(line.box.top() >= kMargin - 0.5 && line.box.bottom() <= kMargin + kFrameHeight + 0.5,
+            QVERIFY2(line.box.top() >= kMargin - 0.5 && line.box.bottom() <= a4.height() - kMargin + 0.5,
                      qPrintable(line.text));
         }
     }
@@ -87,11 +102,11 @@ private slots:
         QVERIFY(output::PrintText(texts));
         QCOMPARE(m_services.printer->jobs.size(), size_t(1));
         const QStringList sheets = sheetTexts(m_services.printer->jobs[0].pdfPath);
-        QCOMPARE(sheets.size(), 4);
-        QCOMPARE(ink(sheets[0]), ink(texts[0]));
-        QCOMPARE(ink(sheets[1] + sheets[2]), ink(texts[1]));
+        QCOMPARE(sheets.size(), 3);
+        QCOMPARE(ink(sheets[0]), ink(texts[0] + "1of3"));
+        QCOMPARE(ink(sheets[1]), ink(texts[1] + "2of3"));
         QVERIFY(sheets[1].startsWith(QStringLiteral("Line 1 of")));
-        QCOMPARE(ink(sheets[3]), ink(texts[2]));
+        QCOMPARE(ink(sheets[2]), ink(texts[2] + "3of3"));
     }
 
     // The face and size of the print window's box: Arial bold 11.25 pt, drawn as text.
@@ -105,29 +120,104 @@ private slots:
         QVERIFY(qAbs(lines[0].box.left() - kMargin) < 1);
         for (int i = 1; i < lines.size(); ++i) {
             const double pitch = lines[i].box.top() - lines[i - 1].box.top();
-            QVERIFY2(pitch > 12.4 && pitch < 13.2, qPrintable(QString::number(pitch)));
+            QVERIFY2(qAbs(pitch - kPitch) < 0.4, qPrintable(QString::number(pitch)));
         }
     }
 
-    // A page too small for the frame gets it scaled down whole: the same lines, only smaller.
-    void aSmallPageKeepsTheLineBreaks() {
-        const QString text = QStringLiteral("Every word of this paragraph is printed on the small page as on the "
-                                            "large one, and each line breaks after the same word. ")
-                                 .repeated(6);
-        QVERIFY(output::PrintText(text));
+    // The reader's display font, at its own size, when Options says so.
+    void printsInTheDisplayFontWhenChosen() {
+        settings::SettingsRecord.FontName = QStringLiteral("DejaVu Serif");
+        settings::SettingsRecord.FontSize = 20;
+        settings::SettingsRecord.PrintInDisplayFont = true;
+        QVERIFY(output::PrintText(numberedLines(3)));
+        const QString pdf = m_services.printer->jobs[0].pdfPath;
+        const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+        QVERIFY2(fonts.contains(QStringLiteral("DejaVuSerif")) && !fonts.contains(QStringLiteral("Bold")),
+                 qPrintable(fonts));
+        const QList<PrintedLine> lines = printedLines(pdf);
+        QCOMPARE(lines.size(), 3);
+        const double pitch = lines[1].box.top() - lines[0].box.top();
+        QVERIFY2(pitch > 20 * 1.1 && pitch < 20 * 1.3, qPrintable(QString::number(pitch)));
+    }
+
+    // The text fills each sheet of the page chosen down to its foot, in the print face at its own size,
+    // and every sheet but the last is full; each sheet's number stands at its foot.
+    void fillsEverySheetDownToItsFoot_data() {
+        QTest::addColumn<QPageSize::PageSizeId>("paper");
+        QTest::newRow("A4") << QPageSize::A4;
+        QTest::newRow("A5") << QPageSize::A5;
+        QTest::newRow("A6") << QPageSize::A6;
+    }
+    void fillsEverySheetDownToItsFoot() {
+        QFETCH(QPageSize::PageSizeId, paper);
         m_services.printer->setUp.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10)));
+            QPageLayout(QPageSize(paper), QPageLayout::Portrait, QMarginsF(kMargin, kMargin, kMargin, kMargin)));
+        const QString text = numbered(QStringLiteral("Paragraph %1 runs on over more than one line of the sheet, "
+                                                     "so that its words are wrapped at the edge."),
+                                      90, QStringLiteral("\r\n"));
         QVERIFY(output::PrintText(text));
-        QCOMPARE(m_services.printer->jobs.size(), size_t(2));
-        const QList<PrintedLine> large = printedLines(m_services.printer->jobs[0].pdfPath);
-        const QList<PrintedLine> small = printedLines(m_services.printer->jobs[1].pdfPath);
-        QVERIFY(large.size() > 3);
-        QCOMPARE(small.size(), large.size());
-        const double a6Width = QPageSize(QPageSize::A6).size(QPageSize::Point).width();
-        for (int i = 0; i < small.size(); ++i) {
-            QCOMPARE(small[i].text, large[i].text);
-            QVERIFY(small[i].box.right() <= a6Width - kMargin + 0.5);
+        const QString pdf = m_services.printer->jobs[0].pdfPath;
+        const int sheets = pdfPages(pdf);
+        QVERIFY(sheets > 1);
+        QCOMPARE(ink(sheetTextsWithoutNumbers(pdf).join(QString())), ink(text));
+        const QSizeF size = pointSize(paper);
+        for (int sheet = 0; sheet < sheets; ++sheet) {
+            QList<PrintedLine> lines;
+            for (const PrintedLine& line : printedLines(pdf)) {
+                if (line.sheet == sheet)
+                    lines << line;
+            }
+            QVERIFY(lines.size() > 3);
+            const PrintedLine number = lines.takeLast();
+            QCOMPARE(number.text, QStringLiteral("%1 of %2").arg(sheet + 1).arg(sheets));
+            QVERIFY2(number.box.bottom() > size.height() - kMargin - kPitch && number.box.bottom() <= size.height(),
+                     qPrintable(QString::number(number.box.bottom())));
+            QVERIFY(qAbs(number.box.center().x() - size.width() / 2) < 2);
+            // The text goes on to within an empty line and a line of the number.
+            if (sheet < sheets - 1)
+                QVERIFY2(lines.last().box.bottom() > number.box.top() - 3 * kPitch,
+                         qPrintable(QStringLiteral("%1 %2").arg(lines.last().box.bottom()).arg(number.box.top())));
+            QVERIFY(lines.last().box.bottom() < number.box.top() - kPitch / 2);
+            for (int i = 0; i < lines.size(); ++i) {
+                QVERIFY(lines[i].box.right() <= size.width() - kMargin + 0.5);
+                if (i > 0 && !lines[i].text.startsWith(QStringLiteral("Paragraph")))
+                    QVERIFY2(qAbs(lines[i].box.top() - lines[i - 1].box.top() - kPitch) < 0.4,
+                             qPrintable(lines[i].text));
+            }
         }
+    }
+
+    void oneSheetHasNoNumber() {
+        QVERIFY(output::PrintText(numberedLines(3)));
+        const QStringList sheets = sheetTexts(m_services.printer->jobs[0].pdfPath);
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(ink(sheets[0]), ink(numberedLines(3)));
+    }
+
+    // The Print dialog's page range: only its sheets, numbered as in the whole job.
+    void printsOnlyTheSheetsOfTheRange_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::newRow("2 to 2") << 2 << 2 << QStringList{"2 of 3"};
+        QTest::newRow("2 to 3") << 2 << 3 << QStringList{"2 of 3", "3 of 3"};
+        QTest::newRow("past the end") << 3 << 9 << QStringList{"3 of 3"};
+    }
+    void printsOnlyTheSheetsOfTheRange() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, numbers);
+        const QStringList texts{QStringLiteral("One."), QStringLiteral("Two."), QStringLiteral("Three.")};
+        m_services.printer->setUp.setPrintRange(QPrinter::PageRange);
+        m_services.printer->setUp.setFromTo(from, to);
+        QVERIFY(output::PrintText(texts));
+        QStringList printed;
+        for (const QString& sheet : sheetTexts(m_services.printer->jobs[0].pdfPath))
+            printed << sheet.simplified();
+        QStringList expected;
+        for (const QString& number : numbers)
+            expected << texts[number.left(1).toInt() - 1] + u' ' + number;
+        QCOMPARE(printed, expected);
     }
 
     // Copies that a PDF file cannot make itself are printed into it, collated or not.
@@ -135,9 +225,11 @@ private slots:
         QTest::addColumn<int>("copies");
         QTest::addColumn<bool>("collate");
         QTest::addColumn<QStringList>("sheets");
-        QTest::newRow("one copy") << 1 << true << QStringList{"One.", "Two."};
-        QTest::newRow("collated") << 2 << true << QStringList{"One.", "Two.", "One.", "Two."};
-        QTest::newRow("uncollated") << 2 << false << QStringList{"One.", "One.", "Two.", "Two."};
+        const QString one = QStringLiteral("One. 1 of 2");
+        const QString two = QStringLiteral("Two. 2 of 2");
+        QTest::newRow("one copy") << 1 << true << QStringList{one, two};
+        QTest::newRow("collated") << 2 << true << QStringList{one, two, one, two};
+        QTest::newRow("uncollated") << 2 << false << QStringList{one, one, two, two};
     }
     void copiesAreOnTheSheets() {
         QFETCH(int, copies);
@@ -149,8 +241,42 @@ private slots:
         QCOMPARE(m_services.printer->jobs.at(0).copies, copies);
         QStringList printed;
         for (const QString& sheet : sheetTexts(m_services.printer->jobs[0].pdfPath))
-            printed << sheet.trimmed();
+            printed << sheet.simplified();
         QCOMPARE(printed, sheets);
+    }
+
+    // Through the real Print dialog: "Pages from 2 to 2" printed to a PDF file holds that sheet alone, and
+    // "Current page" and "Selection", which a page of the book has not, cannot be chosen.
+    void theRealDialogsPageRangeReachesTheJob() {
+        platform::install(platform::makeQtServices());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("range.pdf"));
+        bool offered = true; // "Current Page" or "Selection"
+        QTimer::singleShot(0, qApp, [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+            printers->setCurrentIndex(printers->findText(QStringLiteral("Print to File (PDF)")));
+            d->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(pdf);
+            offered = false;
+            for (const char* name : {"printCurrentPage", "printSelection"}) {
+                const auto* choice = d->findChild<QRadioButton*>(QLatin1String(name));
+                QVERIFY(choice);
+                offered = offered || (!choice->isHidden() && choice->isEnabled());
+            }
+            d->findChild<QRadioButton*>(QStringLiteral("printRange"))->setChecked(true);
+            d->findChild<QSpinBox*>(QStringLiteral("from"))->setValue(2);
+            d->findChild<QSpinBox*>(QStringLiteral("to"))->setValue(2);
+            d->accept();
+        });
+        QVERIFY(platform::services().dialogs->print(nullptr));
+        QVERIFY(!offered);
+        QVERIFY(output::PrintText({QStringLiteral("One."), QStringLiteral("Two."), QStringLiteral("Three.")}));
+        QStringList printed;
+        for (const QString& sheet : sheetTexts(pdf))
+            printed << sheet.simplified();
+        QCOMPARE(printed, QStringList{QStringLiteral("Two. 2 of 3")});
     }
 
     void aRefusedJobIsReported() {

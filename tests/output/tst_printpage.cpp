@@ -50,7 +50,7 @@ private slots:
         for (int i = 1; i <= 12; ++i) {
             const QString body =
                 QStringLiteral("Section %1 opens here. ").arg(i) +
-                QStringLiteral("Its words run on over several lines of the printed sheet. ").repeated(6) +
+                QStringLiteral("Its words run on over several lines of the printed sheet. ").repeated(14) +
                 QStringLiteral("Section %1 ends here.").arg(i);
             rows.push_back(test::section(i, 45 + i / 4, QStringLiteral("R%1").arg(i), body));
             if (i <= 10)
@@ -63,11 +63,14 @@ private slots:
 
         QCOMPARE(m_services.printer->jobs.size(), size_t(1));
         const QString pdf = m_services.printer->jobs.front().pdfPath;
-        QVERIFY(pdfPages(pdf) > 1);
-        QCOMPARE(ink(sheetTexts(pdf).join(QString())), ink(expected + QStringLiteral("The Velmoran p.45")));
+        const int sheets = pdfPages(pdf);
+        QVERIFY(sheets > 1);
+        QCOMPARE(ink(sheetTextsWithoutNumbers(pdf).join(QString())),
+                 ink(expected + QStringLiteral("The Velmoran p.45")));
         const QList<PrintedLine> lines = printedLines(pdf);
-        QCOMPARE(lines.last().text, QStringLiteral("The Velmoran p.45"));
-        QCOMPARE(lines.last().sheet, pdfPages(pdf) - 1);
+        QCOMPARE(lines.last().text, QStringLiteral("%1 of %1").arg(sheets));
+        QCOMPARE(lines[lines.size() - 2].text, QStringLiteral("The Velmoran p.45"));
+        QCOMPARE(lines[lines.size() - 2].sheet, sheets - 1);
     }
 
     void aCancelledDialogPrintsNothing() {

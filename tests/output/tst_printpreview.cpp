@@ -26,7 +26,7 @@ std::vector<data::Section> longSections() {
     for (int i = 1; i <= 10; ++i)
         rows.push_back(test::section(i, 40 + i / 4, QString::number(i),
                                      QStringLiteral("Section %1: ").arg(i) +
-                                         QStringLiteral("words that fill the sheet line after line ").repeated(12)));
+                                         QStringLiteral("words that fill the sheet line after line ").repeated(30)));
     return rows;
 }
 
@@ -59,7 +59,8 @@ private slots:
         const QStringList shown = sheetTexts(m_services.dialogs->previews[0]);
         QVERIFY(shown.size() > 1);
         QCOMPARE(sheetTexts(m_services.printer->jobs[0].pdfPath), shown);
-        QCOMPARE(ink(shown.join(QString())), ink(platform::textbox::text(m_main->txtMain) + "The Velmoran p.40"));
+        QCOMPARE(ink(sheetTextsWithoutNumbers(m_services.dialogs->previews[0]).join(QString())),
+                 ink(platform::textbox::text(m_main->txtMain) + "The Velmoran p.40"));
 
         // File, "&Print" prints the very same sheets.
         m_services.dialogs->printAnswers.push_back(1);
@@ -98,6 +99,50 @@ private slots:
         QCOMPARE(printedLines(path).first().box, printedLines(preview).first().box);
         QVERIFY(m_services.printer->jobs.empty());
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.pdf")});
+    }
+
+    // A page of ten sections saved as PDF on A4 and on A5: the text runs down to the foot of each sheet but
+    // the last, in the print face at its own size, the citation ends the last sheet and every sheet has
+    // its number at its foot.
+    void aTenSectionPageFillsEachSheet_data() {
+        QTest::addColumn<QPageSize::PageSizeId>("paper");
+        QTest::newRow("A4") << QPageSize::A4;
+        QTest::newRow("A5") << QPageSize::A5;
+    }
+    void aTenSectionPageFillsEachSheet() {
+        QFETCH(QPageSize::PageSizeId, paper);
+        openLongPage();
+        const double margin = 36;
+        m_services.printer->setUp.setPageLayout(
+            QPageLayout(QPageSize(paper), QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin)));
+        const QString path = m_dir->filePath(QStringLiteral("page.pdf"));
+        m_services.dialogs->saveAnswers.push_back(path);
+        item("mnuFileSavePdf")->trigger();
+        QVERIFY(m_services.messages->shown.empty());
+
+        const int sheets = pdfPages(path);
+        QVERIFY(sheets > 1);
+        const double foot = QPageSize(paper).size(QPageSize::Point).height() - margin;
+        const QList<PrintedLine> lines = printedLines(path);
+        for (int sheet = 0; sheet < sheets; ++sheet) {
+            QList<PrintedLine> on;
+            for (const PrintedLine& line : lines) {
+                if (line.sheet == sheet)
+                    on << line;
+            }
+            QVERIFY(on.size() > 3);
+            QCOMPARE(on.last().text, QStringLiteral("%1 of %2").arg(sheet + 1).arg(sheets));
+            QVERIFY(on.last().box.bottom() > foot - 13 && on.last().box.bottom() <= foot + 1);
+            const PrintedLine& text = on[on.size() - 2];
+            if (sheet < sheets - 1)
+                QVERIFY2(text.box.bottom() > foot - 4 * 13, qPrintable(QString::number(text.box.bottom())));
+            else
+                QCOMPARE(text.text, QStringLiteral("The Velmoran p.40"));
+            for (int i = 1; i < on.size() - 1; ++i) {
+                const double pitch = on[i].box.top() - on[i - 1].box.top();
+                QVERIFY2(qAbs(pitch - 12.9) < 0.4 || qAbs(pitch - 2 * 12.9) < 0.8, qPrintable(on[i].text));
+            }
+        }
     }
 
     void offersTheNameChosenLastAsPdf() {

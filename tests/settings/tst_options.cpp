@@ -10,6 +10,7 @@
 #include "support/TestRegistry.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -173,6 +174,8 @@ private slots:
             const QString caption = QString(b->text()).remove(QLatin1Char('&'));
             QVERIFY2(b->fontMetrics().horizontalAdvance(caption) + 8 <= b->width(), qPrintable(caption));
         }
+        QVERIFY(d->chkPrintInDisplayFont->sizeHint().width() <= d->chkPrintInDisplayFont->width());
+        QVERIFY(d->chkPrintInDisplayFont->geometry().right() < d->famGeneral->contentsRect().right());
         const QRect needed =
             d->Label1->fontMetrics().boundingRect(d->Label1->contentsRect(), Qt::TextWordWrap, d->Label1->text());
         QVERIFY(needed.height() <= d->Label1->contentsRect().height());
@@ -426,6 +429,30 @@ private slots:
         QCOMPARE(m_main->txtMain->palette().color(QPalette::Text), QColor(0, 255, 0));
     }
 
+    // The print face: Arial bold 11.25 unless the reader asks for the display font; kept in velmo.ini.
+    void printInTheDisplayFontIsChosenHereAndKept() {
+        frmoptions* d = open();
+        QVERIFY(d);
+        QPointer<frmoptions> alive(d);
+        QVERIFY(!d->chkPrintInDisplayFont->isChecked());
+        QTest::keyClick(d, Qt::Key_P, Qt::AltModifier);
+        QTRY_VERIFY(d->chkPrintInDisplayFont->isChecked());
+        QVERIFY(!SettingsRecord.PrintInDisplayFont);
+        d->cmdOptions[0]->click();
+        QTRY_VERIFY(!alive);
+        QVERIFY(SettingsRecord.PrintInDisplayFont);
+        m_main->close();
+        QVERIFY(m_home->readSettings().contains(QLatin1String("\nViewNote=True\nPrintInDisplayFont=True\n")));
+        m_main.reset();
+        SettingsRecord = SettingsRecordType{};
+        m_main = velmo::test::loadMainWindow(m_home->state);
+        QVERIFY(m_main);
+        QVERIFY(SettingsRecord.PrintInDisplayFont);
+        d = open();
+        QVERIFY(d);
+        QVERIFY(d->chkPrintInDisplayFont->isChecked());
+    }
+
     void cancelEscAndTheReadersWindowForgetEverything_data() {
         QTest::addColumn<int>("how");
         QTest::newRow("Cancel") << 0;
@@ -546,15 +573,16 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTRY_COMPARE(m_services.dialogs->colorRequests, std::vector<quint32>({0xFFFFFF}));
 
-        // Tab walks list, sample, the three buttons, Ok and Cancel.
+        // Tab walks list, print face, sample, the three buttons, Ok and Cancel.
         d->cboParagraphsPerPage->setFocus();
         QList<QWidget*> order;
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < 8; ++i) {
             order << QApplication::focusWidget();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(order, QList<QWidget*>({d->cboParagraphsPerPage, d->txtSample, d->cmdChangeFont, d->cmdColor,
-                                         d->cmdBackColor, d->cmdOptions[0], d->cmdOptions[1]}));
+        QCOMPARE(order,
+                 QList<QWidget*>({d->cboParagraphsPerPage, d->chkPrintInDisplayFont, d->txtSample, d->cmdChangeFont,
+                                  d->cmdColor, d->cmdBackColor, d->cmdOptions[0], d->cmdOptions[1]}));
 
         // Enter in the list presses Ok.
         d->cboParagraphsPerPage->setFocus();

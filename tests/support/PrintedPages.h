@@ -3,6 +3,7 @@
 #include <QList>
 #include <QProcess>
 #include <QRectF>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -24,6 +25,15 @@ inline QStringList sheetTexts(const QString& pdf) {
     QStringList sheets = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).split(u'\f');
     if (!sheets.isEmpty() && sheets.last().trimmed().isEmpty())
         sheets.removeLast();
+    return sheets;
+}
+
+// The text of each sheet without the number "n of m" a sheet of several has at its foot.
+inline QStringList sheetTextsWithoutNumbers(const QString& pdf) {
+    static const QRegularExpression number(QStringLiteral("\\s*\\d+ of \\d+\\s*$"));
+    QStringList sheets = sheetTexts(pdf);
+    for (QString& sheet : sheets)
+        sheet.remove(number);
     return sheets;
 }
 
