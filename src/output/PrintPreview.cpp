@@ -4,17 +4,10 @@
 #include "output/Print.h"
 #include "output/SaveDialog.h"
 #include "platform/Services.h"
-#include "platform/Title.h"
+#include "platform/TextFile.h"
 #include "session/ReaderWindow.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QPrinter>
-#include <QTemporaryFile>
-
-#include <filesystem>
-#include <system_error>
 
 namespace velmo::output {
 
@@ -26,29 +19,10 @@ void previewTexts(QWidget* parent, const QStringList& texts) {
 }
 
 Status writePdf(const QString& path, const QStringList& texts) {
-    const QFileInfo target(path);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral("-XXXXXX"));
-    if (!temp.open())
-        return Status::failure(temp.errorString());
-    temp.close();
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(temp.fileName());
-    pdf.setPageLayout(platform::services().printer->pageLayout());
-    pdf.setDocName(platform::kTitle);
-    pdf.setCreator(platform::kTitle);
-    if (!printOnSheets(pdf, texts))
-        return Status::failure(QStringLiteral("the PDF file could not be written"));
-    // A file of the reader's own, readable as any other they save.
-    QFile::setPermissions(temp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                               QFileDevice::ReadOther);
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(temp.fileName().toStdU16String()),
-                            std::filesystem::path(path.toStdU16String()), error);
-    if (error)
-        return Status::failure(QString::fromStdString(error.message()));
-    temp.setAutoRemove(false);
-    return {};
+    const Result<QByteArray> pdf = pdfSheets(platform::services().printer->pageLayout(), texts);
+    if (!pdf)
+        return Status::failure(pdf.error());
+    return platform::writeFileAtomically(path, *pdf);
 }
 
 void previewPage(session::ReaderWindow& main) {

@@ -20,7 +20,8 @@ namespace velmo::output {
 void previewTexts(QWidget* parent, const QStringList& texts);
 
 // Writes the texts to a PDF file at path, on the page of the printer set-up, as
-// PrintText prints them; the file is written beside path and renamed into place.
+// PrintText prints them: made in memory, then written as every file is, so that a
+// failure leaves the file at path as it was.
 Status writePdf(const QString& path, const QStringList& texts);
 
 // File, "Print Pre&view…".

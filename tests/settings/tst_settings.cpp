@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <sys/resource.h>
 
@@ -35,6 +37,7 @@ const char* const kDefaultFile = "[Settings]\n"
                                  "ParagraphsPerPage=4\n"
                                  "NoteHeight=500\n"
                                  "ViewNote=True\n"
+                                 "PrintInDisplayFont=False\n"
                                  "Communityname=\"The Local Spiritual Assembly of the Tessarins of \"\n";
 
 QByteArray defaultFile() {
@@ -270,13 +273,21 @@ private slots:
         QCOMPARE(readFile(m_path), expected);
     }
 
+    // A file far past the room left, and one just past it, which a buffered write takes whole and only
+    // its flush finds too large.
+    void aFailedWriteIsReportedAndLeavesTheOldFileWhole_data() {
+        QTest::addColumn<int>("bookmarkLength");
+        QTest::newRow("far past the room") << 2000;
+        QTest::newRow("just past the room") << 340;
+    }
     void aFailedWriteIsReportedAndLeavesTheOldFileWhole() {
+        QFETCH(int, bookmarkLength);
         LoadSettings();
         QVERIFY(SaveSettings());
         const QByteArray before = readFile(m_path);
 
         for (Bookmark& slot : BookMarks)
-            slot.text = QString(2000, u'x');
+            slot.text = QString(bookmarkLength, u'x');
         const auto previous = std::signal(SIGXFSZ, SIG_IGN);
         rlimit old{};
         QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
@@ -289,6 +300,7 @@ private slots:
 
         QVERIFY(!saved);
         QVERIFY2(saved.error().contains(QDir::toNativeSeparators(m_path)), qPrintable(saved.error()));
+        QVERIFY2(saved.error().endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(saved.error()));
         QCOMPARE(readFile(m_path), before);
         QCOMPARE(QDir(QFileInfo(m_path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("velmo.ini")});
