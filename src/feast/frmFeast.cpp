@@ -368,7 +368,9 @@ void frmFeast::previewWritings() {
                           QStringLiteral("No writings were chosen, so there is nothing to print."));
         return;
     }
-    output::previewTexts(this, m_state.FeastText.mid(1));
+    // Opened over the reader's window, at the size File, "Print Preview…" has: the wizard is too small to
+    // read a sheet in.
+    output::previewTexts(parentWidget(), m_state.FeastText.mid(1));
 }
 
 void frmFeast::savetofile() {

@@ -10,7 +10,9 @@ namespace velmo::output {
 
 namespace {
 
-// ending, when given, replaces the ending of the name offered ("page.txt" is offered as "page.pdf").
+// The name last chosen is offered with the ending of the file asked for ("page.pdf" is offered to a text
+// save as "page.txt"), so that no file of another kind is offered to be replaced. A name chosen without an
+// ending gets it, as the desktop's own dialogs do not always add it.
 std::optional<QString> askSavePath(QWidget* parent, const QString& title, const QString& filter,
                                    const QString& ending) {
     platform::SaveRequest request;
@@ -20,11 +22,13 @@ std::optional<QString> askSavePath(QWidget* parent, const QString& title, const 
     if (!LastSavePath.isEmpty()) {
         const QFileInfo last(LastSavePath);
         request.initialFolder = last.absolutePath();
-        request.suggestedName = ending.isEmpty() ? last.fileName() : last.completeBaseName() + ending;
+        request.suggestedName = last.completeBaseName() + ending;
     }
-    const std::optional<QString> chosen = platform::services().dialogs->saveAs(parent, request);
+    std::optional<QString> chosen = platform::services().dialogs->saveAs(parent, request);
     if (!chosen || chosen->isEmpty())
         return std::nullopt;
+    if (!QFileInfo(*chosen).fileName().contains(u'.'))
+        *chosen += ending;
     LastSavePath = QFileInfo(*chosen).absoluteFilePath();
     return chosen;
 }
@@ -32,7 +36,7 @@ std::optional<QString> askSavePath(QWidget* parent, const QString& title, const 
 } // namespace
 
 std::optional<QString> saveTextFileAs(QWidget* parent, const QString& title) {
-    return askSavePath(parent, title, QStringLiteral("Text File (*.txt)"), QString());
+    return askSavePath(parent, title, QStringLiteral("Text File (*.txt)"), QStringLiteral(".txt"));
 }
 
 std::optional<QString> savePdfFileAs(QWidget* parent, const QString& title) {

@@ -12,10 +12,11 @@ namespace velmo::output {
 // The full path last chosen in a Save As dialog of this run, offered again by the next one.
 inline QString LastSavePath;
 
-// A Save As dialog for a text file under the title, starting at LastSavePath (at first in the home
-// folder); the path chosen becomes LastSavePath. Empty when the reader cancelled.
+// A Save As dialog for a text file under the title, in the folder of LastSavePath (at first the home
+// folder), offering its name with the ending ".txt"; a name chosen without an ending gets ".txt". The
+// path chosen becomes LastSavePath. Empty when the reader cancelled.
 std::optional<QString> saveTextFileAs(QWidget* parent, const QString& title);
-// The same for a PDF file; the name last chosen is offered with the ending ".pdf".
+// The same for a PDF file, with the ending ".pdf".
 std::optional<QString> savePdfFileAs(QWidget* parent, const QString& title);
 // Whether the file chosen may be written: it does not exist yet, or the reader answered
 // Yes to "File Exists. Overwrite it?".

@@ -1,13 +1,18 @@
 #include "WizardFixture.h"
 #include "feast/FeastLayout.h"
 #include "output/OutputActions.h"
+#include "output/PrintPreview.h"
 #include "output/SaveDialog.h"
+#include "support/FileSizeLimit.h"
 #include "support/Files.h"
 #include "support/PrintedPages.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace velmo;
 using platform::Icon;
@@ -184,6 +189,32 @@ private slots:
         QCOMPARE(f.services.messages->shown.back().icon, Icon::Exclamation);
     }
 
+    void aFullDiskLeavesTheOldFileByteForByteAndIsTold() {
+        test::WizardFixture f(stoneBook());
+        f.open()->cmbNumber->setCurrentIndex(0);
+        f.searchFor(QStringLiteral("stone"));
+        f.tickAndOk({2, 1, 0});
+        const QString path = f.dir.filePath(QStringLiteral("feast.txt"));
+        const QByteArray old = QByteArray("Last year's writings.\r\n").repeated(50);
+        QVERIFY(test::writeFile(path, old));
+        f.services.dialogs->saveAnswers.push_back(path);
+        f.services.messages->answers.push_back(platform::Answer::Yes); // "File Exists. Overwrite it?"
+        {
+            // Less room than the writings need.
+            test::FileSizeLimit limit(feast::feastFileText(f.main->state().FeastText).toUtf8().size() - 1);
+            QVERIFY(limit.set());
+            f.save();
+        }
+        QTRY_VERIFY(!f.wizard());
+        QCOMPARE(readFile(path), old);
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("feast.txt")});
+        QCOMPARE(f.services.messages->shown.size(), size_t(2));
+        QCOMPARE(f.services.messages->shown[1].icon, Icon::Exclamation);
+        QCOMPARE(f.services.messages->shown[1].text,
+                 QStringLiteral("The feast writings could not be saved to %1.\n%2")
+                     .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(EFBIG))));
+    }
+
     // One job, so that a file printed to holds every writing; each writing on a sheet of its own, in list order.
     void printsTheWritingsAsOneJobASheetEach() {
         test::WizardFixture f(stoneBook());
@@ -208,18 +239,19 @@ private slots:
             printed << test::printed::ink(sheet);
         QStringList expected;
         for (int copy = 0; copy < 2; ++copy) {
-            for (const QString& writing : writings)
-                expected << test::printed::ink(writing);
+            for (int i = 0; i < writings.size(); ++i)
+                expected << test::printed::ink(writings[i] + QStringLiteral("%1 of 3").arg(i + 1));
         }
         QCOMPARE(printed, expected);
     }
 
-    // The Save As dialog is shared with the page's export: it offers the file chosen last, in its folder.
+    // The Save As dialog is shared with the page's export: it offers the folder chosen last, and the name
+    // chosen last as a text file's, though that was a PDF file.
     void theSaveDialogOffersThePathChosenLast() {
         test::WizardFixture f(stoneBook());
-        const QString exported = f.dir.filePath(QStringLiteral("page3.txt"));
+        const QString exported = f.dir.filePath(QStringLiteral("page3.pdf"));
         f.services.dialogs->saveAnswers.push_back(exported);
-        output::ExportText(*f.main);
+        output::savePageAsPdf(*f.main);
         f.open()->cmbNumber->setCurrentIndex(0);
         f.searchFor(QStringLiteral("stone"));
         f.tickAndOk({0});

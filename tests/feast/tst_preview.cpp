@@ -1,8 +1,39 @@
 #include "WizardFixture.h"
+#include "reader/frmMain.h"
 #include "support/PrintedPages.h"
 #include "support/TestRegistry.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QTimer>
+
+#include <functional>
+
 using namespace velmo;
+
+namespace {
+
+// The size of the real print preview as it comes up after open(), which it closes again.
+QSize previewSizeOf(const std::function<void()>& open) {
+    QSize shown;
+    std::function<void()> look;
+    look = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QPrintPreviewDialog*>(w); d && d->isVisible()) {
+                shown = d->size();
+                d->reject();
+                return;
+            }
+        }
+        QTimer::singleShot(10, qApp, look);
+    };
+    QTimer::singleShot(10, qApp, look);
+    open();
+    return shown;
+}
+
+} // namespace
 
 // The wizard's "Print Pre&view…": the writings on the sheets "&Print" prints.
 class FeastPreviewTest final : public QObject {
@@ -23,8 +54,8 @@ private slots:
         QCOMPARE(f.services.printer->jobs.size(), std::size_t(1));
         const QStringList shown = test::printed::sheetTexts(f.services.dialogs->previews[0]);
         QCOMPARE(shown.size(), 2); // a sheet each
-        QCOMPARE(test::printed::ink(shown[0]), test::printed::ink(f.main->state().FeastText[1]));
-        QCOMPARE(test::printed::ink(shown[1]), test::printed::ink(f.main->state().FeastText[2]));
+        QCOMPARE(test::printed::ink(shown[0]), test::printed::ink(f.main->state().FeastText[1] + "1 of 2"));
+        QCOMPARE(test::printed::ink(shown[1]), test::printed::ink(f.main->state().FeastText[2] + "2 of 2"));
         QCOMPARE(test::printed::sheetTexts(f.services.printer->jobs[0].pdfPath), shown);
 
         f.services.dialogs->printAnswers.push_back(1);
@@ -32,6 +63,24 @@ private slots:
         QCOMPARE(test::printed::sheetTexts(f.services.printer->jobs[1].pdfPath), shown);
         QVERIFY(f.wizard()); // the wizard stays at its Output panel
         QCOMPARE(f.panelInSight(), 4);
+    }
+
+    // The real preview opens at the size File, "Print Preview…" has, most of the reader's window, not
+    // at a part of the small wizard.
+    void opensAtTheSizeOfThePagesPreview() {
+        test::WizardFixture f({test::section(1, 40, "XII", "The stone of the hearth.")});
+        f.main->resize(1000, 760);
+        f.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+        f.open()->cmbNumber->setCurrentIndex(0);
+        f.searchFor(QStringLiteral("stone"));
+        f.tickAndOk({0});
+        platform::services().dialogs = std::move(platform::makeQtServices()->dialogs);
+        const QSize fromTheWizard = previewSizeOf([&f] { f.press(f.wizard()->cmdPreview); });
+        const QSize fromTheMenu =
+            previewSizeOf([&f] { f.main->findChild<QAction*>(QStringLiteral("mnuFilePrintPreview"))->trigger(); });
+        QCOMPARE(fromTheWizard, fromTheMenu);
+        QCOMPARE(fromTheMenu, QSize(850, 646));
     }
 
     void saysSoWhenNoWritingWasChosen() {
