@@ -19,6 +19,8 @@ PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libsqlite3-de
            librsvg2-bin desktop-file-utils appstream groff-base dpkg-dev sqlite3
 # Only for `make screenshot`, which takes the README's picture.
 SCREENSHOT_PACKAGES = xvfb openbox xdotool imagemagick
+# Only for `make bench`: a yardstick of the finds.
+BENCH_PACKAGES = ripgrep
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 SAMPLE = $(BUILD)/sample
 # How many times over the whole KJV the scale benchmark's books hold it.
@@ -56,6 +58,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
+	@$(MAKE) --no-print-directory deps PACKAGES="$(BENCH_PACKAGES)"
 	scripts/run-bench $(BUILD) $(SIZES)
 
 install: build

@@ -9,15 +9,17 @@
 // median of the runs is shown, and the peak memory of the process.
 //
 // Rows:
-//   velmo-book find (six texts)     grep -c -i with the same condition, one verse a line
+//   velmo-book find (seven texts)   grep -c -i and rg -c -i with the same condition, one verse a line
 //   the reader's start to its first painted page, and its memory then
 //                                   a minimal Qt window that reads four rows (bench_minimal_window)
-//   finds and paging in the reader  (milliseconds inside the reader, no yardstick)
-//   velmo-book export               sqlite3 -tabs BOOK 'select * from tblMain'
+//   the reader's steps              (milliseconds inside the reader, each to the page painted)
+//   velmo-book export               sqlite3 -tabs -header -nullvalue '\N' BOOK 'select * from tblMain',
+//                                   which writes the same bytes for these books (checked)
 //   velmo-book import               sqlite3 .import of the same file into a new database
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,11 +49,12 @@ struct Outcome {
     // whole: a child's peak memory takes in what this process held when it started it.
     std::string head;
     int lines = 0;
+    std::uint64_t hash = 0; // of the whole output, when asked for
     bool ok = false;
 };
 
 // Runs argv with extra environment entries, reading its output to the end.
-Outcome run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+Outcome run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}, bool hash = false) {
     Outcome o;
     int fds[2];
     if (pipe(fds) != 0)
@@ -91,8 +94,11 @@ Outcome run(const std::vector<std::string>& argv, const std::vector<std::string>
     }
     char buffer[1 << 16];
     bool painted = false;
+    std::uint64_t fnv = 14695981039346656037ULL;
     for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
         o.lines += int(std::count(buffer, buffer + n, '\n'));
+        for (ssize_t i = 0; hash && i < n; ++i)
+            fnv = (fnv ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ULL;
         if (o.head.size() < 4096)
             o.head.append(buffer, std::min<std::size_t>(std::size_t(n), 4096 - o.head.size()));
         if (!painted) {
@@ -105,6 +111,7 @@ Outcome run(const std::vector<std::string>& argv, const std::vector<std::string>
         }
     }
     close(fds[0]);
+    o.hash = fnv;
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -145,18 +152,26 @@ Figure median(std::vector<Outcome> runs) {
     return f;
 }
 
-// Subject and yardstick in turns, after one run of each that is not counted
-// (it fills the page cache, and lets a book gain what its first open adds).
+// The subject and its yardsticks in turns, after one run of each that is not
+// counted (it fills the page cache, and lets a book gain what its first open adds).
+std::vector<Figure> inTurns(int runs, const std::vector<std::function<Outcome()>>& each) {
+    for (const auto& one : each)
+        one();
+    std::vector<std::vector<Outcome>> outcomes(each.size());
+    for (int i = 0; i < runs; ++i) {
+        for (std::size_t k = 0; k < each.size(); ++k)
+            outcomes[k].push_back(each[k]());
+    }
+    std::vector<Figure> figures;
+    for (auto& o : outcomes)
+        figures.push_back(median(std::move(o)));
+    return figures;
+}
+
 std::pair<Figure, Figure> sideBySide(int runs, const std::function<Outcome()>& subject,
                                      const std::function<Outcome()>& yardstick) {
-    subject();
-    yardstick();
-    std::vector<Outcome> a, b;
-    for (int i = 0; i < runs; ++i) {
-        a.push_back(subject());
-        b.push_back(yardstick());
-    }
-    return {median(a), median(b)};
+    const std::vector<Figure> f = inTurns(runs, {subject, yardstick});
+    return {f[0], f[1]};
 }
 
 const char* verdict(bool met) {
@@ -167,8 +182,13 @@ struct FindCase {
     const char* label;
     std::vector<std::string> velmoArgs; // after "find BOOK"
     std::vector<std::string> grepArgs;  // before the text file
+    std::vector<std::string> rgArgs;    // likewise
     bool plainRun;                      // three letters or more in a row, no wildcard around them
 };
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
 
 } // namespace
 
@@ -184,15 +204,17 @@ int main(int argc, char* argv[]) {
     fs::create_directories(scratch / "config");
 
     const std::vector<FindCase> finds = {
-        {"love", {"love"}, {"-c", "-i", "love"}, true},
-        {"--whole-word love", {"--whole-word", "love"}, {"-c", "-i", " love "}, true},
+        {"love", {"love"}, {"-c", "-i", "love"}, {"-c", "-i", "love"}, true},
+        {"--whole-word love", {"--whole-word", "love"}, {"-c", "-i", " love "}, {"-c", "-i", " love "}, true},
         {"charity --and faith",
          {"charity", "--and", "faith"},
          {"-c", "-i", "-E", "charity.*faith|faith.*charity"},
+         {"-c", "-i", "charity.*faith|faith.*charity"},
          true},
-        {"[!a-z]and", {"[!a-z]and"}, {"-c", "-i", "[^a-z]and"}, true},
-        {"l?ve", {"l?ve"}, {"-c", "-i", "l.ve"}, false},
-        {"#", {"#"}, {"-c", "[0-9]"}, false},
+        {"[!a-z]and", {"[!a-z]and"}, {"-c", "-i", "[^a-z]and"}, {"-c", "-i", "[^a-z]and"}, true},
+        {"zzzq (found nowhere)", {"zzzq"}, {"-c", "-i", "zzzq"}, {"-c", "-i", "zzzq"}, true},
+        {"l?ve", {"l?ve"}, {"-c", "-i", "l.ve"}, {"-c", "-i", "l.ve"}, false},
+        {"#", {"#"}, {"-c", "[0-9]"}, {"-c", "[0-9]"}, false},
     };
 
     for (int d = 2; d < argc; ++d) {
@@ -206,27 +228,36 @@ int main(int argc, char* argv[]) {
         std::printf("\n== %s: %s (%.0f MB of text), medians of %d runs\n", size.c_str(), book.c_str(),
                     double(fs::file_size(txt)) / 1e6, runs);
 
-        std::printf("\n%-28s %10s %10s %7s %9s %9s   %s\n", "velmo-book find", "velmo ms", "grep ms", "ratio",
-                    "velmo MiB", "grep MiB", "rows (velmo / grep), goal");
+        std::printf("\n%-28s %9s %9s %9s %7s %7s %9s   %s\n", "velmo-book find", "velmo ms", "grep ms", "rg ms",
+                    "/ grep", "/ rg", "velmo MiB", "rows (velmo / grep / rg), goal");
         for (const FindCase& c : finds) {
             std::vector<std::string> v{velmoBook, "find", book};
             v.insert(v.end(), c.velmoArgs.begin(), c.velmoArgs.end());
             std::vector<std::string> g{"grep"};
             g.insert(g.end(), c.grepArgs.begin(), c.grepArgs.end());
             g.push_back(txt);
-            const auto [velmo, grep] = sideBySide(
-                runs, [&] { return run(v); }, [&] { return run(g); });
-            const double ratio = velmo.ms / grep.ms;
-            const double limit = c.plainRun ? 1.0 : 2.0;
+            std::vector<std::string> r{"rg"};
+            r.insert(r.end(), c.rgArgs.begin(), c.rgArgs.end());
+            r.push_back(txt);
+            const std::vector<Figure> f =
+                inTurns(runs, {[&] { return run(v); }, [&] { return run(g); }, [&] { return run(r); }});
+            const Figure& velmo = f[0];
+            const Figure& grep = f[1];
+            const Figure& rg = f[2];
+            const double toGrep = velmo.ms / grep.ms;
+            const double toRg = velmo.ms / rg.ms;
+            // Every pattern: at most rg's time and twice grep's; a plain text at x1 at most grep's.
+            const double grepLimit = c.plainRun && size == "x1" ? 1.0 : 2.0;
             std::string memory;
             if (large)
                 memory = std::string(", memory <= 64 MiB ") + verdict(velmo.peakMiB <= 64);
             else if (size == "x1")
-                memory = std::string(", memory <= 2x grep ") + verdict(velmo.peakMiB <= 2 * grep.peakMiB);
-            std::printf("%-28s %10.2f %10.2f %6.2fx %9.1f %9.1f   %d / %s; time <= %.0fx %s%s\n", c.label, velmo.ms,
-                        grep.ms, ratio, velmo.peakMiB, grep.peakMiB, velmo.lines,
-                        grep.head.substr(0, grep.head.find('\n')).c_str(), limit, verdict(ratio <= limit),
-                        memory.c_str());
+                memory = std::string(", memory <= 2x grep (") + std::to_string(int(grep.peakMiB + 0.5)) + " MiB) " +
+                         verdict(velmo.peakMiB <= 2 * grep.peakMiB);
+            std::printf("%-28s %9.2f %9.2f %9.2f %6.2fx %6.2fx %9.1f   %d / %s / %s; <= %.0fx grep %s, <= 1x rg %s%s\n",
+                        c.label, velmo.ms, grep.ms, rg.ms, toGrep, toRg, velmo.peakMiB, velmo.lines,
+                        firstLine(grep.head).c_str(), firstLine(rg.head).empty() ? "0" : firstLine(rg.head).c_str(),
+                        grepLimit, verdict(toGrep <= grepLimit), verdict(toRg <= 1.0), memory.c_str());
         }
 
         const std::vector<std::string> readerEnv = {
@@ -248,36 +279,47 @@ int main(int argc, char* argv[]) {
             std::puts("");
         }
         {
-            const Outcome timed = run({(bin / "bench_reader_start").string(), "--finds"}, readerEnv);
-            const auto figure = [&](const char* name) {
-                const auto at = timed.head.find(std::string(name) + " ");
-                return at == std::string::npos ? -1.0 : std::atof(timed.head.c_str() + at + std::strlen(name) + 1);
+            const Outcome timed = run({(bin / "bench_reader_start").string(), "--steps"}, readerEnv);
+            // Every step of the reader within one frame at x1 and 100 ms at x100.
+            const double limit = size == "x1" ? 16 : large ? 100 : 0;
+            const std::pair<const char*, const char*> steps[] = {
+                {"query", "a query of seven texts"},
+                {"locate", "locate a section label"},
+                {"go-to-page", "go to a page"},
+                {"headers", "headers index"},
+                {"first-find", "first find of a new word"},
+                {"first-wild", "first find of l?ve and others"},
+                {"later-find", "a later find (Last)"},
+                {"find-next", "find next"},
+                {"next-page", "next section"},
+                {"note-save", "note saved on moving on"},
             };
-            const double first = figure("first-find");
-            const double later = figure("later-find");
-            std::printf("%-28s %10.2f ms   (x100: <= 10 ms%s)\n", "  first find of a new word", first,
-                        large ? (first <= 10 ? ", met" : ", NOT met") : "");
-            std::printf("%-28s %10.2f ms   (x1: <= 1 ms%s)\n", "  a later find", later,
-                        size == "x1" ? (later <= 1 ? ", met" : ", NOT met") : "");
-            std::printf("%-28s %10.2f ms   (about 5 ms at any size)\n", "  next section, page drawn",
-                        figure("next-page"));
+            std::printf("\n%-34s %10s   %s\n", "reader steps, to the page painted", "ms", "goal");
+            for (const auto& [name, caption] : steps) {
+                const auto at = timed.head.find(std::string("\n") + name + " ");
+                const double ms =
+                    at == std::string::npos ? -1.0 : std::atof(timed.head.c_str() + at + std::strlen(name) + 2);
+                if (limit > 0)
+                    std::printf("  %-32s %10.2f   <= %.0f ms %s\n", caption, ms, limit,
+                                verdict(ms >= 0 && ms <= limit));
+                else
+                    std::printf("  %-32s %10.2f\n", caption, ms);
+            }
         }
 
         std::printf("\n%-28s %10s %10s %7s %9s %9s\n", "export and import", "velmo ms", "sqlite3 ms", "ratio",
                     "velmo MiB", "sqlite3 MiB");
         {
+            const std::vector<std::string> exportArgs{velmoBook, "export", book};
+            const std::vector<std::string> sqliteArgs{
+                "sqlite3", "-tabs", "-header", "-nullvalue", "\\N", book, "select * from tblMain"};
+            const bool same = run(exportArgs, {}, true).hash == run(sqliteArgs, {}, true).hash;
             const auto [velmo, sqlite] = sideBySide(
-                runs,
-                [&] {
-                    return run({velmoBook, "export", book});
-                },
-                [&] {
-                    return run({"sqlite3", "-tabs", book, "select * from tblMain"});
-                });
+                runs, [&] { return run(exportArgs); }, [&] { return run(sqliteArgs); });
             const double ratio = velmo.ms / sqlite.ms;
-            std::printf("%-28s %10.2f %10.2f %6.2fx %9.1f %9.1f   %s%s\n", "export", velmo.ms, sqlite.ms, ratio,
-                        velmo.peakMiB, sqlite.peakMiB, size == "x10" ? "time <= 1.2x " : "",
-                        size == "x10" ? verdict(ratio <= 1.2) : "");
+            std::printf("%-28s %10.2f %10.2f %6.2fx %9.1f %9.1f   %s; time <= 1x %s\n", "export", velmo.ms, sqlite.ms,
+                        ratio, velmo.peakMiB, sqlite.peakMiB, same ? "the same bytes" : "NOT the same bytes",
+                        verdict(ratio <= 1.0));
         }
         {
             const std::string dest = (scratch / "import.mdb").string();

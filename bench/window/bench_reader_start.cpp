@@ -1,24 +1,43 @@
-// bench_reader_start [--finds]: the reader started as the program starts it, on
+// bench_reader_start [--steps]: the reader started as the program starts it, on
 // the book that the usual search finds (the benchmark points XDG_DATA_HOME at it),
 // ended once its first page has been painted (see FirstPaint.h).
 //
-// With --finds it goes on, in the same window, to time the find bar and paging
-// and prints one line per figure ("NAME MILLISECONDS") before it ends:
-//   first-find   find bar First of words not looked for before (median)
-//   later-find   find bar Last of a word just looked for (median)
-//   next-page    the next-section button, page drawn (median)
+// With --steps it goes on, in the same window, to time the reader's steps, each
+// from the click to the page painted again, and prints one line per step ("NAME
+// MILLISECONDS", the median of its runs) before it ends:
+//   query        a query of seven texts, OK to its first page
+//   locate       a section label chosen in the go-to list ("Part Two")
+//   go-to-page   "&Go!" in the page window, a page in the middle of the book
+//   headers      the headers index from the first section, to the list shown
+//   first-find   find bar First of words not looked for before
+//   first-wild   find bar First of wildcard patterns without a plain run of three
+//   later-find   find bar Last of a word just looked for
+//   find-next    find bar Next of a word, from its first match on
+//   next-page    the next-section button
+//   note-save    a typed note written as the reader moves to the next section
+// The note written is put back as it was before the program ends.
 
 #include "FirstPaint.h"
 #include "app/Startup.h"
+#include "data/BookCursor.h"
 #include "data/BookLock.h"
+#include "navigation/NavigationActions.h"
+#include "navigation/frmGoto.h"
 #include "platform/Services.h"
 #include "reader/frmMain.h"
+#include "search/FindBar.h"
+#include "search/GoToBar.h"
 #include "search/SearchActions.h"
+#include "search/frmHeaders.h"
+#include "search/frmQuery.h"
 #include "session/State.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -44,31 +63,135 @@ double median(std::vector<double> ms) {
     return ms.empty() ? 0 : ms[ms.size() / 2];
 }
 
-template <class Step> double timed(Step step) {
+// A step timed to the page painted: what it left to the event loop runs, and
+// the page is painted before the clock stops.
+template <class Step> double timed(reader::frmMain& main, Step step) {
     QElapsedTimer t;
     t.start();
     step();
+    QCoreApplication::processEvents();
+    main.txtMain->viewport()->repaint();
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+template <class Window> Window* openWindow(reader::frmMain& main) {
+    for (Window* w : main.findChildren<Window*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isLoaded())
+            return w;
+    }
+    return nullptr;
+}
+
+void print(const char* name, const std::vector<double>& ms) {
+    std::printf("%s %.3f\n", name, median(ms));
+}
+
+void timeQueries(reader::frmMain& main) {
+    // love AND God OR fire AND light OR water AND earth OR a seventh text that
+    // changes from run to run, so that each query is worked out anew.
+    const QStringList texts{QStringLiteral("love"),  QStringLiteral("God"),   QStringLiteral("fire"),
+                            QStringLiteral("light"), QStringLiteral("water"), QStringLiteral("earth")};
+    const QStringList seventh = QStringLiteral("kings houses lands peoples days sons hands").split(u' ');
+    std::vector<double> ms;
+    for (const QString& last : seventh) {
+        search::cmdQuery_Click(main, 0);
+        search::frmQuery* dialog = openWindow<search::frmQuery>(main);
+        if (!dialog)
+            return;
+        for (int row = 0; row < 6; ++row)
+            dialog->txtQuery[row]->setText(texts[row]);
+        dialog->txtQuery[6]->setText(last);
+        for (int k = 0; k < 6; ++k)
+            dialog->cboAndOr[k]->setCurrentIndex(k % 2);
+        ms.push_back(timed(main, [&] { dialog->cmdQuery[0]->click(); }));
+        search::cmdQuery_Click(main, 1); // UnQuery
+        QCoreApplication::processEvents();
+    }
+    print("query", ms);
+}
+
+void timeGoing(reader::frmMain& main) {
+    std::vector<double> locate;
+    std::vector<double> page;
+    std::vector<double> headers;
+    for (int run = 0; run < 7; ++run) {
+        main.datMain->moveFirst();
+        locate.push_back(timed(main, [&] { search::cmbGoto_Click(main, QStringLiteral("Part Two")); }));
+        navigation::showGotoPage(main);
+        if (auto* dialog = main.findChild<navigation::frmGoto*>()) {
+            dialog->cmbPage->setCurrentIndex(dialog->cmbPage->count() / 2);
+            page.push_back(timed(main, [&] { dialog->cmdGoto[0]->click(); }));
+            if (dialog->isVisible())
+                dialog->close();
+        }
+        main.datMain->moveFirst();
+        headers.push_back(timed(main, [&] { main.famGoTo->cmdGoTo->click(); }));
+        if (auto* index = openWindow<search::frmHeaders>(main))
+            index->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    print("locate", locate);
+    print("go-to-page", page);
+    print("headers", headers);
 }
 
 void timeFinds(reader::frmMain& main) {
     const QStringList words = QStringLiteral("firmament locust charity vineyard trumpet shepherd wilderness "
                                              "covenant harvest chariot")
                                   .split(u' ');
+    const QStringList wild = QStringLiteral("l?ve g?d [!a-z]an ?ea [xz]? so#").split(u' ');
     main.famTextToLookFor->optFind[1]->setChecked(true);
     std::vector<double> first;
     std::vector<double> later;
     for (const QString& word : words) {
         main.datMain->moveFirst();
         main.famTextToLookFor->txtFind->setText(word);
-        first.push_back(timed([&] { main.famTextToLookFor->cmdFind_Click(2); }));
-        later.push_back(timed([&] { main.famTextToLookFor->cmdFind_Click(3); }));
+        first.push_back(timed(main, [&] { main.famTextToLookFor->cmdFind_Click(2); }));
+        later.push_back(timed(main, [&] { main.famTextToLookFor->cmdFind_Click(3); }));
     }
+    std::vector<double> firstWild;
+    for (const QString& pattern : wild) {
+        main.datMain->moveFirst();
+        main.famTextToLookFor->txtFind->setText(pattern);
+        firstWild.push_back(timed(main, [&] { main.famTextToLookFor->cmdFind_Click(2); }));
+    }
+    std::vector<double> next;
+    main.famTextToLookFor->txtFind->setText(QStringLiteral("love"));
+    main.famTextToLookFor->cmdFind_Click(2);
+    for (int i = 0; i < 41; ++i)
+        next.push_back(timed(main, [&] { main.famTextToLookFor->cmdFind_Click(0); }));
+    print("first-find", first);
+    print("first-wild", firstWild);
+    print("later-find", later);
+    print("find-next", next);
+}
+
+void timePaging(reader::frmMain& main) {
     std::vector<double> paging;
     main.datMain->moveFirst();
     for (int i = 0; i < 41; ++i)
-        paging.push_back(timed([&] { main.datMainButtons[2]->click(); }));
-    std::printf("first-find %.3f\nlater-find %.3f\nnext-page %.3f\n", median(first), median(later), median(paging));
+        paging.push_back(timed(main, [&] { main.datMainButtons[2]->click(); }));
+    print("next-page", paging);
+
+    // A note typed in the panel, written as the reader moves on; then put back.
+    std::vector<double> save;
+    for (int i = 0; i < 7; ++i) {
+        main.datMain->moveFirst();
+        const QString before = main.txtNote->toPlainText();
+        main.txtNote->setPlainText(before + QStringLiteral(" (a note of the benchmark)"));
+        save.push_back(timed(main, [&] { main.datMainButtons[2]->click(); }));
+        main.datMain->moveFirst();
+        main.txtNote->setPlainText(before);
+        main.datMainButtons[2]->click();
+    }
+    print("note-save", save);
+}
+
+void timeSteps(reader::frmMain& main) {
+    timeQueries(main);
+    timeGoing(main);
+    timeFinds(main);
+    timePaging(main);
     std::fflush(stdout);
 }
 
@@ -86,17 +209,17 @@ void releaseTheBook(reader::frmMain& main) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    const bool finds = argc > 1 && QByteArray(argv[1]) == "--finds";
+    const bool steps = argc > 1 && QByteArray(argv[1]) == "--steps";
     auto services = platform::makeQtServices();
-    if (finds)
+    if (steps)
         services->messages = std::make_unique<QuietMessages>();
     platform::install(std::move(services));
     // Before the window, which outlives neither.
     session::State state;
     std::unique_ptr<reader::frmMain> main;
     bench::FirstPaint painted([&] {
-        if (finds && main)
-            timeFinds(*main);
+        if (steps && main)
+            timeSteps(*main);
         // The book is let go of as the program lets go of it at its end, so that the
         // next start finds it free (not a stale lock to take over) as a reader's does.
         if (main)
