@@ -216,6 +216,24 @@ std::optional<FindIndex::Key> FindIndex::find(const Criterion& criterion, std::o
             return found;
         // A read of the index that fails is answered from the column instead.
     }
+    const QString name = criterion.toString();
+    const bool remembered =
+        std::any_of(m_recent.begin(), m_recent.end(), [&](const auto& answer) { return answer.first == name; });
+    if (direction == Direction::Forward && !remembered) {
+        // Forward, the column is read from where the find starts to its first match only.
+        if (from && *from == std::numeric_limits<Key>::max())
+            return std::nullopt;
+        std::optional<Key> found;
+        std::string folded;
+        m_book.scan(fieldsOf(criterion), from ? std::optional<Key>(*from + 1) : std::nullopt,
+                    [&](Key key, const StoredRow& row) {
+                        if ((within && !within(key)) || !confirms(criterion, row, folded))
+                            return true;
+                        found = key;
+                        return false;
+                    });
+        return found;
+    }
     const auto keys = scanned(criterion);
     if (direction == Direction::Forward) {
         auto at = from ? std::upper_bound(keys->begin(), keys->end(), *from) : keys->begin();
