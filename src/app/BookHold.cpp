@@ -13,8 +13,12 @@ std::unique_ptr<data::BookLock> holdTheBook() {
     // book opens read-only, and no copy can write over another's notes).
     if (path.isEmpty() || lock->take() != data::BookLock::Outcome::HeldElsewhere)
         return lock;
+    const QString holder = lock->holder();
     const QString text =
-        lock->holder() == QLatin1String("velmo-book")
+        holder == QLatin1String("velmo-book merge-notes")
+            ? QStringLiteral("The book %1 is having notes merged into it by velmo-book merge-notes just now. Start "
+                             "the program again when that has finished.")
+        : holder.startsWith(QLatin1String("velmo-book"))
             ? QStringLiteral("The book %1 is being replaced by velmo-book just now. Start the program again when "
                              "that has finished.")
             : QStringLiteral("The book %1 is already open in another window of this program. A book is open in "

@@ -4,15 +4,21 @@
 #include "data/JetBook.h"
 #include "data/ShownPath.h"
 #include "data/Sqlite.h"
+#include "data/TemporaryFiles.h"
 #include "data/TextIndex.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryFile>
+#include <QUtf8StringView>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include <sqlite3.h>
@@ -41,15 +47,33 @@ QString writeFailure(const QString& path, const sqlite::Database& db) {
     case SQLITE_FULL:
         return QStringLiteral("the disk is full");
     case SQLITE_IOERR:
+        // A file that may grow no further (a quota, a size limit) is a disk full for the reader.
+        if (const int error = db.lastSystemError(); error == ENOSPC || error == EFBIG || error == EDQUOT)
+            return QStringLiteral("the disk is full");
         return QStringLiteral("the disk could not be written (%1)").arg(db.lastError());
     default:
         return db.lastError();
     }
 }
 
+QString endlessTable(const QString& path) {
+    return QStringLiteral("The book %1 cannot be read: its table tblMain does not end (a view that calls itself?)")
+        .arg(shownPath(path));
+}
+
+// A view over views is expanded anew at each level each time a statement names
+// it, which takes minutes for some thousands; a book has no need of so many.
+constexpr int kMostViews = 100;
+
+// A tblMain that is a view is copied into a temporary table; a view without end
+// would fill the temporary disk. The copy may be larger than the file only so far.
+constexpr qint64 kLeastCopyBytes = 64 * 1024 * 1024;
+
 // Why the book could not be read, in the reader's words where SQLite's would puzzle.
 // whyReadOnly says why the book was opened for reading only, if it was.
 QString readFailure(const QString& path, const sqlite::Database& db, const QString& whyReadOnly = {}) {
+    if (db.timedOut())
+        return endlessTable(path);
     // A writer ended in the middle of a write and left its journal; only a connection
     // that may write can undo that write.
     if (db.lastExtendedErrorCode() == SQLITE_READONLY_ROLLBACK)
@@ -129,7 +153,7 @@ std::optional<QString> StoredRow::text(Field field) const {
     if (isNull(field))
         return std::nullopt;
     const std::string_view bytes = utf8(field);
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return sqlite::textOf(bytes);
 }
 
 Section StoredRow::section() const {
@@ -151,6 +175,10 @@ struct Book::Impl {
     std::unique_ptr<FindIndex> index;
     mutable std::optional<qint64> size;
     mutable std::optional<std::optional<std::pair<qint64, qint64>>> pages;
+    // The bytes of notes read that are not UTF-8 text, by key: the note written over
+    // such a one is compared with the bytes the reader was shown, not with the text
+    // they were shown as.
+    mutable std::map<Key, QByteArray> undecodedNotes;
     // Statements asked again and again, prepared once.
     mutable std::unique_ptr<sqlite::Statement> readRow, next, previous, firstRow, lastRow;
 
@@ -159,6 +187,23 @@ struct Book::Impl {
             slot = std::make_unique<sqlite::Statement>(db, sql(text));
         slot->reset();
         return *slot;
+    }
+    // Binds the note the reader was shown at index of a statement comparing it with
+    // the file's note.
+    bool bindShown(sqlite::Statement& s, int index, Key key, const std::optional<QString>& shown) const {
+        if (const auto undecoded = undecodedNotes.find(key); shown && undecoded != undecodedNotes.end()) {
+            const std::string_view bytes(undecoded->second.constData(), std::size_t(undecoded->second.size()));
+            if (sqlite::textOf(bytes) == *shown)
+                return s.bindText(index, bytes);
+        }
+        return s.bind(index, shown);
+    }
+    // A write the disk cut short (a full disk) can leave the book grown and its
+    // journal for the next reader to play back; this connection's next read plays it
+    // back, and is made at once.
+    void settleAfterFailedWrite() const {
+        if (sqlite3_get_autocommit(db.handle()))
+            sqlite::Statement(db, "SELECT count(*) FROM sqlite_master").step();
     }
     // Each read is reset at once: a statement left on a row would hold the file
     // open for reading, and keep other programs from writing it.
@@ -203,6 +248,10 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path, const Options& opt
         }
     }
 
+    // What a killed import or conversion left beside the book goes now.
+    temporaries::removeAbandoned(info.absolutePath(),
+                                 {info.fileName(), QString::fromLatin1(temporaries::kConversionStem)});
+
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     const QFileInfo folder(info.absolutePath());
@@ -223,6 +272,13 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path, const Options& opt
         return R::failure(readFailure(path, db, impl->readOnlyReason));
     const auto failure = [&] { return R::failure(readFailure(path, db, impl->readOnlyReason)); };
 
+    {
+        sqlite::Statement views(db, "SELECT count(*) FROM sqlite_master WHERE type = 'view'");
+        if (views.step() != SQLITE_ROW)
+            return failure();
+        if (views.integer(0) > kMostViews)
+            return R::failure(endlessTable(path));
+    }
     sqlite::Statement columns(db, "PRAGMA table_info(tblMain)");
     if (!columns.isValid())
         return failure();
@@ -275,8 +331,12 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path, const Options& opt
     if (!keyed) {
         // A table without rowids (a view, say) is read as it comes, into a table of
         // this connection's own; its notes cannot be written.
-        if (!db.exec("CREATE TEMP TABLE velmoRows AS SELECT ID, page, roman, body, note FROM tblMain"))
+        const qint64 mostPages = std::max(kLeastCopyBytes, 2 * info.size()) / 4096;
+        if (!db.exec("PRAGMA temp.page_size = 4096") ||
+            !db.exec(sql(QStringLiteral("PRAGMA temp.max_page_count = %1").arg(mostPages))))
             return failure();
+        if (!db.exec("CREATE TEMP TABLE velmoRows AS SELECT ID, page, roman, body, note FROM tblMain"))
+            return db.lastErrorCode() == SQLITE_FULL ? R::failure(endlessTable(path)) : failure();
         impl->source = QStringLiteral("temp.velmoRows");
         impl->key = QStringLiteral("rowid");
         if (impl->readOnlyReason.isEmpty())
@@ -327,7 +387,8 @@ Book::Writer::Writer(QString path) : m_impl(std::make_unique<Impl>()) {
         w.error = QStringLiteral("%1 is a folder.").arg(shownPath(w.path));
         return;
     }
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral("-XXXXXX"));
+    temporaries::removeAbandoned(info.absolutePath(), {info.fileName()});
+    QTemporaryFile temp(temporaries::pattern(info.absolutePath(), info.fileName()));
     if (!temp.open()) {
         w.fail(temp.errorString());
         return;
@@ -339,11 +400,12 @@ Book::Writer::Writer(QString path) : m_impl(std::make_unique<Impl>()) {
         w.fail(w.db.lastError());
         return;
     }
-    // The file is new and only renamed into place once complete, so it needs no journal.
-    if (!w.db.exec("PRAGMA journal_mode=OFF") ||
+    // The file is new and only renamed into place once complete, so its journal
+    // need not outlive the program.
+    if (!w.db.exec("PRAGMA journal_mode=MEMORY") ||
         !w.db.exec("CREATE TABLE tblMain (ID INTEGER, page INTEGER, roman TEXT, body TEXT, note TEXT)") ||
         !w.db.exec("BEGIN")) {
-        w.fail(w.db.lastError());
+        w.fail(writeFailure(w.tempPath, w.db));
         return;
     }
     w.insert = std::make_unique<sqlite::Statement>(
@@ -368,7 +430,7 @@ Status Book::Writer::add(const Section& row) {
     const bool bound = insert.bind(1, row.id) && insert.bind(2, row.page) && insert.bind(3, row.roman) &&
                        insert.bind(4, row.body) && insert.bind(5, row.note);
     if (!bound || insert.step() != SQLITE_DONE || !insert.reset())
-        return w.fail(w.db.lastError());
+        return w.fail(writeFailure(w.tempPath, w.db));
     return {};
 }
 
@@ -378,7 +440,7 @@ Status Book::Writer::finish() {
         return Status::failure(w.error);
     w.insert.reset();
     if (!w.db.exec("COMMIT"))
-        return w.fail(w.db.lastError());
+        return w.fail(writeFailure(w.tempPath, w.db));
     w.db.close();
     QFile::setPermissions(w.tempPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                           QFileDevice::ReadOther);
@@ -488,8 +550,14 @@ std::optional<Section> Book::read(Key key) const {
         b.readRow, QStringLiteral("SELECT ID, page, roman, body, note FROM %2 WHERE %1 = ?1").arg(b.key, b.source));
     static const std::array<int, 5> columns{0, 1, 2, 3, 4};
     std::optional<Section> row;
-    if (s.bind(1, key) && s.step() == SQLITE_ROW)
+    if (s.bind(1, key) && s.step() == SQLITE_ROW) {
         row = StoredRow(s, columns).section();
+        const std::string_view note = s.utf8(4);
+        if (!s.isNull(4) && !QUtf8StringView(note.data(), qsizetype(note.size())).isValidUtf8())
+            b.undecodedNotes[key] = QByteArray(note.data(), qsizetype(note.size()));
+        else if (!b.undecodedNotes.empty())
+            b.undecodedNotes.erase(key);
+    }
     s.reset();
     return row;
 }
@@ -537,7 +605,7 @@ namespace {
 
 // The note is written only over the note the reader was shown: another program (a
 // second reader, say) may have written its own since. The file's note is compared
-// as text, the form in which it was read.
+// as text, the form in which it was read, byte for byte.
 constexpr const char* kUpdateNote = "UPDATE tblMain SET note = ?1 WHERE %1 = ?2 AND CAST(note AS TEXT) IS ?3";
 
 } // namespace
@@ -555,10 +623,15 @@ Result<NoteWrite> Book::writeNote(Key key, const std::optional<QString>& note, c
         b.db.exec("ROLLBACK");
         return fail(reason);
     };
+    bool failed = true;
+    const auto settle = qScopeGuard([&] {
+        if (failed)
+            b.settleAfterFailedWrite();
+    });
     // The note and its entry in the find index go to the file together, or neither.
     // The index only narrows finds: should it not take the entry (its tables
-    // damaged, say), the note is written again, the index marked stale by the
-    // trigger, to be built again and not used until then.
+    // damaged, say), the note is written again and the index marked stale, to be
+    // built again and not used until then.
     for (bool withIndex = true;; withIndex = false) {
         if (!b.db.exec("BEGIN IMMEDIATE"))
             return fail(writeFailure(b.path, b.db));
@@ -566,23 +639,26 @@ Result<NoteWrite> Book::writeNote(Key key, const std::optional<QString>& note, c
         if (!keepIndex)
             return rollBack(writeFailure(b.path, b.db));
         sqlite::Statement update(b.db, sql(QString::fromLatin1(kUpdateNote).arg(b.key)));
-        if (!update.isValid() || !update.bind(1, note) || !update.bind(2, key) || !update.bind(3, shown) ||
+        if (!update.isValid() || !update.bind(1, note) || !update.bind(2, key) || !b.bindShown(update, 3, key, shown) ||
             update.step() != SQLITE_DONE)
             return rollBack(writeFailure(b.path, b.db));
         if (b.db.changes() != 1) {
             b.db.exec("ROLLBACK");
             if (!contains(key))
                 return fail(QStringLiteral("the section is no longer in the file"));
+            failed = false;
             return NoteWrite::ChangedElsewhere;
         }
         update.reset();
+        b.undecodedNotes.erase(key);
         if (*keepIndex &&
             (!textindex::noteWritten(b.db, b.key, key) || !textindex::noteWritesEnd(b.db) || !b.db.exec("COMMIT"))) {
             b.db.exec("ROLLBACK");
             continue;
         }
-        if (!*keepIndex && !b.db.exec("COMMIT"))
+        if (!*keepIndex && ((!withIndex && !textindex::markStale(b.db)) || !b.db.exec("COMMIT")))
             return rollBack(writeFailure(b.path, b.db));
+        failed = false;
         b.index->noteChanged();
         return NoteWrite::Written;
     }
@@ -600,6 +676,11 @@ Status Book::writeNotes(const std::vector<NoteChange>& notes) {
         b.db.exec("ROLLBACK");
         return fail(reason);
     };
+    bool failed = true;
+    const auto settle = qScopeGuard([&] {
+        if (failed)
+            b.settleAfterFailedWrite();
+    });
     // As in writeNote: where the find index does not take the entries, the notes
     // are written again and the index is marked stale.
     for (const bool withIndex : {true, false}) {
@@ -614,8 +695,8 @@ Status Book::writeNotes(const std::vector<NoteChange>& notes) {
             if (!update.isValid())
                 return rollBack(writeFailure(b.path, b.db));
             for (const NoteChange& change : notes) {
-                const bool bound =
-                    update.bind(1, change.note) && update.bind(2, change.key) && update.bind(3, change.shown);
+                const bool bound = update.bind(1, change.note) && update.bind(2, change.key) &&
+                                   b.bindShown(update, 3, change.key, change.shown);
                 if (!bound || update.step() != SQLITE_DONE)
                     return rollBack(writeFailure(b.path, b.db));
                 if (b.db.changes() != 1)
@@ -633,10 +714,11 @@ Status Book::writeNotes(const std::vector<NoteChange>& notes) {
             b.db.exec("ROLLBACK");
             continue;
         }
-        if (!*keepIndex && !b.db.exec("COMMIT"))
+        if (!*keepIndex && ((!withIndex && !textindex::markStale(b.db)) || !b.db.exec("COMMIT")))
             return rollBack(writeFailure(b.path, b.db));
         break;
     }
+    failed = false;
     b.index->noteChanged();
     return {};
 }

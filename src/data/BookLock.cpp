@@ -1,7 +1,9 @@
 #include "data/BookLock.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 namespace velmo::data {
 
@@ -40,7 +42,19 @@ QString BookLock::holder() const {
     qint64 pid = 0;
     QString host;
     QString program;
-    return m_file.getLockInfo(&pid, &host, &program) ? program : QString();
+    if (!m_file.getLockInfo(&pid, &host, &program))
+        return {};
+    // Qt checks a live holder by its program's name, so velmo-book cannot name its
+    // command there; a holder on this computer tells it in its command line.
+    if (program == QLatin1String("velmo-book") && host == QSysInfo::machineHostName()) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (commandLine.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> args = commandLine.readAll().split('\0');
+            if (args.size() > 1 && !args[1].isEmpty() && !args[1].startsWith('-'))
+                return program + u' ' + QString::fromLocal8Bit(args[1]);
+        }
+    }
+    return program;
 }
 
 QString BookLock::lockPath(const QString& bookPath) {

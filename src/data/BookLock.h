@@ -22,7 +22,8 @@ public:
 
     explicit BookLock(const QString& bookPath, QObject* parent = nullptr);
     Outcome take();
-    // The name of the program holding the lock ("velmo", "velmo-book"), if any.
+    // The name of the program holding the lock ("velmo", "velmo-book"), if any,
+    // with the command velmo-book runs where it can be told ("velmo-book merge-notes").
     QString holder() const;
 
     static QString lockPath(const QString& bookPath);

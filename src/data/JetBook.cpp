@@ -1,6 +1,7 @@
 #include "data/JetBook.h"
 
 #include "data/ShownPath.h"
+#include "data/Sqlite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -422,7 +423,7 @@ QString JetReader::utf8(const char* raw, std::size_t length) {
     const int written = mdb_unicode2ascii(m_mdb, raw, length, m_converted.data(), m_converted.size());
     if (written <= 0)
         return QStringLiteral("");
-    return QString::fromUtf8(m_converted.data(), qMin<qsizetype>(written, qsizetype(m_converted.size())));
+    return sqlite::textOf(std::string_view(m_converted.data(), std::min(std::size_t(written), m_converted.size())));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "data/Book.h"
 #include "data/JetBook.h"
 #include "data/ShownPath.h"
+#include "data/TemporaryFiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -128,7 +129,9 @@ Result<QString> convertJetBook(const QString& path, const ConversionProgress& pr
     const QString folder = info.absolutePath();
     TemporaryFile temporary;
     {
-        QTemporaryFile reserved(folder + QStringLiteral("/.velmo-conversion-XXXXXX"));
+        const QString stem = QString::fromLatin1(temporaries::kConversionStem);
+        temporaries::removeAbandoned(folder, {stem});
+        QTemporaryFile reserved(temporaries::pattern(folder, stem));
         if (!reserved.open())
             return fail(QStringLiteral("nothing can be written in its folder %1 (%2)")
                             .arg(shownPath(folder), reserved.errorString()));

@@ -3,6 +3,8 @@
 #include "data/Book.h"
 
 #include <QHash>
+#include <QSet>
+#include <QUtf8StringView>
 
 #include <algorithm>
 #include <utility>
@@ -25,10 +27,16 @@ Result<NoteMergeReport> mergeNotes(Book& book, const std::vector<FiledNote>& not
     // The book's sections without their bodies, read once, by key; and by ID.
     std::vector<std::pair<Book::Key, Section>> sections;
     QHash<qint64, QList<int>> sectionsById;
+    // A note stored as bytes that are no UTF-8 text reads as another text, and can
+    // neither be compared with a file's note nor be written over as read.
+    QSet<int> unreadable;
     const Status read =
         book.scan({Field::Page, Field::Roman, Field::Note}, std::nullopt, [&](Book::Key key, const StoredRow& row) {
             if (const auto id = row.number(Field::ID))
                 sectionsById[*id].append(int(sections.size()));
+            const std::string_view note = row.utf8(Field::Note);
+            if (!QUtf8StringView(note.data(), qsizetype(note.size())).isValidUtf8())
+                unreadable.insert(int(sections.size()));
             sections.emplace_back(key, row.section());
             return true;
         });
@@ -52,7 +60,9 @@ Result<NoteMergeReport> mergeNotes(Book& book, const std::vector<FiledNote>& not
         } else {
             const auto& [key, section] = sections[std::size_t(found.front())];
             merged.heading = noteHeading(section);
-            if (section.note == filed.section.note)
+            if (unreadable.contains(found.front()))
+                merged.outcome = NoteOutcome::Unreadable;
+            else if (section.note == filed.section.note)
                 merged.outcome = NoteOutcome::AlreadyThere;
             else if (holdsNote(section.note))
                 merged.outcome = replace ? NoteOutcome::Replaced : NoteOutcome::Kept;

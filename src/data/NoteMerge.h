@@ -21,6 +21,7 @@ enum class NoteOutcome {
     UnknownId,    // no section of the book has the ID
     NoId,         // the note carries no ID
     SharedId,     // more than one section of the book has the ID
+    Unreadable,   // the section's note is stored as bytes that are no UTF-8 text, and stays
 };
 
 struct MergedNote {
@@ -41,7 +42,7 @@ struct NoteMergeReport {
 // Writes each note of the file into the section of the book with the same ID,
 // all in one transaction. A section that holds another note keeps it unless
 // replace is true; a line whose note is empty carries nothing and is passed
-// over. When the write fails, the book is left as it was.
+// over, and so is a note for a section whose own note is not text. When the write fails, the book is left as it was.
 Result<NoteMergeReport> mergeNotes(Book& book, const std::vector<FiledNote>& notes, bool replace);
 
 } // namespace velmo::data

@@ -1,8 +1,23 @@
 #include "data/Sqlite.h"
 
+#include <thread>
+
 #include <sqlite3.h>
 
 namespace velmo::data::sqlite {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Velmo's own SQL is short and shallow; a schema of a book's own is not allowed
+// more, and may attach nothing.
+constexpr int kMostSqlBytes = 1000000;
+constexpr int kDeepestExpression = 250;
+// Virtual machine steps between looks at the clock.
+constexpr int kStepsBetweenLooks = 10000;
+
+} // namespace
 
 Database::~Database() {
     close();
@@ -21,9 +36,51 @@ bool Database::open(const QString& path, int flags) {
     m_db = db;
     m_openError.clear();
     sqlite3_extended_result_codes(m_db, 1);
-    // Another program holding the file for a moment should not fail a note.
-    sqlite3_busy_timeout(m_db, 1000);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_limit(m_db, SQLITE_LIMIT_SQL_LENGTH, kMostSqlBytes);
+    sqlite3_limit(m_db, SQLITE_LIMIT_EXPR_DEPTH, kDeepestExpression);
+    sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_busy_handler(m_db, &Database::onBusy, this);
+    sqlite3_progress_handler(m_db, kStepsBetweenLooks, &Database::onProgress, this);
+    // A damaged page is told as damage rather than read past its end.
+    if (!exec("PRAGMA trusted_schema = OFF") || !exec("PRAGMA cell_size_check = ON")) {
+        m_openError = lastError();
+        close();
+        return false;
+    }
     return true;
+}
+
+void Database::stepBegins() {
+    m_stepStarted = Clock::now();
+    m_timedOut = false;
+}
+
+int Database::onProgress(void* database) {
+    auto* self = static_cast<Database*>(database);
+    if (Clock::now() - self->m_stepStarted < kStatementTimeLimit)
+        return 0;
+    self->m_timedOut = true;
+    return 1;
+}
+
+int Database::onBusy(void* database, int count) {
+    auto* self = static_cast<Database*>(database);
+    const auto now = Clock::now();
+    if (count == 0)
+        self->m_busySince = now;
+    if (now - self->m_busySince >= self->m_busyTimeout)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(count < 10 ? 1 + count : 20));
+    // The wait is the other program's time, not the statement's.
+    self->m_stepStarted += Clock::now() - now;
+    return 1;
+}
+
+bool Database::timedOut() const {
+    return m_timedOut && lastErrorCode() == SQLITE_INTERRUPT;
 }
 
 void Database::close() {
@@ -55,11 +112,22 @@ int Database::lastExtendedErrorCode() const {
     return m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN;
 }
 
+int Database::lastSystemError() const {
+    return m_db ? sqlite3_system_errno(m_db) : 0;
+}
+
 int Database::changes() const {
     return m_db ? sqlite3_changes(m_db) : 0;
 }
 
-Statement::Statement(Database& db, std::string_view sql) {
+QString textOf(std::string_view utf8) {
+    QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    if (utf8.starts_with("\xEF\xBB\xBF"))
+        text.prepend(QChar(0xFEFF));
+    return text;
+}
+
+Statement::Statement(Database& db, std::string_view sql) : m_db(&db) {
     if (db.handle() && sqlite3_prepare_v2(db.handle(), sql.data(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
@@ -93,7 +161,10 @@ bool Statement::bindText(int index, std::string_view utf8) {
 }
 
 int Statement::step() {
-    return m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE;
+    if (!m_stmt)
+        return SQLITE_MISUSE;
+    m_db->stepBegins();
+    return sqlite3_step(m_stmt);
 }
 
 bool Statement::reset() {
@@ -130,7 +201,7 @@ double Statement::real(int column) const {
 QString Statement::text(int column) const {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     const int size = sqlite3_column_bytes(m_stmt, column);
-    return bytes ? QString::fromUtf8(bytes, size) : QString();
+    return bytes ? textOf(std::string_view(bytes, std::size_t(size))) : QString();
 }
 
 std::string_view Statement::utf8(int column) const {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <optional>
 #include <string_view>
 
@@ -12,8 +13,19 @@ struct sqlite3_stmt;
 // type. Values only ever reach SQL as bound parameters.
 namespace velmo::data::sqlite {
 
+// A book file may come from anyone, so every connection is opened as for a file
+// that is not trusted: no trigger of the file's own runs, the schema cannot call
+// functions with side effects, SQL that would damage the file is refused, SQL,
+// expressions and attached files are kept small, and a statement that does not
+// end (a view that calls itself) is ended after kStatementTimeLimit with
+// SQLITE_INTERRUPT. The find index keeps itself current through Velmo's own
+// writes; its triggers are there for other programs.
 class Database final {
 public:
+    // How long one step of a statement may run; the time spent waiting for another
+    // program that held the book does not count.
+    static constexpr std::chrono::milliseconds kStatementTimeLimit{4000};
+
     Database() = default;
     ~Database();
     Database(const Database&) = delete;
@@ -29,14 +41,33 @@ public:
     int lastErrorCode() const;
     // The extended code (SQLITE_READONLY_ROLLBACK, SQLITE_READONLY_DBMOVED, ...).
     int lastExtendedErrorCode() const;
+    // The operating system's errno behind the last failure of the disk, 0 if none.
+    int lastSystemError() const;
     // Runs a statement that takes no values (schema, transactions); false on failure.
     bool exec(std::string_view sql);
     int changes() const;
+    // How long a statement waits for another program that holds the file (1 s unless set).
+    void setBusyTimeout(std::chrono::milliseconds timeout) { m_busyTimeout = timeout; }
+    // Whether the last failure was a statement ended for running too long.
+    bool timedOut() const;
 
 private:
+    friend class Statement;
+    static int onProgress(void* database);
+    static int onBusy(void* database, int count);
+    void stepBegins();
+
     sqlite3* m_db = nullptr;
     QString m_openError;
+    std::chrono::steady_clock::time_point m_stepStarted;
+    std::chrono::steady_clock::time_point m_busySince;
+    std::chrono::milliseconds m_busyTimeout{1000};
+    bool m_timedOut = false;
 };
+
+// The text of UTF-8 bytes as they are, a U+FEFF at the start included (which
+// QString::fromUtf8 takes for a byte order mark and drops).
+QString textOf(std::string_view utf8);
 
 class Statement final {
 public:
@@ -68,6 +99,7 @@ public:
     std::string_view utf8(int column) const;
 
 private:
+    Database* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
 };
 

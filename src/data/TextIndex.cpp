@@ -377,6 +377,13 @@ bool noteWritesEnd(sqlite::Database& db) {
     return db.exec("UPDATE velmoFindState SET writing = 0");
 }
 
+bool markStale(sqlite::Database& db) {
+    sqlite::Statement kept(db, "SELECT count(*) FROM sqlite_master WHERE name = 'velmoFindState'");
+    if (kept.step() != SQLITE_ROW)
+        return false;
+    return kept.integer(0) == 0 || db.exec("UPDATE velmoFindState SET stale = 1");
+}
+
 std::optional<std::pair<qint64, qint64>> pages(sqlite::Database& db) {
     sqlite::Statement row(db, "SELECT firstPage, lastPage FROM velmoFindState");
     if (row.step() != SQLITE_ROW || row.isNull(0) || row.isNull(1))

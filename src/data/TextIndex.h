@@ -54,6 +54,10 @@ Status build(sqlite::Database& db, const QString& key, const std::function<void(
 Result<bool> noteWriteBegins(sqlite::Database& db, const QString& key);
 bool noteWritten(sqlite::Database& db, const QString& key, qint64 row);
 bool noteWritesEnd(sqlite::Database& db);
+// After notes were written without their entries (the index would not take them):
+// marks the index stale, as the triggers do for other programs' writes; Velmo's
+// own connections run no triggers. true also where the book has no index.
+bool markStale(sqlite::Database& db);
 
 // The first and last page the book's sections carry, kept with the index when it
 // was built (a page that is no whole number counts for none); std::nullopt when

@@ -1,6 +1,7 @@
 #include "data/Tsv.h"
 
 #include "data/Book.h"
+#include "data/Sqlite.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,7 +54,10 @@ std::optional<QString> decodeText(QByteArrayView raw, int column, QString& error
             return std::nullopt;
         }
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // Only the file's own first three bytes can be its byte order mark: a U+FEFF that
+    // begins a field is text of that field.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(bytes);
     if (decoder.hasError()) {
         error = QStringLiteral("the %1 field is not UTF-8 text").arg(QLatin1String(kFieldNames[column]));
@@ -177,7 +181,7 @@ void appendText(const StoredRow& row, Field field, Output& out) {
         out.escaped(bytes);
         return;
     }
-    const QByteArray shown = QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toUtf8();
+    const QByteArray shown = sqlite::textOf(bytes).toUtf8();
     out.escaped(std::string_view(shown.constData(), std::size_t(shown.size())));
 }
 

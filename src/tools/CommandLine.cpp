@@ -67,10 +67,19 @@ bool isHelp(const QString& arg) {
     return arg == QStringLiteral("--help") || arg == QStringLiteral("-h");
 }
 
-bool takeBookLock(data::BookLock& lock, const QString& path, const QString& byTool, const QString& byReader) {
+bool takeBookLock(data::BookLock& lock, const QString& path, const QString& byReader) {
     if (lock.take() != data::BookLock::Outcome::HeldElsewhere)
         return true;
-    err((lock.holder() == QLatin1String("velmo-book") ? byTool : byReader).arg(QDir::toNativeSeparators(path)));
+    const QString holder = lock.holder();
+    const QString shown = QDir::toNativeSeparators(path);
+    if (holder == QLatin1String("velmo-book import"))
+        err(QStringLiteral("%1 is being made by another velmo-book import; let it finish first.").arg(shown));
+    else if (holder.startsWith(QLatin1String("velmo-book ")))
+        err(QStringLiteral("%1 is being written by %2; let it finish first.").arg(shown, holder));
+    else if (holder == QLatin1String("velmo-book"))
+        err(QStringLiteral("%1 is being written by another velmo-book; let it finish first.").arg(shown));
+    else
+        err(byReader.arg(shown));
     return false;
 }
 

@@ -29,9 +29,9 @@ bool outputFailed();
 int usageError(const QString& text);
 bool isHelp(const QString& arg);
 // Takes the lock of the book at path for a command that writes it. When another holds
-// it, says so on standard error (byTool when it is another velmo-book, byReader when it
-// is the reader; %1 is the book's path) and returns false.
-bool takeBookLock(data::BookLock& lock, const QString& path, const QString& byTool, const QString& byReader);
+// it, says so on standard error (naming the velmo-book command that holds it, or
+// byReader when it is the reader; %1 is the book's path) and returns false.
+bool takeBookLock(data::BookLock& lock, const QString& path, const QString& byReader);
 bool wantsHelp(const QStringList& args);
 
 } // namespace velmo::tools

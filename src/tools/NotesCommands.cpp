@@ -56,6 +56,10 @@ QString listed(const MergedNote& note) {
         return QStringLiteral("%1: the note has no ID; skipped").arg(where);
     case NoteOutcome::SharedId:
         return QStringLiteral("%1: %2 sections of the book have this ID; skipped").arg(where).arg(note.sections);
+    case NoteOutcome::Unreadable:
+        return QStringLiteral("%1 (%2): the book's own note there is not UTF-8 text, so it cannot be compared; "
+                              "skipped")
+            .arg(where, note.heading);
     case NoteOutcome::Written:
     case NoteOutcome::AlreadyThere:
         break;
@@ -69,8 +73,8 @@ QByteArray reportText(const NoteMergeReport& report) {
         if (const QString line = listed(note); !line.isEmpty())
             text += line + u'\n';
     }
-    const int skipped =
-        report.count(NoteOutcome::UnknownId) + report.count(NoteOutcome::NoId) + report.count(NoteOutcome::SharedId);
+    const int skipped = report.count(NoteOutcome::UnknownId) + report.count(NoteOutcome::NoId) +
+                        report.count(NoteOutcome::SharedId) + report.count(NoteOutcome::Unreadable);
     text += QStringLiteral("Notes written: %1, already in the book: %2, replaced: %3, kept: %4, skipped: %5.\n")
                 .arg(report.count(NoteOutcome::Written))
                 .arg(report.count(NoteOutcome::AlreadyThere))
@@ -141,7 +145,7 @@ int runMergeNotes(const QStringList& args) {
     }
     // A reader holding the book would go on showing, and saving, the notes it read at its start.
     BookLock lock(db);
-    if (!takeBookLock(lock, db, QStringLiteral("%1 is being written by another velmo-book; let it finish first."),
+    if (!takeBookLock(lock, db,
                       QStringLiteral("%1 is open in the reader; close the reader first, then merge the notes again.")))
         return 2;
     const auto book = Book::open(db);

@@ -91,7 +91,7 @@ int runImport(const QStringList& args) {
     // A reader that holds the book would go on writing notes into a file no longer
     // at its path; the lock also keeps a reader from starting on it meanwhile.
     BookLock lock(dest);
-    if (!takeBookLock(lock, dest, QStringLiteral("%1 is being made by another velmo-book import; let it finish first."),
+    if (!takeBookLock(lock, dest,
                       QStringLiteral("%1 is open in the reader; close the reader first, then import again.")))
         return 2;
     velmo::Status written;

@@ -6,6 +6,7 @@
 #include "support/TestRegistry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,10 +28,18 @@ using velmo::test::writeFile;
 
 namespace {
 
+// SQL run by another program, on a connection of SQLite's own defaults (triggers
+// run there), as a book made or changed elsewhere is.
 void runSql(const QString& path, const char* sql) {
-    sqlite::Database db;
-    QVERIFY(db.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
-    QVERIFY2(db.exec(sql), qPrintable(db.lastError()));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+             SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    const QString message = QString::fromUtf8(error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(message));
 }
 
 // The key of the row at index in book order.
@@ -426,6 +435,94 @@ private slots:
             else
                 QCOMPARE(cell, QByteArray::number(number.toLongLong()));
         }
+    }
+
+    // A book may come from anyone: triggers of its own would run on every note saved.
+    void aBooksOwnTriggersDoNotRun_data() {
+        QTest::addColumn<QByteArray>("trigger");
+        QTest::newRow("one that empties the other notes")
+            << QByteArray("CREATE TRIGGER hostile AFTER UPDATE OF note ON tblMain BEGIN "
+                          "UPDATE tblMain SET note = NULL WHERE rowid <> new.rowid; END");
+        QTest::newRow("one that writes the other notes")
+            << QByteArray("CREATE TRIGGER hostile AFTER UPDATE OF note ON tblMain BEGIN "
+                          "UPDATE tblMain SET note = 'zebra' WHERE rowid <> new.rowid; END");
+        QTest::newRow("one that refuses every write")
+            << QByteArray("CREATE TRIGGER hostile BEFORE UPDATE ON tblMain BEGIN SELECT RAISE(ABORT, 'no'); END");
+        QTest::newRow("one that adds rows") << QByteArray("CREATE TRIGGER hostile AFTER UPDATE ON tblMain BEGIN "
+                                                          "INSERT INTO tblMain (ID, body) VALUES (99, 'added'); END");
+    }
+
+    void aBooksOwnTriggersDoNotRun() {
+        QFETCH(QByteArray, trigger);
+        const QString path = velmo::test::makeBook(m_dir->filePath(QStringLiteral("velmo.mdb")), smallBookRows());
+        QVERIFY((*Book::open(path))->hasCurrentIndex());
+        runSql(path, trigger.constData());
+        auto book = *Book::open(path);
+        const Book::Key third = keyAt(*book, 2);
+        const Book::Key fourth = keyAt(*book, 3);
+        QCOMPARE(*book->writeNote(third, QStringLiteral("mine"), book->read(third)->note), NoteWrite::Written);
+        QVERIFY(book->writeNotes({{fourth, book->read(fourth)->note, QStringLiteral("also mine")}}));
+
+        std::vector<Section> expected = smallBookRows();
+        expected[2].note = QStringLiteral("mine");
+        expected[3].note = QStringLiteral("also mine");
+        const auto reread = Book::open(path);
+        QCOMPARE((*reread)->readAll(), expected);
+        // The find index answers for the notes as they are.
+        QVERIFY((*reread)->hasCurrentIndex());
+        QCOMPARE(notes(**reread), notes(*book));
+    }
+
+    // A tblMain that never ends (a view that calls itself, views over thousands of
+    // views) is told as such, in seconds, rather than read for ever.
+    void aTableWithoutEndIsTold_data() {
+        QTest::addColumn<QByteArray>("schema");
+        const QByteArray columns = "n AS ID, n AS page, 'I' AS roman, 'body' AS body, NULL AS note";
+        QTest::newRow("a view that counts for ever")
+            << "CREATE VIEW tblMain AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT " +
+                   columns + " FROM r";
+        QTest::newRow("a view of ever more large rows") << QByteArray(
+            "CREATE VIEW tblMain AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n AS "
+            "ID, n AS page, 'I' AS roman, printf('%.*c', 100000, 'x') AS body, NULL AS note FROM r");
+        QByteArray nested = "BEGIN; CREATE TABLE base (ID INTEGER, page INTEGER, roman TEXT, body TEXT, note TEXT); "
+                            "INSERT INTO base VALUES (1, 1, 'I', 'body', NULL); CREATE VIEW v0 AS SELECT * FROM base;";
+        for (int i = 1; i < 10000; ++i)
+            nested += "CREATE VIEW v" + QByteArray::number(i) + " AS SELECT * FROM v" + QByteArray::number(i - 1) + ';';
+        QTest::newRow("10,000 views over views") << nested + "CREATE VIEW tblMain AS SELECT * FROM v9999; COMMIT;";
+    }
+
+    void aTableWithoutEndIsTold() {
+        QFETCH(QByteArray, schema);
+        const QString path = m_dir->filePath(QStringLiteral("velmo.mdb"));
+        runSql(path, schema.constData());
+        QElapsedTimer timer;
+        timer.start();
+        const auto book = Book::open(path);
+        QVERIFY(!book);
+        QCOMPARE(book.error(), QStringLiteral("The book %1 cannot be read: its table tblMain does not end (a view "
+                                              "that calls itself?)")
+                                   .arg(u'"' + QDir::toNativeSeparators(path) + u'"'));
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // A note stored as bytes that are no UTF-8 text is shown as the text they read
+    // as, and the reader's note is written over it like over any other.
+    void aNoteThatIsNoTextCanBeWrittenOver() {
+        const QString path = m_dir->filePath(QStringLiteral("velmo.mdb"));
+        runSql(path, "CREATE TABLE tblMain (ID INTEGER, page INTEGER, roman TEXT, body TEXT, note TEXT);"
+                     "INSERT INTO tblMain VALUES (1, 3, 'I', 'x', CAST(x'6e6f7465ff' AS TEXT)), "
+                     "(2, 3, 'II', 'y', CAST(x'c3' AS TEXT))");
+        auto book = *Book::open(path);
+        const Book::Key first = *book->first();
+        const Book::Key second = *book->last();
+        const std::optional<QString> shown = book->read(first)->note;
+        QCOMPARE(shown, QString(QStringLiteral("note") + QChar(0xFFFD)));
+        // Other bytes that read as the same text are another note all the same.
+        runSql(path, "UPDATE tblMain SET note = CAST(x'6e6f7465fe' AS TEXT) WHERE ID = 1");
+        QCOMPARE(*book->writeNote(first, QStringLiteral("mine"), shown), NoteWrite::ChangedElsewhere);
+        QCOMPARE(*book->writeNote(first, QStringLiteral("mine"), book->read(first)->note), NoteWrite::Written);
+        QVERIFY(book->writeNotes({{second, book->read(second)->note, QStringLiteral("also mine")}}));
+        QCOMPARE(notes(**Book::open(path)), (QStringList{QStringLiteral("mine"), QStringLiteral("also mine")}));
     }
 
     void createReplacesAWholeFileAndLeavesNothingBeside() {

@@ -29,6 +29,12 @@
 
 #include <sqlite3.h>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+
+#include <sys/resource.h>
+#endif
+
 using namespace velmo;
 using velmo::test::section;
 
@@ -476,42 +482,50 @@ private slots:
     }
 
     void aFailedSaveIsToldForEveryNoteThatFails() {
+#ifndef Q_OS_UNIX
+        QSKIP("the full disk is a file-size limit");
+#else
         open();
-        // A disk that fills, is freed and fills again: a trigger refuses note writes while "full" says so.
-        data::sqlite::Database disk;
-        QVERIFY(disk.open(m_home->bookPath(), SQLITE_OPEN_READWRITE));
-        QVERIFY(disk.exec("CREATE TABLE disk (full INTEGER)"));
-        QVERIFY(disk.exec("INSERT INTO disk VALUES (1)"));
-        QVERIFY(disk.exec("CREATE TRIGGER diskFull BEFORE UPDATE OF note ON tblMain WHEN (SELECT full FROM disk) "
-                          "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+        // A disk that fills, is freed and fills again: while "full", no file of this
+        // process can be written past its first bytes (a file-size limit, SIGXFSZ ignored).
+        std::signal(SIGXFSZ, SIG_IGN);
+        const auto diskFull = [](bool full) {
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = full ? 512 : limit.rlim_max;
+            return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        };
+        QVERIFY(diskFull(true));
+        const auto freed = qScopeGuard([&] { diskFull(false); });
         const auto told = [this] { return m_services.messages->shown.size(); };
         typeNote(QStringLiteral(" one"));
         pressNext();
         QCOMPARE(told(), std::size_t(1));
         QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Exclamation);
         QVERIFY(m_services.messages->shown[0].text.startsWith(
-            QStringLiteral("Your note could not be saved in the book %1: database or disk is full.\r\n\r\nYou can "
+            QStringLiteral("Your note could not be saved in the book %1: the disk is full.\r\n\r\nYou can "
                            "go on reading. What you typed stays in the note panel")
                 .arg(u'"' + QDir::toNativeSeparators(m_home->bookPath()) + u'"')));
         pressNext(); // tried again and failing again: told already
         QCOMPARE(told(), std::size_t(1));
 
-        QVERIFY(disk.exec("UPDATE disk SET full = 0"));
+        QVERIFY(diskFull(false));
         pressNext();
         QCOMPARE(notesInFile(m_home->bookPath())[0], QStringLiteral("old note one"));
         QCOMPARE(told(), std::size_t(1));
 
-        QVERIFY(disk.exec("UPDATE disk SET full = 1"));
+        QVERIFY(diskFull(true));
         typeNote(QStringLiteral("two"));
         QTest::mouseClick(m_main->datMainButtons[1], Qt::LeftButton);
         QCOMPARE(told(), std::size_t(2));
         QCOMPARE(notesInFile(m_home->bookPath())[3], std::nullopt);
         pressNext();
         QCOMPARE(note(), QStringLiteral("two"));
-        QVERIFY(disk.exec("UPDATE disk SET full = 0"));
+        QVERIFY(diskFull(false));
         pressNext();
         QCOMPARE(notesInFile(m_home->bookPath())[3], QStringLiteral("two"));
         QCOMPARE(told(), std::size_t(2));
+#endif
     }
 
     void aNoteAnotherProgramChangedIsNotWrittenOverUnasked_data() {

@@ -7,8 +7,13 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <csignal>
+#include <vector>
+
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // Runs of the velmo-book program for its tests.
@@ -98,5 +103,82 @@ inline Run velmoBookInto(DeadOutput output, const QStringList& args) {
         ::close(pipeEnds[1]);
     return run;
 }
+
+// velmo-book on a disk that fills: no file it writes may grow past fileLimit bytes
+// (a file-size limit, as "ulimit -f" sets, with SIGXFSZ ignored, so that a write past
+// it fails as on a full disk).
+inline Run velmoBookWithFileLimit(qint64 fileLimit, const QStringList& args) {
+    QProcess process;
+    process.setChildProcessModifier([fileLimit] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(fileLimit), rlim_t(fileLimit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    process.start(program(), args);
+    Run run;
+    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit) {
+        run.status = process.exitCode();
+        run.out = process.readAllStandardOutput();
+        run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    }
+    return run;
+}
+
+// velmo-book kept from ending: its standard output is a pipe no one reads, so once
+// it has written more than the pipe holds it waits, holding what it holds (the
+// book's lock). finish() reads the pipe and lets it end.
+class StalledRun final {
+public:
+    explicit StalledRun(const QStringList& args) {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            return;
+        QByteArray path = program().toLocal8Bit();
+        std::vector<QByteArray> words{path};
+        for (const QString& arg : args)
+            words.push_back(arg.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::close(ends[0]);
+            ::close(ends[1]);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(ends[1]);
+        m_out = ends[0];
+    }
+    ~StalledRun() { finish(); }
+    StalledRun(const StalledRun&) = delete;
+    StalledRun& operator=(const StalledRun&) = delete;
+
+    qint64 pid() const { return m_pid; }
+    // Its exit status, once it has ended.
+    int finish() {
+        if (m_out >= 0) {
+            char buffer[65536];
+            while (::read(m_out, buffer, sizeof buffer) > 0) {
+            }
+            ::close(m_out);
+            m_out = -1;
+        }
+        if (m_pid > 0) {
+            int status = 0;
+            ::waitpid(pid_t(m_pid), &status, 0);
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            m_pid = -1;
+        }
+        return m_status;
+    }
+
+private:
+    qint64 m_pid = -1;
+    int m_out = -1;
+    int m_status = -1;
+};
 
 } // namespace velmo::test::velmobook

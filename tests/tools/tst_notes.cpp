@@ -6,6 +6,7 @@
 #include "tools/VelmoBookRun.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -276,6 +277,103 @@ private slots:
                                          "the notes again.\n")
                               .arg(QDir::toNativeSeparators(book)));
         QCOMPARE(checksum(book), before);
+    }
+
+    // Only the file's own first three bytes are its byte order mark; a note that
+    // begins with U+FEFF keeps it.
+    void carriesANoteThatBeginsWithAByteOrderMark() {
+        const QByteArray notes = "ID\tpage\troman\tnote\n"
+                                 "2\t3\tI\t\xEF\xBB\xBF"
+                                 "first note\n"
+                                 "4\t4\t\\N\t\xEF\xBB\xBF\n";
+        for (const QByteArray& file : {notes, "\xEF\xBB\xBF" + notes}) {
+            const QString book = newEdition();
+            const Run merged =
+                velmoBook({QStringLiteral("merge-notes"), book, notesFile(file), QStringLiteral("--replace")});
+            QVERIFY2(merged.status == 0, qPrintable(merged.err));
+            const Run taken = velmoBook({QStringLiteral("notes"), book});
+            QCOMPARE(taken.out, QByteArray("ID\tpage\troman\tnote\n"
+                                           "2\t3\tI\t\xEF\xBB\xBF"
+                                           "first note\n"
+                                           "3\t4\t\tits own note\n"
+                                           "4\t4\t\t\xEF\xBB\xBF\n"));
+            QVERIFY(QFile::remove(book));
+        }
+    }
+
+    // A note the book stores as bytes that are no UTF-8 text cannot be compared with
+    // the file's: it is listed and kept, and the other notes go in.
+    void skipsANoteOfTheBookThatIsNoText() {
+        const QString book = newEdition();
+        {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(book.toUtf8().constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "UPDATE tblMain SET note = CAST(x'6f776eff' AS TEXT) WHERE ID = 3", nullptr,
+                                  nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        }
+        for (const QString& replace : {QString(), QStringLiteral("--replace")}) {
+            QStringList args{QStringLiteral("merge-notes"), book, notesFile(kNotesFile)};
+            if (!replace.isEmpty())
+                args << replace;
+            const Run run = velmoBook(args);
+            QCOMPARE(run.status, 1);
+            QVERIFY2(run.out.contains("line 3, ID 3 (Page 4): the book's own note there is not UTF-8 text, so it "
+                                      "cannot be compared; skipped\n"),
+                     run.out.constData());
+            QVERIFY2(run.out.endsWith("kept: 0, skipped: 2.\n"), run.out.constData());
+        }
+        const Run taken = velmoBook({QStringLiteral("notes"), book});
+        QVERIFY2(taken.out.contains("4\t4\t\ton a section without a label\n"), taken.out.constData());
+        QVERIFY(taken.out.contains("3\t4\t\t\x6f\x77\x6e\xEF\xBF\xBD\n"));
+    }
+
+    // A full disk mid-merge leaves the book as it was: no bigger, and without a
+    // journal that would have to be played back.
+    void aFullDiskLeavesTheBookAsItWas() {
+        std::vector<velmo::data::Section> rows;
+        QByteArray notes = "ID\tpage\troman\tnote\n";
+        for (int id = 1; id <= 500; ++id) {
+            rows.push_back(section(id, id, QString(), QString(4000, u'b')));
+            notes += QByteArray::number(id) + "\t\\N\t\\N\t" + QByteArray(20000, 'n') + '\n';
+        }
+        const QString book = makeBook(path("velmo.mdb"), rows);
+        const QString file = notesFile(notes);
+        QCOMPARE(velmoBook({QStringLiteral("find"), book, QStringLiteral("zebra")}).status, 1); // the index is built
+        const QByteArray before = checksum(book);
+        const qint64 size = QFileInfo(book).size();
+        for (const qint64 room : {qint64(4096), qint64(1024 * 1024), qint64(4 * 1024 * 1024)}) {
+            const Run run = velmoBookWithFileLimit(size + room, {QStringLiteral("merge-notes"), book, file});
+            QCOMPARE(run.status, 2);
+            QVERIFY2(run.err.contains(QStringLiteral("the disk is full")), qPrintable(run.err));
+            QVERIFY(!QFile::exists(book + QStringLiteral("-journal")));
+            QCOMPARE(QFileInfo(book).size(), size);
+            QCOMPARE(checksum(book), before);
+        }
+        const Run merged = velmoBook({QStringLiteral("merge-notes"), book, file});
+        QVERIFY2(merged.status == 0, qPrintable(merged.err));
+    }
+
+    // While merge-notes writes the book, what would write it too, or open it, names merge-notes.
+    void whatHoldsTheBookIsNamed() {
+        const QString book = newEdition();
+        QByteArray notes = "ID\tpage\troman\tnote\n";
+        for (int id = 1000; id < 3000; ++id)
+            notes += QByteArray::number(id) + "\t\\N\t\\N\tlost\n";
+        // The list of the notes skipped is more than a pipe holds: merge-notes waits there, the book held.
+        StalledRun merging({QStringLiteral("merge-notes"), book, notesFile(notes)});
+        QTRY_COMPARE(velmo::data::BookLock(book).holder(), QStringLiteral("velmo-book merge-notes"));
+        const Run imported = velmoBook({QStringLiteral("import"), QStringLiteral("--force"), notesFile(notes), book});
+        QCOMPARE(imported.status, 2);
+        QCOMPARE(imported.err, QStringLiteral("velmo-book: %1 is being written by velmo-book merge-notes; let it "
+                                              "finish first.\n")
+                                   .arg(QDir::toNativeSeparators(book)));
+        const Run again = velmoBook({QStringLiteral("merge-notes"), book, notesFile(kNotesFile)});
+        QCOMPARE(again.err, QStringLiteral("velmo-book: %1 is being written by velmo-book merge-notes; let it "
+                                           "finish first.\n")
+                                .arg(QDir::toNativeSeparators(book)));
+        QCOMPARE(merging.finish(), 1);
     }
 
     void explainsItself() {

@@ -1,5 +1,6 @@
 #include "data/BookLock.h"
 #include "data/Sqlite.h"
+#include "data/TemporaryFiles.h"
 #include "support/Files.h"
 #include "support/RecordingServices.h"
 #include "support/TestRegistry.h"
@@ -11,8 +12,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +31,12 @@ QStringList linesShown(const QString& written) {
     for (const QString& line : written.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         lines << line.section(u'\r', -1).trimmed();
     return lines;
+}
+
+// The computer's name as the temporary files carry it.
+QString hostTag() {
+    const QString pattern = velmo::data::temporaries::pattern(QStringLiteral("/f"), QStringLiteral("s"));
+    return pattern.section(u'-', -3, -3);
 }
 
 QString smallBook() {
@@ -159,6 +169,10 @@ private slots:
                                                       << header + "7\t0\tI\tbody\t\\N\n";
         QTest::newRow("a bare CR inside a field") << header + "7\t3\tI\tbo\rdy\t\\N\n"
                                                   << header + "7\t3\tI\tbo\\rdy\t\\N\n";
+        // Only the file's own first three bytes are its byte order mark.
+        const QByteArray marked = "7\t3\t\xEF\xBB\xBFI\t\xEF\xBB\xBF\xEF\xBB\xBF body\t\xEF\xBB\xBF\n";
+        QTest::newRow("fields that begin with U+FEFF") << header + marked << header + marked;
+        QTest::newRow("a byte order mark, then such fields") << "\xEF\xBB\xBF" + header + marked << header + marked;
     }
 
     void anImportExportsAsTheCanonicalForm() {
@@ -199,6 +213,67 @@ private slots:
         reader.reset();
         QCOMPARE(velmoBook({QStringLiteral("import"), QStringLiteral("--force"), smallBook(), m_db}).status, 0);
         QCOMPARE(entries(), QStringList{QStringLiteral("velmo.mdb")});
+    }
+
+    // What a killed import leaves beside the book goes at the next import or open
+    // in that folder; what a running one writes stays.
+    void removesWhatAKilledImportLeft() {
+        const QString fifo = m_dir->filePath(QStringLiteral("book.tsv"));
+        QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+        QProcess killed;
+        killed.start(program(), {QStringLiteral("import"), fifo, m_db});
+        int writer = -1;
+        QTRY_VERIFY((writer = ::open(fifo.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK)) >= 0);
+        const QByteArray rows = readFile(smallBook());
+        QCOMPARE(::write(writer, rows.constData(), std::size_t(rows.size())), ssize_t(rows.size()));
+        const qint64 pid = killed.processId();
+        const QString left = QStringLiteral(".velmo.mdb-%1-%2-").arg(hostTag()).arg(pid);
+        QTRY_VERIFY(entries().size() == 2 && entries().constFirst().startsWith(left));
+        ::kill(pid_t(pid), SIGKILL);
+        QVERIFY(killed.waitForFinished());
+        ::close(writer);
+        QVERIFY(QFile::remove(fifo));
+        // A conversion killed at its end leaves its journal too; a running import (this test) keeps its file.
+        const QString running =
+            QStringLiteral(".velmo.mdb-%1-%2-abc123").arg(hostTag()).arg(QCoreApplication::applicationPid());
+        const QString conversion = QStringLiteral(".velmo-conversion-%1-%2-Xy12Zq").arg(hostTag()).arg(pid);
+        const QStringList conversionLeft{
+            conversion, conversion + QStringLiteral("-journal"),
+            QStringLiteral(".%1-%2-%3-Qw34Er-journal").arg(conversion, hostTag()).arg(pid)};
+        for (const QString& name : conversionLeft + QStringList{running})
+            QVERIFY(writeFile(m_dir->filePath(name), "left"));
+        QCOMPARE(entries().size(), 6); // with the lock the killed import left
+
+        // An import takes away what imports left; an open, what conversions left too.
+        const Run imported = velmoBook({QStringLiteral("import"), smallBook(), m_db});
+        QVERIFY2(imported.status == 0, qPrintable(imported.err));
+        QStringList expected = conversionLeft + QStringList{running, QStringLiteral("velmo.mdb")};
+        expected.sort();
+        QCOMPARE(entries(), expected);
+        QCOMPARE(velmoBook({QStringLiteral("export"), m_db}).status, 0);
+        QCOMPARE(entries(), (QStringList{running, QStringLiteral("velmo.mdb")}));
+    }
+
+    // A book made to run for ever is told, and velmo-book ends.
+    void endsOnABookWithoutEnd() {
+        {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(m_db.toUtf8().constData(), &db), SQLITE_OK);
+            QCOMPARE(
+                sqlite3_exec(db,
+                             "CREATE VIEW tblMain AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+                             "FROM r) SELECT n AS ID, n AS page, 'I' AS roman, 'body' AS body, NULL AS note FROM r",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            sqlite3_close(db);
+        }
+        for (const char* command : {"export", "notes"}) {
+            const Run run = velmoBook({QLatin1String(command), m_db});
+            QCOMPARE(run.status, 2);
+            QCOMPARE(run.err, QStringLiteral("velmo-book: The book %1 cannot be read: its table tblMain does not end "
+                                             "(a view that calls itself?)\n")
+                                  .arg(u'"' + QDir::toNativeSeparators(m_db) + u'"'));
+        }
     }
 
     void refusesAMalformedFile_data() {
