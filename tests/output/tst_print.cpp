@@ -1,4 +1,5 @@
 #include "output/Print.h"
+#include "output/PrintPreview.h"
 #include "settings/Settings.h"
 #include "support/PrintedPages.h"
 #include "support/RecordingServices.h"
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -277,6 +280,17 @@ private slots:
         for (const QString& sheet : sheetTexts(pdf))
             printed << sheet.simplified();
         QCOMPARE(printed, QStringList{QStringLiteral("Two. 2 of 3")});
+
+        // The preview after it still shows every sheet.
+        int shown = 0;
+        QTimer::singleShot(0, qApp, [&] {
+            QTRY_VERIFY(qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget()));
+            auto* d = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            shown = d->findChild<QPrintPreviewWidget*>()->pageCount();
+            d->reject();
+        });
+        output::previewTexts(nullptr, {QStringLiteral("One."), QStringLiteral("Two."), QStringLiteral("Three.")});
+        QCOMPARE(shown, 3);
     }
 
     void aRefusedJobIsReported() {
