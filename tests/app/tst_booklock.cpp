@@ -1,10 +1,12 @@
 #include "app/Startup.h"
 #include "data/BookLock.h"
 #include "reader/frmMain.h"
+#include "support/Files.h"
 #include "support/MainWindow.h"
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
+#include "tools/VelmoBookRun.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -124,6 +126,30 @@ private slots:
         QCOMPARE(lock.take() == data::BookLock::Outcome::Taken, taken);
         if (taken)
             QCOMPARE(data::BookLock(m_home->bookPath()).take(), data::BookLock::Outcome::HeldElsewhere);
+    }
+
+    // While velmo-book merge-notes writes the book, a start says that it is that.
+    void aStartWhileNotesAreMergedNamesMergeNotes() {
+#ifndef Q_OS_UNIX
+        QSKIP("merge-notes is kept waiting on a pipe");
+#else
+        QByteArray notes = "ID\tpage\troman\tnote\n";
+        for (int id = 1000; id < 3000; ++id)
+            notes += QByteArray::number(id) + "\t\\N\t\\N\tlost\n";
+        const QString file = QFileInfo(m_home->bookPath()).absolutePath() + QStringLiteral("/notes.tsv");
+        QVERIFY(test::writeFile(file, notes));
+        // Its list of the notes skipped is more than a pipe holds: it waits there, the book held.
+        test::velmobook::StalledRun merging({QStringLiteral("merge-notes"), m_home->bookPath(), file});
+        QTRY_COMPARE(data::BookLock(m_home->bookPath()).holder(), QStringLiteral("velmo-book merge-notes"));
+        QVERIFY(!app::startProgram(m_home->state));
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        QCOMPARE(m_services.messages->shown[0].text,
+                 QStringLiteral("The book %1 is having notes merged into it by velmo-book merge-notes just now. "
+                                "Start the program again when that has finished.")
+                     .arg(u'"' + QDir::toNativeSeparators(m_home->bookPath()) + u'"'));
+        QCOMPARE(merging.finish(), 1);
+        QVERIFY(app::startProgram(m_home->state));
+#endif
     }
 
     void aCopyThatCrashedLeavesTheBookFree() {
