@@ -125,6 +125,7 @@ void ReadingKeys::showNextPage() {
     data::BookCursor& cursor = *m_main.datMain;
     if (!cursor.current())
         return;
+    const navigation::History::Paging paging(m_main.history());
     const data::BookCursor::Mark start = cursor.bookmark();
     // The steps are not drawn one by one; the page is drawn once, where they end.
     m_main.state().ScreenBusy = true;
@@ -142,6 +143,7 @@ void ReadingKeys::showPreviousPage() {
     data::BookCursor& cursor = *m_main.datMain;
     if (!cursor.current())
         return;
+    const navigation::History::Paging paging(m_main.history());
     m_main.state().ScreenBusy = true;
     for (int i = 0; i < std::max<int>(1, SettingsRecord.ParagraphsPerPage) && !cursor.bof(); ++i)
         cursor.movePrevious();

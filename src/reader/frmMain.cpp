@@ -389,6 +389,9 @@ void frmMain::createMenus() {
     dispatch(mnuBookMark, &frmMain::mnuBookMark_Click);
     dispatch(mnuHelp, &frmMain::mnuHelp_Click);
     m_readingKeys = new ReadingKeys(*this);
+    m_history = new navigation::History(*this, view);
+    for (QWidget* area : {static_cast<QWidget*>(this), txtMain->viewport(), txtNote->viewport()})
+        m_history->watch(area);
 }
 
 void frmMain::mnuFile_Click(int index) {
@@ -745,6 +748,7 @@ void frmMain::WriteTextToScreen() {
         AssignCaption(fromPage, toPage);
         m_state.ScreenBusy = false;
     }
+    m_history->pageShown();
     showNote();
 
     const QString find = famTextToLookFor->txtFind->text();
@@ -801,16 +805,20 @@ void frmMain::datMain_Move(int button) {
     case 0:
         datMain->moveFirst();
         break;
-    case 1:
+    case 1: {
+        const navigation::History::Paging paging(*m_history);
         datMain->movePrevious();
         if (datMain->bof())
             datMain->moveFirst();
         break;
-    case 2:
+    }
+    case 2: {
+        const navigation::History::Paging paging(*m_history);
         datMain->moveNext();
         if (datMain->eof())
             datMain->moveLast();
         break;
+    }
     case 3:
         datMain->moveLast();
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/BookCursor.h"
+#include "navigation/History.h"
 #include "reader/MainLayout.h"
 #include "reader/PageScrollBar.h"
 #include "search/FindBar.h"
@@ -151,6 +152,9 @@ public:
     QAction* bookmarkMenuItem(int index) override;
     session::State& state() override { return m_state; }
 
+    // The places left by jumps, for Back and Forward.
+    navigation::History& history() { return *m_history; }
+
     // The layout in twips as last computed.
     const MainLayout& layoutTwips() const { return m_layout; }
     // The window's client area, below the menu bar.
@@ -192,6 +196,7 @@ private:
     ReadingKeys* m_readingKeys = nullptr;
     QWidget* m_client = nullptr;
     QFocusFrame* m_hsbMainFocus = nullptr;
+    navigation::History* m_history = nullptr;
     // The page scroll bar's value as the reader last gave it, for a step that is taken back.
     int m_hsbMainValue = 1;
     MainLayout m_layout;

@@ -1,0 +1,109 @@
+#include "navigation/History.h"
+
+#include "session/ReaderWindow.h"
+#include "session/State.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <utility>
+
+namespace velmo::navigation {
+
+History::History(session::ReaderWindow& reader, QMenu* menu) : QObject(menu), m_reader(reader) {
+    setObjectName(QStringLiteral("history"));
+    menu->addSeparator();
+    mnuBack = menu->addAction(QStringLiteral("&Back"));
+    mnuBack->setObjectName(QStringLiteral("mnuViewBack"));
+    mnuBack->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    // "&Font Size" has the F of this menu.
+    mnuForward = menu->addAction(QStringLiteral("For&ward"));
+    mnuForward->setObjectName(QStringLiteral("mnuViewForward"));
+    mnuForward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    connect(mnuBack, &QAction::triggered, this, &History::back);
+    connect(mnuForward, &QAction::triggered, this, &History::forward);
+    updateItems();
+}
+
+History::~History() = default;
+
+std::optional<History::Place> History::here() const {
+    data::BookCursor* cursor = m_reader.bookCursor();
+    if (!cursor || !cursor->isOpen() || !cursor->current())
+        return std::nullopt;
+    return Place{cursor->bookmark(), cursor->query(), cursor->recordSource()};
+}
+
+void History::pageShown() {
+    std::optional<Place> now = here();
+    if (!now)
+        return;
+    const bool moved = !m_current || m_current->row != now->row || m_current->source != now->source;
+    if (moved && m_current && m_paging == 0 && !m_going) {
+        m_back.push_back(std::move(*m_current));
+        if (m_back.size() > kLimit)
+            m_back.pop_front();
+        m_forward.clear();
+    }
+    m_current = std::move(now);
+    updateItems();
+}
+
+bool History::back() {
+    return go(m_back, m_forward);
+}
+
+bool History::forward() {
+    return go(m_forward, m_back);
+}
+
+bool History::go(std::deque<Place>& from, std::deque<Place>& to) {
+    data::BookCursor* cursor = m_reader.bookCursor();
+    if (from.empty() || !cursor || !cursor->isOpen())
+        return false;
+    Place place = std::move(from.back());
+    from.pop_back();
+    if (m_current)
+        to.push_back(*m_current);
+    m_going = true;
+    if (place.source != cursor->recordSource()) {
+        // The query of that place comes back (or goes), as the query and UnQuery buttons do it.
+        m_reader.state().QueryActive = place.query.has_value();
+        cursor->setRecordSource(place.query);
+        cursor->refresh();
+        m_reader.state().QueryActive = !cursor->isTable();
+    }
+    cursor->setBookmark(place.row);
+    m_going = false;
+    m_current = here();
+    updateItems();
+    return true;
+}
+
+void History::updateItems() {
+    mnuBack->setEnabled(!m_back.empty());
+    mnuForward->setEnabled(!m_forward.empty());
+}
+
+void History::watch(QWidget* widget) {
+    widget->installEventFilter(this);
+}
+
+bool History::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        if (button == Qt::BackButton || button == Qt::ForwardButton) {
+            if (button == Qt::BackButton)
+                back();
+            else
+                forward();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace velmo::navigation
