@@ -37,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -118,12 +119,17 @@ void timeGoing(reader::frmMain& main) {
         main.datMain->moveFirst();
         locate.push_back(timed(main, [&] { search::cmbGoto_Click(main, QStringLiteral("Part Two")); }));
         navigation::showGotoPage(main);
-        if (auto* dialog = main.findChild<navigation::frmGoto*>()) {
+        // The page window closes itself and is deleted once it has gone to the page.
+        for (navigation::frmGoto* shown : main.findChildren<navigation::frmGoto*>()) {
+            if (!shown->isVisible())
+                continue;
+            const QPointer<navigation::frmGoto> dialog(shown);
             dialog->cmbPage->setCurrentIndex(dialog->cmbPage->count() / 2);
             page.push_back(timed(main, [&] { dialog->cmdGoto[0]->click(); }));
-            if (dialog->isVisible())
+            if (dialog)
                 dialog->close();
         }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         main.datMain->moveFirst();
         headers.push_back(timed(main, [&] { main.famGoTo->cmdGoTo->click(); }));
         if (auto* index = openWindow<search::frmHeaders>(main))

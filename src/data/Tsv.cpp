@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace velmo::data {
 
@@ -126,6 +128,32 @@ constexpr char escapeOf(unsigned char c) {
     return c == '\\' ? '\\' : c == '\r' ? 'r' : c == '\n' ? 'n' : c == '\t' ? 't' : '\0';
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+// Where the next byte that is written as an escape stands, from i on; eight bytes
+// are tested at a time (a byte below 14, which takes in tab, line feed and
+// carriage return, or a backslash), and only a word that may hold one byte by byte.
+std::size_t nextEscape(std::string_view bytes, std::size_t i) {
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            const std::uint64_t below14 = (word - 14 * kOnes) & ~word & (0x80 * kOnes);
+            const std::uint64_t slash = word ^ ('\\' * kOnes);
+            if ((below14 | ((slash - kOnes) & ~slash & (0x80 * kOnes))) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        for (const std::size_t end = std::min(n, i + 8); i < end; ++i) {
+            if (escapeOf(static_cast<unsigned char>(bytes[i])) != '\0')
+                return i;
+        }
+    }
+    return n;
+}
+
 // The interchange file as it is written: in chunks, the plain spans between
 // escapes copied whole.
 class Output final {
@@ -140,13 +168,10 @@ public:
     }
     void escaped(std::string_view bytes) {
         std::size_t span = 0;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            const char e = escapeOf(static_cast<unsigned char>(bytes[i]));
-            if (e == '\0')
-                continue;
+        for (std::size_t i = nextEscape(bytes, 0); i < bytes.size(); i = nextEscape(bytes, span)) {
             m_buffer.append(bytes.substr(span, i - span));
             m_buffer += '\\';
-            m_buffer += e;
+            m_buffer += escapeOf(static_cast<unsigned char>(bytes[i]));
             span = i + 1;
         }
         append(bytes.substr(span));
@@ -166,7 +191,16 @@ private:
 };
 
 bool isAscii(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+    std::uint64_t seen = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        seen |= word;
+    }
+    for (; i < bytes.size(); ++i)
+        seen |= static_cast<unsigned char>(bytes[i]);
+    return (seen & (0x80 * kOnes)) == 0;
 }
 
 // A text as the reader reads it: text that is not UTF-8 goes out as the reader

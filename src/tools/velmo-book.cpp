@@ -149,8 +149,10 @@ int runExport(const QStringList& args) {
         const qint64 total = progress.isShown() ? (*book)->size() : 0;
         qint64 lines = 0;
         read = writeTsv(**book, [&](std::string_view chunk) {
-            lines += std::count(chunk.begin(), chunk.end(), '\n');
-            progress.count(QStringLiteral("exported"), std::max<qint64>(0, lines - 1), total);
+            if (progress.isShown()) {
+                lines += std::count(chunk.begin(), chunk.end(), '\n');
+                progress.count(QStringLiteral("exported"), std::max<qint64>(0, lines - 1), total);
+            }
             return writeOutput(chunk);
         });
     }
