@@ -240,6 +240,9 @@ struct StoredFilter {
     std::size_t before = 0; // places of the anchor's run before it, and after it
     std::size_t after = 0;
     std::vector<std::pair<std::ptrdiff_t, ByteSet>> around; // offsets from the anchor, and their bytes
+    // The pattern is one run between two stars, every place of it tested here: a
+    // plain ASCII text that passes is matched, with no need to fold it.
+    bool decides = false;
 };
 
 } // namespace
@@ -460,6 +463,9 @@ void LikePattern::Compiled::compileFilter() {
             }
             if (filter.byteCount > 2)
                 filter.byteCount = 0;
+            const auto tested = std::size_t(
+                std::count_if(places.begin(), places.end(), [](const ByteSet& place) { return !place.takesAll(); }));
+            filter.decides = segments.size() == 1 && leadingStar && trailingStar && filter.around.size() + 1 == tested;
         }
     }
 }
@@ -679,6 +685,8 @@ bool LikePattern::matchesStored(std::string_view utf8, std::string& folded) cons
     }
     if (!m_compiled->mayMatchAscii(utf8))
         return false;
+    if (m_compiled->filter.decides)
+        return true;
     folded.resize(utf8.size());
     lowerAscii(utf8, folded.data());
     return m_compiled->matches(folded);
