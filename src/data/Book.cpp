@@ -2,6 +2,7 @@
 
 #include "data/FindIndex.h"
 #include "data/JetBook.h"
+#include "data/ReaderWork.h"
 #include "data/ShownPath.h"
 #include "data/Sqlite.h"
 #include "data/TemporaryFiles.h"
@@ -651,6 +652,7 @@ Result<NoteWrite> Book::writeNote(Key key, const std::optional<QString>& note, c
         }
         update.reset();
         b.undecodedNotes.erase(key);
+        recordNoteDate(b.db, b.key, key);
         if (*keepIndex &&
             (!textindex::noteWritten(b.db, b.key, key) || !textindex::noteWritesEnd(b.db) || !b.db.exec("COMMIT"))) {
             b.db.exec("ROLLBACK");
@@ -704,6 +706,7 @@ Status Book::writeNotes(const std::vector<NoteChange>& notes) {
                                         ? QStringLiteral("another program changed notes in the book meanwhile")
                                         : QStringLiteral("there is no such section"));
                 update.reset();
+                recordNoteDate(b.db, b.key, change.key);
                 if (*keepIndex && !textindex::noteWritten(b.db, b.key, change.key)) {
                     indexed = false;
                     break;

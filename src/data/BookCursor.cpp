@@ -287,6 +287,14 @@ BookCursor::Mark BookCursor::bookmark() const {
     return s.onRow() ? Mark(s.key) : Mark(-1);
 }
 
+void BookCursor::rereadNotes() {
+    State& s = *m_state;
+    flushNote();
+    s.stored.reset();
+    s.panel.reset();
+    emit repositioned();
+}
+
 bool BookCursor::setBookmark(Mark mark) {
     State& s = *m_state;
     const bool known = !s.empty && s.contains(mark);

@@ -98,6 +98,9 @@ public:
     std::optional<QString> noteToShow();
     bool hasPendingNote() const;
     Status flushNote();
+    // Reads the current row again, its note too: the notes in the file were changed
+    // by a write of the program's own beside this cursor (a restore of notes).
+    void rereadNotes();
 
     // Asked during a flush when another program changed a row's note in the file
     // after it was read here: stored is the file's note now. True writes the

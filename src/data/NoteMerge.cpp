@@ -1,6 +1,7 @@
 #include "data/NoteMerge.h"
 
 #include "data/Book.h"
+#include "data/Sqlite.h"
 
 #include <QHash>
 #include <QSet>
@@ -17,13 +18,20 @@ int NoteMergeReport::count(NoteOutcome outcome) const {
 }
 
 bool NoteMergeReport::complete() const {
-    return std::all_of(notes.begin(), notes.end(), [](const MergedNote& n) {
-        return n.outcome == NoteOutcome::Written || n.outcome == NoteOutcome::AlreadyThere ||
-               n.outcome == NoteOutcome::Replaced;
-    });
+    const auto placed = [](NoteOutcome outcome) {
+        return outcome == NoteOutcome::Written || outcome == NoteOutcome::AlreadyThere ||
+               outcome == NoteOutcome::Replaced;
+    };
+    return std::all_of(notes.begin(), notes.end(), [&](const MergedNote& n) { return placed(n.outcome); }) &&
+           std::all_of(bookmarks.begin(), bookmarks.end(), [&](const MergedBookmark& b) { return placed(b.outcome); });
 }
 
 Result<NoteMergeReport> mergeNotes(Book& book, const std::vector<FiledNote>& notes, bool replace) {
+    return mergeWork(book, WorkFile{notes, {}}, replace);
+}
+
+Result<NoteMergeReport> mergeWork(Book& book, const WorkFile& file, bool replace, bool dryRun) {
+    const std::vector<FiledNote>& notes = file.notes;
     // The book's sections without their bodies, read once, by key; and by ID.
     std::vector<std::pair<Book::Key, Section>> sections;
     QHash<qint64, QList<int>> sectionsById;
@@ -71,11 +79,143 @@ Result<NoteMergeReport> mergeNotes(Book& book, const std::vector<FiledNote>& not
         }
         report.notes.push_back(std::move(merged));
     }
+
+    std::vector<NamedBookmark> added;
+    if (!file.bookmarks.empty()) {
+        const auto held = namedBookmarks(book);
+        if (!held)
+            return Result<NoteMergeReport>::failure(held.error());
+        for (const FiledBookmark& filed : file.bookmarks) {
+            const NamedBookmark& b = filed.bookmark;
+            MergedBookmark merged{NoteOutcome::Written, filed.line, b.id, b.name};
+            const QList<int> found = b.id ? sectionsById.value(*b.id) : QList<int>();
+            const auto same = [&](const NamedBookmark& other) { return other.name == b.name && other.id == b.id; };
+            if (!b.id)
+                merged.outcome = NoteOutcome::NoId;
+            else if (found.isEmpty())
+                merged.outcome = NoteOutcome::UnknownId;
+            else if (found.size() > 1)
+                merged.outcome = NoteOutcome::SharedId;
+            else if (std::any_of(held->begin(), held->end(), same) || std::any_of(added.begin(), added.end(), same))
+                merged.outcome = NoteOutcome::AlreadyThere;
+            if (merged.outcome == NoteOutcome::Written) {
+                // The bookmark takes the page and label its section has in this book.
+                NamedBookmark placed = b;
+                const Section& section = sections[std::size_t(found.front())].second;
+                placed.page = section.page;
+                placed.roman = section.roman;
+                added.push_back(std::move(placed));
+            }
+            report.bookmarks.push_back(std::move(merged));
+        }
+    }
+    if (dryRun)
+        return report;
     if (!writes.empty()) {
         if (const Status written = book.writeNotes(writes); !written)
             return Result<NoteMergeReport>::failure(written.error());
     }
+    if (!added.empty()) {
+        // All the bookmarks or none.
+        sqlite::Database& db = book.database();
+        db.exec("BEGIN IMMEDIATE");
+        for (const NamedBookmark& b : added) {
+            if (const auto written = addNamedBookmark(book, b); !written) {
+                db.exec("ROLLBACK");
+                return Result<NoteMergeReport>::failure(written.error());
+            }
+        }
+        if (!db.exec("COMMIT")) {
+            const QString reason = db.lastError();
+            db.exec("ROLLBACK");
+            return Result<NoteMergeReport>::failure(
+                QStringLiteral("The bookmarks could not be saved in the book: %1.").arg(reason));
+        }
+    }
     return report;
+}
+
+namespace {
+
+QString idText(const MergedNote& note) {
+    return note.id ? QStringLiteral(", ID %1").arg(*note.id) : QString();
+}
+
+// One line for each note that did not simply go in, so that the reader can see to it.
+QString listed(const MergedNote& note) {
+    const QString where = QStringLiteral("line %1%2").arg(note.line).arg(idText(note));
+    switch (note.outcome) {
+    case NoteOutcome::Kept:
+        return QStringLiteral("%1 (%2): kept the book's own note, which differs; --replace puts this one in its place")
+            .arg(where, note.heading);
+    case NoteOutcome::Replaced:
+        return QStringLiteral("%1 (%2): replaced the book's own note, which differed").arg(where, note.heading);
+    case NoteOutcome::UnknownId:
+        return QStringLiteral("%1: no section of the book has this ID; skipped").arg(where);
+    case NoteOutcome::NoId:
+        return QStringLiteral("%1: the note has no ID; skipped").arg(where);
+    case NoteOutcome::SharedId:
+        return QStringLiteral("%1: %2 sections of the book have this ID; skipped").arg(where).arg(note.sections);
+    case NoteOutcome::Unreadable:
+        return QStringLiteral("%1 (%2): the book's own note there is not UTF-8 text, so it cannot be compared; "
+                              "skipped")
+            .arg(where, note.heading);
+    case NoteOutcome::Written:
+    case NoteOutcome::AlreadyThere:
+        break;
+    }
+    return {};
+}
+
+// A named bookmark that could not be placed.
+QString listed(const MergedBookmark& bookmark) {
+    const QString where =
+        QStringLiteral("line %1 (the bookmark \"%2\"%3)")
+            .arg(bookmark.line)
+            .arg(bookmark.name, bookmark.id ? QStringLiteral(", ID %1").arg(*bookmark.id) : QString());
+    switch (bookmark.outcome) {
+    case NoteOutcome::UnknownId:
+        return QStringLiteral("%1: no section of the book has this ID; skipped").arg(where);
+    case NoteOutcome::NoId:
+        return QStringLiteral("%1: the bookmark has no ID; skipped").arg(where);
+    case NoteOutcome::SharedId:
+        return QStringLiteral("%1: more than one section of the book has this ID; skipped").arg(where);
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+QString mergeReportText(const NoteMergeReport& report) {
+    QString text;
+    for (const MergedNote& note : report.notes) {
+        if (const QString line = listed(note); !line.isEmpty())
+            text += line + u'\n';
+    }
+    for (const MergedBookmark& bookmark : report.bookmarks) {
+        if (const QString line = listed(bookmark); !line.isEmpty())
+            text += line + u'\n';
+    }
+    const int skipped = report.count(NoteOutcome::UnknownId) + report.count(NoteOutcome::NoId) +
+                        report.count(NoteOutcome::SharedId) + report.count(NoteOutcome::Unreadable);
+    text += QStringLiteral("Notes written: %1, already in the book: %2, replaced: %3, kept: %4, skipped: %5.\n")
+                .arg(report.count(NoteOutcome::Written))
+                .arg(report.count(NoteOutcome::AlreadyThere))
+                .arg(report.count(NoteOutcome::Replaced))
+                .arg(report.count(NoteOutcome::Kept))
+                .arg(skipped);
+    if (!report.bookmarks.empty()) {
+        const auto count = [&](NoteOutcome outcome) {
+            return std::count_if(report.bookmarks.begin(), report.bookmarks.end(),
+                                 [&](const MergedBookmark& b) { return b.outcome == outcome; });
+        };
+        text += QStringLiteral("Bookmarks added: %1, already in the book: %2, skipped: %3.\n")
+                    .arg(count(NoteOutcome::Written))
+                    .arg(count(NoteOutcome::AlreadyThere))
+                    .arg(count(NoteOutcome::UnknownId) + count(NoteOutcome::NoId) + count(NoteOutcome::SharedId));
+    }
+    return text;
 }
 
 } // namespace velmo::data

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Notes.h"
+#include "data/ReaderWork.h"
 #include "platform/Result.h"
 
 #include <QString>
@@ -32,8 +33,18 @@ struct MergedNote {
     int sections = 0; // how many sections of the book have the ID
 };
 
+// What became of one named bookmark of a notes file: Written (added), AlreadyThere
+// (the book has one of that name on that section), UnknownId, NoId or SharedId.
+struct MergedBookmark {
+    NoteOutcome outcome = NoteOutcome::Written;
+    int line = 0;
+    std::optional<qint64> id;
+    QString name;
+};
+
 struct NoteMergeReport {
     std::vector<MergedNote> notes; // in the file's order
+    std::vector<MergedBookmark> bookmarks;
     int count(NoteOutcome outcome) const;
     // Whether every note of the file is in the book now.
     bool complete() const;
@@ -44,5 +55,12 @@ struct NoteMergeReport {
 // replace is true; a line whose note is empty carries nothing and is passed
 // over, and so is a note for a section whose own note is not text. When the write fails, the book is left as it was.
 Result<NoteMergeReport> mergeNotes(Book& book, const std::vector<FiledNote>& notes, bool replace);
+// The same for a whole notes file, its named bookmarks too: a bookmark is added
+// unless the book has one of the same name on the same section. With dryRun
+// nothing is written, and the report says what a merge would do.
+// What a merge lists: one line for each note or bookmark that did not simply go
+// in ("line 4, ID 12 (Section XV, page 200): kept the book's own note, ..."), then the counts.
+QString mergeReportText(const NoteMergeReport& report);
+Result<NoteMergeReport> mergeWork(Book& book, const WorkFile& file, bool replace, bool dryRun = false);
 
 } // namespace velmo::data

@@ -154,18 +154,25 @@ Result<std::vector<FiledNote>> parseNotesFile(const QByteArray& bytes, const QSt
     return notes;
 }
 
-Result<std::vector<FiledNote>> readNotesFile(const QString& path) {
-    using R = Result<std::vector<FiledNote>>;
+Result<QByteArray> notesFileBytes(const QString& path) {
+    using R = Result<QByteArray>;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return R::failure(
             QStringLiteral("%1 cannot be read: %2.").arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (bytes.startsWith(QByteArray("SQLite format 3\0", 16)))
         return R::failure(QStringLiteral("%1 is a book database, not a notes file; velmo-book notes %1 writes "
                                          "its notes file.")
                               .arg(QDir::toNativeSeparators(path)));
-    return parseNotesFile(bytes, QDir::toNativeSeparators(path));
+    return bytes;
+}
+
+Result<std::vector<FiledNote>> readNotesFile(const QString& path) {
+    const auto bytes = notesFileBytes(path);
+    if (!bytes)
+        return Result<std::vector<FiledNote>>::failure(bytes.error());
+    return parseNotesFile(*bytes, QDir::toNativeSeparators(path));
 }
 
 } // namespace velmo::data

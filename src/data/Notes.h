@@ -46,5 +46,7 @@ struct FiledNote {
 // number of fields, a field that cannot be read, an ID that comes twice.
 Result<std::vector<FiledNote>> parseNotesFile(const QByteArray& bytes, const QString& sourceName);
 Result<std::vector<FiledNote>> readNotesFile(const QString& path);
+// The bytes of the notes file at path; fails when it cannot be read or is a book.
+Result<QByteArray> notesFileBytes(const QString& path);
 
 } // namespace velmo::data

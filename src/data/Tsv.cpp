@@ -20,7 +20,7 @@ namespace {
 const QByteArray kHeader = "ID\tpage\troman\tbody\tnote";
 const std::array<const char*, 5> kFieldNames{"ID", "page", "roman", "body", "note"};
 
-std::optional<QString> decodeText(QByteArrayView raw, int column, QString& error) {
+std::optional<QString> decodeText(QByteArrayView raw, QLatin1String name, QString& error) {
     if (raw == "\\N")
         return std::nullopt;
     QByteArray bytes;
@@ -32,7 +32,7 @@ std::optional<QString> decodeText(QByteArrayView raw, int column, QString& error
             continue;
         }
         if (i + 1 == raw.size()) {
-            error = QStringLiteral("the %1 field ends in a lone backslash").arg(QLatin1String(kFieldNames[column]));
+            error = QStringLiteral("the %1 field ends in a lone backslash").arg(name);
             return std::nullopt;
         }
         const char e = raw[++i];
@@ -52,7 +52,7 @@ std::optional<QString> decodeText(QByteArrayView raw, int column, QString& error
         default:
             error = QStringLiteral("the %1 field holds \"\\%2\", which is none of \\r, \\n, \\t, \\\\ and a whole "
                                    "field \\N")
-                        .arg(QLatin1String(kFieldNames[column]), QString::fromUtf8(raw.sliced(i, 1)));
+                        .arg(name, QString::fromUtf8(raw.sliced(i, 1)));
             return std::nullopt;
         }
     }
@@ -62,13 +62,13 @@ std::optional<QString> decodeText(QByteArrayView raw, int column, QString& error
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(bytes);
     if (decoder.hasError()) {
-        error = QStringLiteral("the %1 field is not UTF-8 text").arg(QLatin1String(kFieldNames[column]));
+        error = QStringLiteral("the %1 field is not UTF-8 text").arg(name);
         return std::nullopt;
     }
     return text;
 }
 
-std::optional<qint64> decodeNumber(QByteArrayView raw, int column, QString& error) {
+std::optional<qint64> decodeNumber(QByteArrayView raw, QLatin1String name, QString& error) {
     if (raw == "\\N")
         return std::nullopt;
     bool digits = !raw.isEmpty();
@@ -81,7 +81,6 @@ std::optional<qint64> decodeNumber(QByteArrayView raw, int column, QString& erro
     const qint64 value = digits ? raw.toByteArray().toLongLong(&ok) : 0;
     if (!ok) {
         const QString shown = QString::fromUtf8(raw.first(std::min<qsizetype>(raw.size(), 40)));
-        const QLatin1String name(kFieldNames[column]);
         if (!digits)
             error = QStringLiteral("the %1 \"%2\" is not a whole number").arg(name, shown);
         else if (raw.startsWith('-'))
@@ -253,15 +252,15 @@ std::optional<Section> parseLine(QByteArrayView line, QString& error) {
         return std::nullopt;
     }
     Section row;
-    row.id = decodeNumber(fields[0], 0, error);
+    row.id = decodeNumber(fields[0], QLatin1String(kFieldNames[0]), error);
     if (error.isEmpty())
-        row.page = decodeNumber(fields[1], 1, error);
+        row.page = decodeNumber(fields[1], QLatin1String(kFieldNames[1]), error);
     if (error.isEmpty())
-        row.roman = decodeText(fields[2], 2, error);
+        row.roman = decodeText(fields[2], QLatin1String(kFieldNames[2]), error);
     if (error.isEmpty())
-        row.body = decodeText(fields[3], 3, error);
+        row.body = decodeText(fields[3], QLatin1String(kFieldNames[3]), error);
     if (error.isEmpty())
-        row.note = decodeText(fields[4], 4, error);
+        row.note = decodeText(fields[4], QLatin1String(kFieldNames[4]), error);
     if (!error.isEmpty())
         return std::nullopt;
     return row;
@@ -355,11 +354,11 @@ void appendTsvField(const std::optional<qint64>& number, QByteArray& out) {
 }
 
 std::optional<QString> readTsvText(QByteArrayView raw, Field column, QString& error) {
-    return decodeText(raw, int(column), error);
+    return decodeText(raw, QLatin1String(kFieldNames[std::size_t(column)]), error);
 }
 
 std::optional<qint64> readTsvNumber(QByteArrayView raw, Field column, QString& error) {
-    return decodeNumber(raw, int(column), error);
+    return decodeNumber(raw, QLatin1String(kFieldNames[std::size_t(column)]), error);
 }
 
 Status writeTsv(const Book& book, const std::function<bool(std::string_view)>& write) {
@@ -385,6 +384,14 @@ Status writeTsv(const Book& book, const std::function<bool(std::string_view)>& w
     if (!out.flush())
         return Status::failure(QStringLiteral("the interchange file could not be written"));
     return {};
+}
+
+std::optional<QString> readTsvText(QByteArrayView raw, QLatin1String fieldName, QString& error) {
+    return decodeText(raw, fieldName, error);
+}
+
+std::optional<qint64> readTsvNumber(QByteArrayView raw, QLatin1String fieldName, QString& error) {
+    return decodeNumber(raw, fieldName, error);
 }
 
 } // namespace velmo::data

@@ -34,5 +34,8 @@ void appendTsvField(const std::optional<qint64>& number, QByteArray& out);
 // naming the field's column.
 std::optional<QString> readTsvText(QByteArrayView raw, Field column, QString& error);
 std::optional<qint64> readTsvNumber(QByteArrayView raw, Field column, QString& error);
+// The same for a field of another kind of file, named so in the error.
+std::optional<QString> readTsvText(QByteArrayView raw, QLatin1String fieldName, QString& error);
+std::optional<qint64> readTsvNumber(QByteArrayView raw, QLatin1String fieldName, QString& error);
 
 } // namespace velmo::data

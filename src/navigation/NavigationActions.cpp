@@ -6,6 +6,7 @@
 #include "navigation/frmAddBookMark.h"
 #include "navigation/frmBookMark.h"
 #include "navigation/frmGoto.h"
+#include "navigation/frmOrganiseBookmarks.h"
 #include "platform/Placement.h"
 #include "session/ReaderWindow.h"
 #include "settings/Settings.h"
@@ -42,6 +43,15 @@ void runBookmarkMenuItem(session::ReaderWindow& main, int index) {
         showOnce<frmBookMark>(main);
     else if (index >= 3 && index < 3 + kBookmarkSlots)
         goToBookmark(main, index - 3);
+}
+
+void showOrganiseBookmarks(session::ReaderWindow& main) {
+    static QPointer<frmOrganiseBookmarks> window;
+    platform::showOnce(window, main.widget(), [&main] {
+        auto* made = new frmOrganiseBookmarks(main);
+        made->load();
+        return made;
+    });
 }
 
 void CreateMenu(session::ReaderWindow& main) {

@@ -30,13 +30,17 @@ void exportNotes(session::ReaderWindow& main) {
                           QStringLiteral("The book holds no notes yet, so there are none to export."));
         return;
     }
-    const std::optional<QString> chosen = saveTextFileAs(main.widget(), QStringLiteral("Save your notes as text"));
+    saveNotesAs(main.widget(), *noted);
+}
+
+void saveNotesAs(QWidget* parent, const std::vector<data::Section>& sections) {
+    const std::optional<QString> chosen = saveTextFileAs(parent, QStringLiteral("Save your notes as text"));
     if (!chosen)
         return;
-    if (!overwriteAgreed(main.widget(), *chosen))
+    if (!overwriteAgreed(parent, *chosen))
         return;
-    if (const Status written = platform::writeTextFile(*chosen, data::notesText(*noted)); !written)
-        platform::message(main.widget(), Icon::Exclamation,
+    if (const Status written = platform::writeTextFile(*chosen, data::notesText(sections)); !written)
+        platform::message(parent, Icon::Exclamation,
                           QStringLiteral("Your notes could not be saved to %1.\n%2")
                               .arg(QDir::toNativeSeparators(*chosen), written.error()));
 }

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "data/Section.h"
+
+#include <vector>
+
+class QWidget;
+
 namespace velmo::session {
 class ReaderWindow;
 }
@@ -9,5 +15,7 @@ namespace velmo::output {
 // File, "Export &Notes…": every note of the book, as a list to read, into a text
 // file chosen in the Save As dialog.
 void exportNotes(session::ReaderWindow& main);
+// The Save As of Export Notes, for the notes of sections (My Notes' list, say).
+void saveNotesAs(QWidget* parent, const std::vector<data::Section>& sections);
 
 } // namespace velmo::output

@@ -11,6 +11,7 @@
 #include "output/NotesExport.h"
 #include "output/OutputActions.h"
 #include "output/PrintPreview.h"
+#include "output/ReaderWorkActions.h"
 #include "platform/ControlArray.h"
 #include "platform/FileExists.h"
 #include "platform/Placement.h"
@@ -319,6 +320,9 @@ void frmMain::createMenus() {
     QAction* exportNotes = file->addAction(QStringLiteral("Export &Notes…"));
     exportNotes->setObjectName(QStringLiteral("mnuFileExportNotes"));
     connect(exportNotes, &QAction::triggered, this, [this] { output::exportNotes(*this); });
+    QAction* restoreNotes = file->addAction(QStringLiteral("Restore Notes…"));
+    restoreNotes->setObjectName(QStringLiteral("mnuFileRestoreNotes"));
+    connect(restoreNotes, &QAction::triggered, this, [this] { output::showRestoreNotes(*this); });
     mnuFile[3] = menuItem(file, "mnuFile", 3, QStringLiteral("-"));
     mnuFile[4] = menuItem(file, "mnuFile", 4, QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
 
@@ -360,12 +364,19 @@ void frmMain::createMenus() {
         menuItem(tools, "mnuTools", 3, QStringLiteral("&Find Your Note..."), QKeySequence(Qt::CTRL | Qt::Key_Y));
     mnuTools[4] = menuItem(tools, "mnuTools", 4, QStringLiteral("&Goto Page..."), QKeySequence(Qt::Key_F5));
     mnuTools[5] = menuItem(tools, "mnuTools", 5, QStringLiteral("-"));
+    QAction* myNotes = new QAction(QStringLiteral("My &Notes…"), tools);
+    myNotes->setObjectName(QStringLiteral("mnuToolsMyNotes"));
+    tools->insertAction(mnuTools[5], myNotes);
+    connect(myNotes, &QAction::triggered, this, [this] { output::showMyNotes(*this); });
     mnuTools[6] = menuItem(tools, "mnuTools", 6, QStringLiteral("&Feast Preparation Wizard..."));
 
     QMenu* marks = mnuMain[4];
     mnuBookMark[0] =
         menuItem(marks, "mnuBookMark", 0, QStringLiteral("&Add Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_A));
     mnuBookMark[1] = menuItem(marks, "mnuBookMark", 1, QStringLiteral("&Edit/Remove BookMarks"));
+    QAction* organise = marks->addAction(QStringLiteral("&Organise Bookmarks…"));
+    organise->setObjectName(QStringLiteral("mnuBookMarkOrganise"));
+    connect(organise, &QAction::triggered, this, [this] { navigation::showOrganiseBookmarks(*this); });
     mnuBookMark[2] = menuItem(marks, "mnuBookMark", 2, QStringLiteral("-"));
     for (int i = 3; i <= 11; ++i) {
         mnuBookMark[std::size_t(i)] = menuItem(marks, "mnuBookMark", i, QString());
@@ -606,6 +617,8 @@ bool frmMain::load() {
             QStringLiteral("The book %1 holds no sections, so there is nothing to read.").arg(data::shownPath(path)));
         return false;
     }
+    // The reader's notes are copied away once a day, before the reader can change any of them.
+    output::backUpNotesOnOpen(*this);
     const navigation::BookPages pages = navigation::bookPages(datMain->book().get());
     const auto onBar = [](qint64 page) { return int(std::clamp<qint64>(page, 0, std::numeric_limits<int>::max())); };
     hsbMain->setMaximum(std::max(onBar(pages.last), kScrollMaximum));

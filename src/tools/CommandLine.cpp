@@ -10,7 +10,7 @@
 namespace velmo::tools {
 
 const char* const kUsage = "Usage:\n"
-                           "  velmo-book import [--force] SOURCE DEST\n"
+                           "  velmo-book import [--force | --keep-notes] SOURCE DEST\n"
                            "  velmo-book export DB\n"
                            "  velmo-book find DB [--field body|note] [--whole-word] TEXT [--and|--or TEXT]...\n"
                            "  velmo-book notes DB [--format tsv|text]\n"

@@ -4,6 +4,7 @@
 #include "data/BookLock.h"
 #include "data/NoteMerge.h"
 #include "data/Notes.h"
+#include "data/ReaderWork.h"
 #include "tools/CommandLine.h"
 
 #include <QDir>
@@ -20,14 +21,16 @@ const char* const kNotesHelp = "Usage: velmo-book notes DB [--format tsv|text]\n
                                "standard output. --format tsv (the default) writes a notes file for\n"
                                "velmo-book merge-notes: a header line ID, page, roman, note, then one section\n"
                                "per line, tab separated, with the escapes of the interchange file (\\r \\n \\t \\\\,\n"
-                               "and \\N for a field without a value). --format text writes a list to read: each\n"
+                               "and \\N for a field without a value), followed by the book's named bookmarks\n"
+                               "when it has any (see velmo-book(1)). --format text writes a list to read: each\n"
                                "section's label and page (\"Section XV, page 200\"), its note below, an empty line.\n"
                                "Exit status: 0 when the book holds notes, 1 when it holds none, 2 on an error.\n";
 
 const char* const kMergeNotesHelp = "Usage: velmo-book merge-notes DB NOTES.tsv [--replace]\n"
                                     "\n"
                                     "Writes each note of the notes file NOTES.tsv (as velmo-book notes writes it)\n"
-                                    "into the section of the book DB that has the same ID, all in one transaction;\n"
+                                    "into the section of the book DB that has the same ID, all in one transaction,\n"
+                                    "and adds its named bookmarks that the book lacks;\n"
                                     "this carries the notes of one edition of the book into another. A section that\n"
                                     "holds a different note keeps it and is listed; with --replace the file's note\n"
                                     "takes its place. An ID the book lacks is listed and skipped. A malformed file\n"
@@ -36,53 +39,6 @@ const char* const kMergeNotesHelp = "Usage: velmo-book merge-notes DB NOTES.tsv 
                                     "Exit status: 0 when every note of the file is in the book, 1 when some were\n"
                                     "kept or skipped, 2 on an error (the book is then left as it was, unless only\n"
                                     "this list could not be written, which is said).\n";
-
-QString idText(const MergedNote& note) {
-    return note.id ? QStringLiteral(", ID %1").arg(*note.id) : QString();
-}
-
-// One line for each note that did not simply go in, so that the reader can see to it.
-QString listed(const MergedNote& note) {
-    const QString where = QStringLiteral("line %1%2").arg(note.line).arg(idText(note));
-    switch (note.outcome) {
-    case NoteOutcome::Kept:
-        return QStringLiteral("%1 (%2): kept the book's own note, which differs; --replace puts this one in its place")
-            .arg(where, note.heading);
-    case NoteOutcome::Replaced:
-        return QStringLiteral("%1 (%2): replaced the book's own note, which differed").arg(where, note.heading);
-    case NoteOutcome::UnknownId:
-        return QStringLiteral("%1: no section of the book has this ID; skipped").arg(where);
-    case NoteOutcome::NoId:
-        return QStringLiteral("%1: the note has no ID; skipped").arg(where);
-    case NoteOutcome::SharedId:
-        return QStringLiteral("%1: %2 sections of the book have this ID; skipped").arg(where).arg(note.sections);
-    case NoteOutcome::Unreadable:
-        return QStringLiteral("%1 (%2): the book's own note there is not UTF-8 text, so it cannot be compared; "
-                              "skipped")
-            .arg(where, note.heading);
-    case NoteOutcome::Written:
-    case NoteOutcome::AlreadyThere:
-        break;
-    }
-    return {};
-}
-
-QByteArray reportText(const NoteMergeReport& report) {
-    QString text;
-    for (const MergedNote& note : report.notes) {
-        if (const QString line = listed(note); !line.isEmpty())
-            text += line + u'\n';
-    }
-    const int skipped = report.count(NoteOutcome::UnknownId) + report.count(NoteOutcome::NoId) +
-                        report.count(NoteOutcome::SharedId) + report.count(NoteOutcome::Unreadable);
-    text += QStringLiteral("Notes written: %1, already in the book: %2, replaced: %3, kept: %4, skipped: %5.\n")
-                .arg(report.count(NoteOutcome::Written))
-                .arg(report.count(NoteOutcome::AlreadyThere))
-                .arg(report.count(NoteOutcome::Replaced))
-                .arg(report.count(NoteOutcome::Kept))
-                .arg(skipped);
-    return text.toUtf8();
-}
 
 } // namespace
 
@@ -113,12 +69,12 @@ int runNotes(const QStringList& args) {
         err(book.error());
         return 2;
     }
-    const auto noted = notedSections(**book);
-    if (!noted) {
-        err(noted.error());
+    const auto work = readReaderWork(**book);
+    if (!work) {
+        err(work.error());
         return 2;
     }
-    return deliver(text ? notesText(*noted).toUtf8() : writeNotesFile(*noted), noted->empty() ? 1 : 0);
+    return deliver(text ? notesText(work->notes).toUtf8() : writeWorkFile(*work), work->notes.empty() ? 1 : 0);
 }
 
 int runMergeNotes(const QStringList& args) {
@@ -138,7 +94,7 @@ int runMergeNotes(const QStringList& args) {
         return usageError(QStringLiteral("merge-notes needs a book, DB, and a notes file, NOTES.tsv."));
     const QString& db = paths[0];
     // The whole file is read before the book is touched: a malformed one changes nothing.
-    const auto notes = readNotesFile(paths[1]);
+    const auto notes = readWorkFile(paths[1]);
     if (!notes) {
         err(notes.error());
         return 2;
@@ -153,12 +109,12 @@ int runMergeNotes(const QStringList& args) {
         err(book.error());
         return 2;
     }
-    const auto report = mergeNotes(**book, *notes, replace);
+    const auto report = mergeWork(**book, *notes, replace);
     if (!report) {
         err(report.error());
         return 2;
     }
-    const int status = deliver(reportText(*report), report->complete() ? 0 : 1);
+    const int status = deliver(mergeReportText(*report).toUtf8(), report->complete() ? 0 : 1);
     // The notes are committed before the list goes out: a list that cannot be written does not undo them.
     if (status == 2 && report->count(NoteOutcome::Written) + report->count(NoteOutcome::Replaced) > 0)
         err(QStringLiteral("the notes were written into %1 all the same; velmo-book notes lists them.")

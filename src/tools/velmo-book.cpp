@@ -6,6 +6,9 @@
 #include "data/FindIndex.h"
 #include "data/FindText.h"
 #include "data/JetBook.h"
+#include "data/NoteBackups.h"
+#include "data/NoteMerge.h"
+#include "data/ReaderWork.h"
 #include "data/Tsv.h"
 #include "tools/CommandLine.h"
 #include "tools/NotesCommands.h"
@@ -13,6 +16,7 @@
 #include "velmo/BuildInfo.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -27,15 +31,21 @@ using namespace velmo::tools;
 
 namespace {
 
-const char* const kImportHelp = "Usage: velmo-book import [--force] SOURCE DEST\n"
+const char* const kImportHelp = "Usage: velmo-book import [--force | --keep-notes] SOURCE DEST\n"
                                 "\n"
                                 "Makes the book database DEST (a velmo.mdb) from SOURCE, which is either an\n"
                                 "interchange file (tab separated: a header line ID, page, roman, body, note, then\n"
                                 "one section per line in book order; \\r \\n \\t \\\\ stand for CR, LF, TAB and a\n"
                                 "backslash, a field of exactly \\N is empty of any value) or an Access book.\n"
                                 "DEST is written whole and only then put in place, so a failed import leaves no\n"
-                                "file. An existing DEST is replaced only with --force, and not while a reader\n"
-                                "holds it open.\n";
+                                "file. An existing DEST is replaced only with --force or --keep-notes, and not\n"
+                                "while a reader holds it open. Before a DEST that holds notes or named bookmarks\n"
+                                "is replaced, they are saved as a notes file in the backups folder\n"
+                                "($XDG_DATA_HOME/velmo/backups), which is said. --keep-notes then carries them\n"
+                                "into the new DEST by section ID, as velmo-book merge-notes does, and lists what\n"
+                                "it could not place (by the lines of that notes file).\n"
+                                "Exit status: 0 when the book was made (and every note carried), 1 when some\n"
+                                "notes were kept or skipped, 2 on an error.\n";
 
 const char* const kExportHelp = "Usage: velmo-book export DB\n"
                                 "\n"
@@ -66,10 +76,13 @@ int runImport(const QStringList& args) {
     if (wantsHelp(args))
         return deliver(kImportHelp, 0);
     bool force = false;
+    bool keepNotes = false;
     QStringList paths;
     for (const QString& arg : args) {
         if (arg == QStringLiteral("--force"))
             force = true;
+        else if (arg == QStringLiteral("--keep-notes"))
+            keepNotes = true;
         else if (arg.startsWith(u'-') && arg.size() > 1)
             return usageError(QStringLiteral("import does not know the option %1.").arg(arg));
         else
@@ -84,7 +97,8 @@ int runImport(const QStringList& args) {
                 .arg(QDir::toNativeSeparators(dest)));
         return 2;
     }
-    if (QFileInfo::exists(dest) && !force) {
+    const bool replacing = QFileInfo::exists(dest);
+    if (replacing && !force && !keepNotes) {
         err(QStringLiteral("%1 already exists; give --force to replace it.").arg(QDir::toNativeSeparators(dest)));
         return 2;
     }
@@ -94,6 +108,35 @@ int runImport(const QStringList& args) {
     if (!takeBookLock(lock, dest,
                       QStringLiteral("%1 is open in the reader; close the reader first, then import again.")))
         return 2;
+    // The reader's work in the book about to be replaced is saved first; a book whose work cannot be saved is
+    // not replaced.
+    QString backup;
+    if (replacing) {
+        const auto old = Book::open(dest, Book::Options{.buildIndex = false, .progress = {}});
+        if (!old && keepNotes) {
+            err(QStringLiteral("the notes of %1 cannot be carried over: %2")
+                    .arg(QDir::toNativeSeparators(dest), old.error()));
+            return 2;
+        }
+        if (old) {
+            const auto work = readReaderWork(**old);
+            if (!work) {
+                err(work.error());
+                return 2;
+            }
+            if (!work->isEmpty()) {
+                const auto saved = writeBackup(*work, backupFolder(), QDateTime::currentDateTime());
+                if (!saved) {
+                    err(saved.error() +
+                        QStringLiteral(" The book %1 was not replaced.").arg(QDir::toNativeSeparators(dest)));
+                    return 2;
+                }
+                backup = *saved;
+                err(QStringLiteral("the notes of %1 were saved in %2.")
+                        .arg(QDir::toNativeSeparators(dest), QDir::toNativeSeparators(backup)));
+            }
+        }
+    }
     velmo::Status written;
     {
         TerminalProgress progress;
@@ -127,7 +170,18 @@ int runImport(const QStringList& args) {
         err(written.error());
         return 2;
     }
-    return 0;
+    if (!keepNotes || backup.isEmpty())
+        return 0;
+    const auto saved = readWorkFile(backup);
+    const auto book = saved ? Book::open(dest) : velmo::Result<std::shared_ptr<Book>>::failure(saved.error());
+    const auto report = book ? mergeWork(**book, *saved, false) : velmo::Result<NoteMergeReport>::failure(book.error());
+    if (!report) {
+        err(QStringLiteral("%1 was made, but the notes could not be carried into it: %2 They are in %3; velmo-book "
+                           "merge-notes carries them in.")
+                .arg(QDir::toNativeSeparators(dest), report.error(), QDir::toNativeSeparators(backup)));
+        return 2;
+    }
+    return deliver(mergeReportText(*report).toUtf8(), report->complete() ? 0 : 1);
 }
 
 int runExport(const QStringList& args) {

@@ -1,0 +1,266 @@
+#include "data/ReaderWork.h"
+
+#include "data/ShownPath.h"
+#include "data/Sqlite.h"
+#include "data/Tsv.h"
+
+#include <QDir>
+
+#include <sqlite3.h>
+
+namespace velmo::data {
+
+namespace {
+
+const QByteArray kBookmarksMark = "[bookmarks]";
+const QByteArray kBookmarksHeader = "name\tID\tpage\troman\tmade";
+constexpr const char* kCreateBookmarks =
+    "CREATE TABLE IF NOT EXISTS velmoBookmarks (name TEXT NOT NULL, sectionId INTEGER, page INTEGER, roman TEXT, "
+    "made TEXT)";
+constexpr const char* kCreateNoteDates =
+    "CREATE TABLE IF NOT EXISTS velmoNoteDates (rowKey INTEGER PRIMARY KEY, sectionId INTEGER, changed TEXT)";
+
+QString stamp(const QDateTime& moment) {
+    return moment.isValid() ? moment.toUTC().toString(Qt::ISODate) : QString();
+}
+
+QDateTime fromStamp(const QString& text) {
+    QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
+    return moment.isValid() ? moment.toUTC() : QDateTime();
+}
+
+bool hasTable(sqlite::Database& db, const char* name) {
+    sqlite::Statement s(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    s.bind(1, std::optional<QString>(QLatin1String(name)));
+    const bool found = s.step() == SQLITE_ROW;
+    s.reset();
+    return found;
+}
+
+std::optional<qint64> integerOrNone(const sqlite::Statement& s, int column) {
+    return s.type(column) == SQLITE_INTEGER ? std::optional<qint64>(s.integer(column)) : std::nullopt;
+}
+
+Status bookmarkWrite(Book& book, const char* sqlText, const std::function<bool(sqlite::Statement&)>& bind) {
+    const auto fail = [&](const QString& reason) {
+        return Status::failure(QStringLiteral("Your bookmarks could not be saved in the book %1: %2.")
+                                   .arg(shownPath(book.path()), reason));
+    };
+    if (book.isReadOnly())
+        return fail(QStringLiteral("the book cannot be written"));
+    sqlite::Database& db = book.database();
+    if (!db.exec(kCreateBookmarks))
+        return fail(db.lastError());
+    sqlite::Statement s(db, sqlText);
+    if (!s.isValid() || !bind(s) || s.step() != SQLITE_DONE)
+        return fail(db.lastError());
+    return {};
+}
+
+} // namespace
+
+Result<std::vector<NamedBookmark>> namedBookmarks(const Book& book) {
+    using R = Result<std::vector<NamedBookmark>>;
+    std::vector<NamedBookmark> all;
+    sqlite::Database& db = book.database();
+    if (!hasTable(db, "velmoBookmarks"))
+        return all;
+    sqlite::Statement s(db, "SELECT rowid, name, sectionId, page, roman, made FROM velmoBookmarks ORDER BY rowid");
+    if (!s.isValid())
+        return R::failure(QStringLiteral("The bookmarks of the book %1 cannot be read: %2.")
+                              .arg(shownPath(book.path()), db.lastError()));
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+        NamedBookmark b;
+        b.key = s.integer(0);
+        b.name = s.text(1);
+        b.id = integerOrNone(s, 2);
+        b.page = integerOrNone(s, 3);
+        if (!s.isNull(4))
+            b.roman = s.text(4);
+        b.made = fromStamp(s.text(5));
+        all.push_back(std::move(b));
+    }
+    if (rc != SQLITE_DONE)
+        return R::failure(QStringLiteral("The bookmarks of the book %1 cannot be read: %2.")
+                              .arg(shownPath(book.path()), db.lastError()));
+    return all;
+}
+
+Result<qint64> addNamedBookmark(Book& book, const NamedBookmark& bookmark) {
+    const Status added = bookmarkWrite(
+        book, "INSERT INTO velmoBookmarks (name, sectionId, page, roman, made) VALUES (?1, ?2, ?3, ?4, ?5)",
+        [&](sqlite::Statement& s) {
+            return s.bind(1, std::optional<QString>(bookmark.name)) && s.bind(2, bookmark.id) &&
+                   s.bind(3, bookmark.page) && s.bind(4, bookmark.roman) &&
+                   s.bind(5, std::optional<QString>(stamp(bookmark.made)));
+        });
+    if (!added)
+        return Result<qint64>::failure(added.error());
+    return qint64(sqlite3_last_insert_rowid(book.database().handle()));
+}
+
+Status renameNamedBookmark(Book& book, qint64 key, const QString& name) {
+    return bookmarkWrite(book, "UPDATE velmoBookmarks SET name = ?1 WHERE rowid = ?2", [&](sqlite::Statement& s) {
+        return s.bind(1, std::optional<QString>(name)) && s.bind(2, key);
+    });
+}
+
+Status removeNamedBookmark(Book& book, qint64 key) {
+    return bookmarkWrite(book, "DELETE FROM velmoBookmarks WHERE rowid = ?1",
+                         [&](sqlite::Statement& s) { return s.bind(1, key); });
+}
+
+Result<QHash<Book::Key, QDateTime>> noteDates(const Book& book) {
+    using R = Result<QHash<Book::Key, QDateTime>>;
+    QHash<Book::Key, QDateTime> dates;
+    sqlite::Database& db = book.database();
+    if (book.source() != QLatin1String("tblMain") || !hasTable(db, "velmoNoteDates"))
+        return dates;
+    sqlite::Statement s(db, QStringLiteral("SELECT d.rowKey, d.changed FROM velmoNoteDates d JOIN tblMain t ON t.%1 = "
+                                           "d.rowKey WHERE t.ID IS d.sectionId")
+                                .arg(book.keyName())
+                                .toStdString());
+    if (!s.isValid())
+        return R::failure(QStringLiteral("When your notes changed cannot be read from the book %1: %2.")
+                              .arg(shownPath(book.path()), db.lastError()));
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+        if (const QDateTime changed = fromStamp(s.text(1)); changed.isValid())
+            dates.insert(s.integer(0), changed);
+    }
+    if (rc != SQLITE_DONE)
+        return R::failure(QStringLiteral("When your notes changed cannot be read from the book %1: %2.")
+                              .arg(shownPath(book.path()), db.lastError()));
+    return dates;
+}
+
+void recordNoteDate(sqlite::Database& db, const QString& keyName, Book::Key key) {
+    if (!db.exec(kCreateNoteDates))
+        return;
+    sqlite::Statement s(db, QStringLiteral("INSERT OR REPLACE INTO velmoNoteDates (rowKey, sectionId, changed) "
+                                           "SELECT %1, ID, ?2 FROM tblMain WHERE %1 = ?1")
+                                .arg(keyName)
+                                .toStdString());
+    if (s.isValid() && s.bind(1, key) && s.bind(2, std::optional<QString>(stamp(QDateTime::currentDateTimeUtc()))))
+        s.step();
+}
+
+Result<ReaderWork> readReaderWork(const Book& book) {
+    using R = Result<ReaderWork>;
+    auto notes = notedSections(book);
+    if (!notes)
+        return R::failure(notes.error());
+    auto bookmarks = namedBookmarks(book);
+    if (!bookmarks)
+        return R::failure(bookmarks.error());
+    return ReaderWork{std::move(*notes), std::move(*bookmarks)};
+}
+
+QByteArray writeWorkFile(const ReaderWork& work) {
+    QByteArray out = writeNotesFile(work.notes);
+    if (work.bookmarks.empty())
+        return out;
+    out += kBookmarksMark + '\n' + kBookmarksHeader + '\n';
+    for (const NamedBookmark& b : work.bookmarks) {
+        appendTsvField(std::optional<QString>(b.name), out);
+        out += '\t';
+        appendTsvField(b.id, out);
+        out += '\t';
+        appendTsvField(b.page, out);
+        out += '\t';
+        appendTsvField(b.roman, out);
+        out += '\t';
+        appendTsvField(b.made.isValid() ? std::optional<QString>(stamp(b.made)) : std::nullopt, out);
+        out += '\n';
+    }
+    return out;
+}
+
+Result<WorkFile> parseWorkFile(const QByteArray& bytes, const QString& sourceName) {
+    using R = Result<WorkFile>;
+    // The notes come first, as a notes file of their own; the bookmarks follow their mark line.
+    qsizetype markAt = -1;
+    int markLine = 1;
+    for (qsizetype at = 0; at < bytes.size(); ++markLine) {
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0)
+            end = bytes.size();
+        QByteArrayView line = QByteArrayView(bytes).sliced(at, end - at);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line == kBookmarksMark) {
+            markAt = at;
+            break;
+        }
+        at = end + 1;
+    }
+    auto notes = parseNotesFile(markAt < 0 ? bytes : bytes.first(markAt), sourceName);
+    if (!notes)
+        return R::failure(notes.error());
+    WorkFile file{std::move(*notes), {}};
+    if (markAt < 0)
+        return file;
+
+    QList<QByteArray> lines = bytes.sliced(markAt).split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    int lineNumber = markLine;
+    const auto failure = [&](const QString& what) {
+        return R::failure(QStringLiteral("%1, line %2: %3.").arg(sourceName).arg(lineNumber).arg(what));
+    };
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        lineNumber = markLine + int(i);
+        QByteArray line = lines[i];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (i == 1) {
+            if (line.compare(kBookmarksHeader, Qt::CaseInsensitive) != 0)
+                return failure(QStringLiteral("the bookmarks begin with the header line name, ID, page, roman and "
+                                              "made, separated by tabs"));
+            continue;
+        }
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() != 5)
+            return failure(QStringLiteral("%1 field%2 where a bookmark has five")
+                               .arg(fields.size())
+                               .arg(fields.size() == 1 ? "" : "s"));
+        QString error;
+        FiledBookmark filed{lineNumber, {}};
+        NamedBookmark& b = filed.bookmark;
+        b.name = readTsvText(fields[0], QLatin1String("name"), error).value_or(QString());
+        if (error.isEmpty())
+            b.id = readTsvNumber(fields[1], Field::ID, error);
+        if (error.isEmpty())
+            b.page = readTsvNumber(fields[2], Field::Page, error);
+        if (error.isEmpty())
+            b.roman = readTsvText(fields[3], Field::Roman, error);
+        std::optional<QString> made;
+        if (error.isEmpty())
+            made = readTsvText(fields[4], QLatin1String("made"), error);
+        if (!error.isEmpty())
+            return failure(error);
+        if (made) {
+            b.made = fromStamp(*made);
+            if (!b.made.isValid())
+                return failure(QStringLiteral("the made \"%1\" is no date and time like 2026-12-25T09:30:00Z")
+                                   .arg(made->left(40)));
+        }
+        file.bookmarks.push_back(std::move(filed));
+    }
+    if (lines.size() < 2) {
+        lineNumber = markLine + 1;
+        return failure(QStringLiteral("the bookmarks begin with the header line name, ID, page, roman and made, "
+                                      "separated by tabs"));
+    }
+    return file;
+}
+
+Result<WorkFile> readWorkFile(const QString& path) {
+    const auto bytes = notesFileBytes(path);
+    if (!bytes)
+        return Result<WorkFile>::failure(bytes.error());
+    return parseWorkFile(*bytes, QDir::toNativeSeparators(path));
+}
+
+} // namespace velmo::data

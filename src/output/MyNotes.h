@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/Book.h"
+#include "data/Section.h"
+#include "platform/Result.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+// The list of My Notes: every section that holds a note, with when it last changed.
+namespace velmo::output {
+
+struct MyNote {
+    data::Book::Key key = 0;
+    data::Section section; // without its body
+    QString label;         // the section's label without surrounding blanks
+    QString firstLine;     // the note's first line that holds anything
+    QDateTime changed;     // invalid when the note has no date
+};
+
+// In book order.
+Result<std::vector<MyNote>> myNotes(const data::Book& book);
+// Whether the note is listed under the filter: every word of it is found, without
+// regard to case, in the note, the label or the page.
+bool matchesFilter(const MyNote& note, const QStringList& words);
+QStringList filterWords(const QString& filter);
+
+} // namespace velmo::output

@@ -1,0 +1,45 @@
+#include "output/ReaderWorkActions.h"
+
+#include "data/BookCursor.h"
+#include "data/NoteBackups.h"
+#include "output/frmMyNotes.h"
+#include "output/frmRestoreNotes.h"
+#include "platform/Placement.h"
+#include "platform/Services.h"
+#include "session/ReaderWindow.h"
+
+#include <QPointer>
+
+namespace velmo::output {
+
+void backUpNotesOnOpen(session::ReaderWindow& main) {
+    const auto book = main.bookCursor() ? main.bookCursor()->book() : nullptr;
+    if (!book || book->isReadOnly())
+        return;
+    const QDateTime now(platform::services().clock->today(), QTime::currentTime());
+    if (const auto made = data::backUpOncePerDay(*book, data::backupFolder(), now); !made)
+        platform::message(main.widget(), platform::Icon::Exclamation,
+                          QStringLiteral("%1\nYour notes are in the book as before; the copy is tried again the "
+                                         "next time the book is opened on another day.")
+                              .arg(made.error()));
+}
+
+void showRestoreNotes(session::ReaderWindow& main) {
+    static QPointer<frmRestoreNotes> window;
+    platform::showOnce(window, main.widget(), [&main] {
+        auto* made = new frmRestoreNotes(main, data::backupFolder());
+        made->load();
+        return made;
+    });
+}
+
+void showMyNotes(session::ReaderWindow& main) {
+    static QPointer<frmMyNotes> window;
+    platform::showOnce(window, main.widget(), [&main] {
+        auto* made = new frmMyNotes(main);
+        made->load();
+        return made;
+    });
+}
+
+} // namespace velmo::output
