@@ -82,7 +82,7 @@ Result<QString> writeBackup(const ReaderWork& work, const QString& folder, const
     QString path = QDir(folder).filePath(base + kSuffix);
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = QDir(folder).filePath(base + QStringLiteral("-%1").arg(n) + kSuffix);
-    if (const Status written = platform::writeTextFile(path, QString::fromUtf8(writeWorkFile(work))); !written)
+    if (const Status written = platform::writeFileAtomically(path, writeWorkFile(work)); !written)
         return fail(written.error());
     // The new copy is in place before any old one goes.
     const QStringList names = backupNames(folder);
