@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -99,6 +100,11 @@ void LoadSettings() {
 
     SettingsRecord.FontName = r.text(QStringLiteral("FontName"), kFontName);
     SettingsRecord.FontSize = r.integer<qint16>(QStringLiteral("FontSize"), kFontSize);
+    // A size that is no size at all is the default; one past the ends is the nearest end, so that the
+    // reading font is never drawn smaller than 6 or larger than 72 points.
+    if (SettingsRecord.FontSize < 1)
+        SettingsRecord.FontSize = kFontSize;
+    SettingsRecord.FontSize = qint16(std::clamp<int>(SettingsRecord.FontSize, kSmallestFontSize, kLargestFontSize));
     SettingsRecord.FontBold = r.integer<qint16>(QStringLiteral("FontBold"), kFontBold);
     SettingsRecord.FontItalic = r.integer<qint16>(QStringLiteral("FontItalic"), kFontItalic);
     SettingsRecord.ParagraphsPerPage = r.integer<qint16>(QStringLiteral("ParagraphsPerPage"), kParagraphsPerPage);

@@ -34,6 +34,10 @@ struct Bookmark {
     friend bool operator==(const Bookmark&, const Bookmark&) = default;
 };
 
+// The sizes the reading font is given, in points.
+constexpr int kSmallestFontSize = 6;
+constexpr int kLargestFontSize = 72;
+
 inline SettingsRecordType SettingsRecord;
 inline QString CommunityName;
 // Ten slots; 0 to 8 are offered to the reader, 9 is kept but never used.

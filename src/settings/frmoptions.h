@@ -19,10 +19,6 @@ class ReaderWindow;
 
 namespace velmo::settings {
 
-// The sizes the reading font is given, in points.
-constexpr int kSmallestFontSize = 6;
-constexpr int kLargestFontSize = 72;
-
 // A font size from the font dialog as a whole number of points: the nearest one,
 // a half going to the even neighbour (10.5 gives 10, 11.5 gives 12), and no
 // smaller than 6 or larger than 72.

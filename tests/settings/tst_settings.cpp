@@ -208,6 +208,12 @@ private slots:
         QTest::newRow("view as zero") << QByteArray("ViewNote=0") << "ViewNote" << qint64(0);
         QTest::newRow("negative size") << QByteArray("NoteHeight=-20") << "NoteHeight" << qint64(-20);
         QTest::newRow("plus sign") << QByteArray("FontSize=+14") << "FontSize" << qint64(14);
+        // The reading font is kept between 6 and 72 points, whatever the file says.
+        QTest::newRow("size past the largest") << QByteArray("FontSize=500") << "FontSize" << qint64(72);
+        QTest::newRow("size below the smallest") << QByteArray("FontSize=2") << "FontSize" << qint64(6);
+        QTest::newRow("size at the ends") << QByteArray("FontSize=72") << "FontSize" << qint64(72);
+        QTest::newRow("no size") << QByteArray("FontSize=0") << "FontSize" << qint64(12);
+        QTest::newRow("negative font size") << QByteArray("FontSize=-12") << "FontSize" << qint64(12);
     }
     void aValueThatDoesNotConvertFallsBackToTheDefault() {
         QFETCH(QByteArray, line);
