@@ -284,6 +284,7 @@ int main(int argc, char* argv[]) {
             const double limit = size == "x1" ? 16 : large ? 100 : 0;
             const std::pair<const char*, const char*> steps[] = {
                 {"query", "a query of seven texts"},
+                {"query-count", "  and its count told"},
                 {"locate", "locate a section label"},
                 {"go-to-page", "go to a page"},
                 {"headers", "headers index"},

@@ -5,7 +5,8 @@
 // With --steps it goes on, in the same window, to time the reader's steps, each
 // from the click to the page painted again, and prints one line per step ("NAME
 // MILLISECONDS", the median of its runs) before it ends:
-//   query        a query of seven texts, OK to its first page
+//   query        a query of seven texts, OK to its first page painted
+//   query-count  the same, to its count told (a message box answered at once)
 //   locate       a section label chosen in the go-to list ("Part Two")
 //   go-to-page   "&Go!" in the page window, a page in the middle of the book
 //   headers      the headers index from the first section, to the list shown
@@ -87,6 +88,29 @@ void print(const char* name, const std::vector<double>& ms) {
     std::printf("%s %.3f\n", name, median(ms));
 }
 
+// When the page was first painted after start(), in milliseconds (-1: not yet).
+class PaintClock final : public QObject {
+public:
+    explicit PaintClock(QWidget* page) : m_page(page) { page->installEventFilter(this); }
+    void start() {
+        m_painted = -1;
+        m_clock.start();
+    }
+    double painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_page && event->type() == QEvent::Paint && m_painted < 0)
+            m_painted = double(m_clock.nsecsElapsed()) / 1e6;
+        return false;
+    }
+
+private:
+    QWidget* m_page;
+    QElapsedTimer m_clock;
+    double m_painted = -1;
+};
+
 void timeQueries(reader::frmMain& main) {
     // love AND God OR fire AND light OR water AND earth OR a seventh text that
     // changes from run to run, so that each query is worked out anew.
@@ -94,6 +118,8 @@ void timeQueries(reader::frmMain& main) {
                             QStringLiteral("light"), QStringLiteral("water"), QStringLiteral("earth")};
     const QStringList seventh = QStringLiteral("kings houses lands peoples days sons hands").split(u' ');
     std::vector<double> ms;
+    std::vector<double> firstPage;
+    PaintClock clock(main.txtMain->viewport());
     for (const QString& last : seventh) {
         search::cmdQuery_Click(main, 0);
         search::frmQuery* dialog = openWindow<search::frmQuery>(main);
@@ -104,11 +130,14 @@ void timeQueries(reader::frmMain& main) {
         dialog->txtQuery[6]->setText(last);
         for (int k = 0; k < 6; ++k)
             dialog->cboAndOr[k]->setCurrentIndex(k % 2);
+        clock.start();
         ms.push_back(timed(main, [&] { dialog->cmdQuery[0]->click(); }));
+        firstPage.push_back(clock.painted());
         search::cmdQuery_Click(main, 1); // UnQuery
         QCoreApplication::processEvents();
     }
-    print("query", ms);
+    print("query", firstPage);
+    print("query-count", ms);
 }
 
 void timeGoing(reader::frmMain& main) {

@@ -11,9 +11,14 @@ namespace velmo::data {
 struct BookCursor::State {
     QString path;
     std::shared_ptr<Book> book;
-    bool query = false;       // a query is the record source
-    std::vector<qint64> rows; // the query's rows by key, in book order
-    bool empty = true;        // the record source holds no rows
+    bool query = false; // a query is the record source
+    // The query's rows by key, in book order. A query first reads only the rows
+    // that a page needs (partial): the rest, and with them the count, are read
+    // when first asked for.
+    mutable std::vector<qint64> rows;
+    mutable bool partial = false;
+    std::optional<Criterion> source; // the query the rows are of
+    bool empty = true;               // the record source holds no rows
     enum class At { Before, Row, After } at = At::Before;
     qint64 key = 0;        // the current row, when at a row
     std::size_t index = 0; // its place in rows, for a query
@@ -56,8 +61,22 @@ struct BookCursor::State {
         }
         return stored ? &*stored : nullptr;
     }
+    void complete() const {
+        if (!partial)
+            return;
+        partial = false;
+        book->findIndex().forEachAfter(*source, rows.empty() ? std::nullopt : std::optional<qint64>(rows.back()),
+                                       [this](qint64 k, const StoredRow&) {
+                                           rows.push_back(k);
+                                           return true;
+                                       });
+    }
     bool contains(qint64 k) const {
-        return query ? std::binary_search(rows.begin(), rows.end(), k) : book && book->contains(k);
+        if (!query)
+            return book && book->contains(k);
+        if (rows.empty() || k > rows.back())
+            complete();
+        return std::binary_search(rows.begin(), rows.end(), k);
     }
     void standOn(qint64 k) {
         at = At::Row;
@@ -71,11 +90,14 @@ struct BookCursor::State {
         return book ? book->first() : std::nullopt;
     }
     std::optional<qint64> last() const {
+        complete();
         if (query)
             return rows.empty() ? std::nullopt : std::optional<qint64>(rows.back());
         return book ? book->last() : std::nullopt;
     }
     std::optional<qint64> next() const {
+        if (query && index + 1 >= rows.size())
+            complete();
         if (query)
             return index + 1 < rows.size() ? std::optional<qint64>(rows[index + 1]) : std::nullopt;
         return book->after(key);
@@ -148,8 +170,18 @@ void BookCursor::refresh() {
     flushNote();
     s.query = m_query.has_value() && s.book;
     s.rows.clear();
-    if (s.query)
-        s.rows = s.book->findIndex().matching(*m_query);
+    s.partial = false;
+    s.source.reset();
+    if (s.query) {
+        // The first page is shown from the first rows found; the rest follow when asked for.
+        constexpr std::size_t kFirstRows = 32;
+        s.source = *m_query;
+        s.book->findIndex().forEachAfter(*m_query, std::nullopt, [&s](qint64 k, const StoredRow&) {
+            s.rows.push_back(k);
+            return s.rows.size() < kFirstRows;
+        });
+        s.partial = s.rows.size() >= kFirstRows;
+    }
     const std::optional<qint64> first = s.first();
     s.empty = !first;
     s.at = State::At::Before;
@@ -167,6 +199,7 @@ bool BookCursor::bof() const {
 }
 int BookCursor::recordCount() const {
     const State& s = *m_state;
+    s.complete();
     if (s.query)
         return int(s.rows.size());
     return s.book ? int(s.book->size()) : 0;
@@ -266,6 +299,7 @@ bool BookCursor::find(const Criterion& criterion, int direction) {
     std::optional<qint64> found;
     if (!none) {
         std::function<bool(qint64)> within;
+        s.complete();
         if (s.query)
             within = [&s](qint64 key) { return std::binary_search(s.rows.begin(), s.rows.end(), key); };
         found = s.book->findIndex().find(
@@ -352,6 +386,8 @@ Status BookCursor::flushNote() {
     // A message about one note lets other events run, which may ask for a flush again.
     if (!s.book || s.pending.empty() || s.flushing)
         return {};
+    // A query's rows are all read before a note changes what it finds.
+    s.complete();
     s.flushing = true;
     Status outcome;
     QStringList newFailures;
@@ -421,6 +457,8 @@ void BookCursor::close() {
     // A note that cannot be written even now has been reported by noteWriteFailed().
     s.book.reset();
     s.rows.clear();
+    s.partial = false;
+    s.source.reset();
     s.query = false;
     s.empty = true;
     s.at = State::At::Before;

@@ -253,31 +253,41 @@ std::optional<FindIndex::Key> FindIndex::find(const Criterion& criterion, std::o
 }
 
 Status FindIndex::forEach(const Criterion& criterion, const std::function<void(Key, const StoredRow&)>& found) {
+    return forEachAfter(criterion, std::nullopt, [&](Key key, const StoredRow& row) {
+        found(key, row);
+        return true;
+    });
+}
+
+Status FindIndex::forEachAfter(const Criterion& criterion, std::optional<Key> after,
+                               const std::function<bool(Key, const StoredRow&)>& visit) {
+    constexpr Key kLast = std::numeric_limits<Key>::max();
+    if (after && *after == kLast)
+        return {};
     std::string folded;
     const std::vector<Field> fields = fieldsOf(criterion);
+    std::optional<Key> from = after ? std::optional<Key>(*after + 1) : std::nullopt; // the first key read
     const auto narrowing = narrowed(criterion);
     if (narrowing) {
-        Candidates candidates(m_book, *narrowing, fields, Direction::Forward, std::nullopt);
+        Candidates candidates(m_book, *narrowing, fields, Direction::Forward, after);
         std::optional<Key> last;
+        bool more = true;
         candidates.each([&](Key key, const StoredRow& row) {
             if (confirms(criterion, row, folded))
-                found(key, row);
+                more = visit(key, row);
             last = key;
-            return true;
+            return more;
         });
-        if (!candidates.failed())
+        if (!candidates.failed() || !more)
             return {};
-        if (last) // go on from the last row read, through the column
-            return m_book.scan(fields, *last + 1, [&](Key key, const StoredRow& row) {
-                if (confirms(criterion, row, folded))
-                    found(key, row);
-                return true;
-            });
+        if (last) { // go on from the last row read, through the column
+            if (*last == kLast)
+                return {};
+            from = *last + 1;
+        }
     }
-    return m_book.scan(fields, std::nullopt, [&](Key key, const StoredRow& row) {
-        if (confirms(criterion, row, folded))
-            found(key, row);
-        return true;
+    return m_book.scan(fields, from, [&](Key key, const StoredRow& row) {
+        return !confirms(criterion, row, folded) || visit(key, row);
     });
 }
 

@@ -39,6 +39,10 @@ public:
     // Every row that satisfies criterion, in book order: found is given its key and
     // the row, holding its ID and the columns the criterion looks at.
     Status forEach(const Criterion& criterion, const std::function<void(Key, const StoredRow&)>& found);
+    // The same for the rows after the key after (from the first without it), until
+    // visit returns false: a caller may take the first rows now and the rest later.
+    Status forEachAfter(const Criterion& criterion, std::optional<Key> after,
+                        const std::function<bool(Key, const StoredRow&)>& visit);
     std::vector<Key> matching(const Criterion& criterion);
 
     // A note changed: kept answers may be out of date.

@@ -155,6 +155,8 @@ void frmQuery::DisplaySQLResults() {
         cursor->refresh();
         if (cursor->isTable())
             m_main.state().QueryActive = false;
+        else // its first page is painted from the first rows found, before the count is known
+            m_main.widget()->repaint();
 
         m_main.setFindText(firstText);
         if (chkHeader->isChecked()) {

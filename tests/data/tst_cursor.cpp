@@ -205,6 +205,71 @@ private slots:
         QCOMPARE(currentId(*m_cursor), 1);
     }
 
+    // A query reads the rows of its first page first and the rest when they are
+    // asked for: moving, marks, finds and the count all see every row of it, as
+    // they were when the query was refreshed, with or without the find index.
+    void aLongQueryHasEveryRowWhereverItIsAsked_data() {
+        QTest::addColumn<bool>("index");
+        QTest::newRow("through the index") << true;
+        QTest::newRow("through the column") << false;
+    }
+    void aLongQueryHasEveryRowWhereverItIsAsked() {
+        QFETCH(bool, index);
+        std::vector<Section> rows;
+        std::vector<qint64> fire;
+        for (qint64 id = 1; id <= 200; ++id) {
+            const bool hit = id % 3 == 0;
+            rows.push_back(velmo::test::section(id, 3 + id / 10, QString(),
+                                                hit ? QStringLiteral("A fire of %1.").arg(id)
+                                                    : QStringLiteral("Water of %1.").arg(id)));
+            if (hit)
+                fire.push_back(id);
+        }
+        QVERIFY(!velmo::test::makeBook(m_path, rows).isEmpty());
+        const Criterion query = bodyLike(QStringLiteral("*fire*"));
+        const auto walk = [&] {
+            std::vector<qint64> seen;
+            for (m_cursor->moveFirst(); !m_cursor->eof(); m_cursor->moveNext())
+                seen.push_back(currentId(*m_cursor));
+            return seen;
+        };
+        for (int run = 0; run < 5; ++run) {
+            m_cursor = std::make_unique<BookCursor>();
+            auto book = Book::open(m_path, Book::Options{.buildIndex = index, .progress = {}});
+            QVERIFY(book);
+            m_cursor->open(*book);
+            QCOMPARE(m_cursor->book()->hasCurrentIndex(), index);
+            m_cursor->setRecordSource(query);
+            m_cursor->refresh();
+            QCOMPARE(currentId(*m_cursor), fire.front());
+            switch (run) {
+            case 0:
+                QCOMPARE(walk(), fire);
+                break;
+            case 1:
+                QCOMPARE(m_cursor->recordCount(), int(fire.size()));
+                break;
+            case 2:
+                m_cursor->moveLast();
+                QCOMPARE(currentId(*m_cursor), fire.back());
+                break;
+            case 3:
+                QVERIFY(m_cursor->setBookmark(fire[60]));
+                QCOMPARE(currentId(*m_cursor), fire[60]);
+                QVERIFY(!m_cursor->setBookmark(fire[60] + 1));
+                break;
+            case 4:
+                QVERIFY(m_cursor->findLast(bodyLike(QStringLiteral("*1?.*"))));
+                QCOMPARE(currentId(*m_cursor), 117);
+                m_cursor->findPrevious(bodyLike(QStringLiteral("*of 1?.*")));
+                QCOMPARE(currentId(*m_cursor), 18);
+                break;
+            }
+            QCOMPARE(walk(), fire);
+            QCOMPARE(m_cursor->recordCount(), int(fire.size()));
+        }
+    }
+
     void aQueryWithoutRowsStandsPastBothEnds() {
         m_seen.clear();
         m_cursor->setRecordSource(bodyLike(QStringLiteral("*zebra*")));
