@@ -4,6 +4,8 @@
 #include "output/ExportFile.h"
 #include "output/Print.h"
 #include "output/SaveDialog.h"
+#include "output/frmPrintRange.h"
+#include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/TextFile.h"
@@ -39,6 +41,11 @@ void printPage(session::ReaderWindow& main) {
     // A job the printer refused would otherwise pass for a printed page.
     if (!PrintText(printedPage(main)))
         platform::message(main.widget(), Icon::Exclamation, QStringLiteral("The page could not be printed."));
+}
+
+void showPrintRange(session::ReaderWindow& main) {
+    static QPointer<frmPrintRange> shown;
+    platform::showOnce(shown, main.widget(), [&main] { return new frmPrintRange(main); });
 }
 
 QString printedPage(session::ReaderWindow& main) {

@@ -13,6 +13,8 @@ namespace velmo::output {
 void ExportText(session::ReaderWindow& main);
 // File, "&Print".
 void printPage(session::ReaderWindow& main);
+// File, "Print &Range…".
+void showPrintRange(session::ReaderWindow& main);
 // What File, "&Print" prints: the page text and the citation of its page.
 QString printedPage(session::ReaderWindow& main);
 

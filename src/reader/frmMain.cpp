@@ -314,6 +314,9 @@ void frmMain::createMenus() {
     QAction* pdf = file->addAction(QStringLiteral("Save as P&DF…"));
     pdf->setObjectName(QStringLiteral("mnuFileSavePdf"));
     connect(pdf, &QAction::triggered, this, [this] { output::savePageAsPdf(*this); });
+    QAction* range = file->addAction(QStringLiteral("Print &Range…"));
+    range->setObjectName(QStringLiteral("mnuFilePrintRange"));
+    connect(range, &QAction::triggered, this, [this] { output::showPrintRange(*this); });
     mnuFile[1] = menuItem(file, "mnuFile", 1, QStringLiteral("-"));
     mnuFile[2] =
         menuItem(file, "mnuFile", 2, QStringLiteral("&Export to Text File"), QKeySequence(Qt::CTRL | Qt::Key_T));
