@@ -50,7 +50,7 @@ frmOrganiseBookmarks::frmOrganiseBookmarks(session::ReaderWindow& main) : QDialo
     lstBookmarks->setColumnWidth(SlotColumn, platform::twipsToPx(600));
     lstBookmarks->setColumnWidth(SectionColumn, platform::twipsToPx(1000));
     lstBookmarks->setColumnWidth(PageColumn, platform::twipsToPx(700));
-    lstBookmarks->setColumnWidth(MadeColumn, platform::twipsToPx(1900));
+    lstBookmarks->header()->setSectionResizeMode(MadeColumn, QHeaderView::ResizeToContents);
     connect(lstBookmarks, &QTreeWidget::itemActivated, this, [this] { Go(); });
     connect(lstBookmarks, &QTreeWidget::currentItemChanged, this, [this] { showChosen(); });
 

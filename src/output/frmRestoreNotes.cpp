@@ -38,6 +38,8 @@ frmRestoreNotes::frmRestoreNotes(session::ReaderWindow& main, QString folder)
     lstBackups->setRootIsDecorated(false);
     lstBackups->setAllColumnsShowFocus(true);
     lstBackups->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    lstBackups->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    lstBackups->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     lstBackups->header()->setStretchLastSection(false);
     connect(lstBackups, &QTreeWidget::itemActivated, this, [this] { Restore(); });
 
@@ -77,7 +79,7 @@ void frmRestoreNotes::load() {
     lstBackups->clear();
     for (const data::Backup& backup : m_backups) {
         auto* item = new QTreeWidgetItem(lstBackups);
-        item->setText(0, QLocale().toString(backup.made, QLocale::LongFormat));
+        item->setText(0, QLocale().toString(backup.made, QStringLiteral("dddd d MMMM yyyy, HH:mm:ss")));
         item->setText(1, backup.readable ? QString::number(backup.notes) : QStringLiteral("cannot be read"));
         item->setText(2, backup.readable ? QString::number(backup.bookmarks) : QString());
         item->setTextAlignment(1, Qt::AlignRight);
