@@ -60,7 +60,7 @@ void Database::stepBegins() {
 
 int Database::onProgress(void* database) {
     auto* self = static_cast<Database*>(database);
-    if (Clock::now() - self->m_stepStarted < kStatementTimeLimit)
+    if (!self->m_timeLimited || Clock::now() - self->m_stepStarted < self->m_timeLimit)
         return 0;
     self->m_timedOut = true;
     return 1;

@@ -48,8 +48,26 @@ public:
     int changes() const;
     // How long a statement waits for another program that holds the file (1 s unless set).
     void setBusyTimeout(std::chrono::milliseconds timeout) { m_busyTimeout = timeout; }
+    // How long one step may run on this connection (kStatementTimeLimit unless set).
+    void setStatementTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
     // Whether the last failure was a statement ended for running too long.
     bool timedOut() const;
+
+    // Velmo's own work over a whole table of a book (building the find index: a
+    // CREATE INDEX, merging the index into one segment) takes as long as the book
+    // is large. While one of these lives, no step of the connection is ended for
+    // its length; the statements it covers read tables, never a view.
+    class LongWork final {
+    public:
+        explicit LongWork(Database& db) : m_db(db), m_wasLimited(db.m_timeLimited) { db.m_timeLimited = false; }
+        ~LongWork() { m_db.m_timeLimited = m_wasLimited; }
+        LongWork(const LongWork&) = delete;
+        LongWork& operator=(const LongWork&) = delete;
+
+    private:
+        Database& m_db;
+        bool m_wasLimited;
+    };
 
 private:
     friend class Statement;
@@ -62,6 +80,8 @@ private:
     std::chrono::steady_clock::time_point m_stepStarted;
     std::chrono::steady_clock::time_point m_busySince;
     std::chrono::milliseconds m_busyTimeout{1000};
+    std::chrono::milliseconds m_timeLimit = kStatementTimeLimit;
+    bool m_timeLimited = true;
     bool m_timedOut = false;
 };
 

@@ -267,6 +267,9 @@ State state(sqlite::Database& db, const QString& key) {
 }
 
 Status build(sqlite::Database& db, const QString& key, const std::function<void(int)>& progress) {
+    // Dropping the old index, indexing ID and page and merging the new index each
+    // take one step over the whole book, seconds on a large one.
+    const sqlite::Database::LongWork longWork(db);
     const auto fail = [&db] {
         const QString error = db.lastError();
         db.exec("ROLLBACK");

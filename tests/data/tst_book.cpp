@@ -1,6 +1,7 @@
 #include "BookFixture.h"
 #include "data/Book.h"
 #include "data/Sqlite.h"
+#include "data/TextIndex.h"
 #include "data/Tsv.h"
 #include "support/Files.h"
 #include "support/TestRegistry.h"
@@ -503,6 +504,28 @@ private slots:
                                               "that calls itself?)")
                                    .arg(u'"' + QDir::toNativeSeparators(path) + u'"'));
         QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // Building the find index takes steps over the whole book (an index on ID, one
+    // merge of the index), seconds on a large book: they are Velmo's own work and
+    // are not ended as a view without end would be. Here a connection that allows
+    // a step no time at all stands for a book a hundred times this machine's speed.
+    void theFindIndexIsBuiltWhateverTheStepsTake() {
+        std::vector<Section> rows;
+        for (int i = 1; i <= 3000; ++i)
+            rows.push_back(velmo::test::section(i, 3 + i / 20, QStringLiteral("I"),
+                                                QStringLiteral("love and faith and hope %1").arg(i)));
+        const QString path = velmo::test::makeBook(m_dir->filePath(QStringLiteral("velmo.mdb")), rows);
+        sqlite::Database db;
+        QVERIFY(db.open(path, SQLITE_OPEN_READWRITE));
+        db.setStatementTimeLimit(std::chrono::milliseconds(0));
+        const velmo::Status built = textindex::build(db, QStringLiteral("rowid"), {});
+        QVERIFY2(built, qPrintable(built.error()));
+        QCOMPARE(textindex::state(db, QStringLiteral("rowid")), textindex::State::Current);
+        // Outside that work the connection's limit holds.
+        QVERIFY(!db.exec("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 1000000) "
+                         "SELECT count(*) FROM r"));
+        QVERIFY(db.timedOut());
     }
 
     // A note stored as bytes that are no UTF-8 text is shown as the text they read
