@@ -114,8 +114,8 @@ QFont printFont() {
 
 bool printOnSheets(QPrinter& printer, const QStringList& texts) {
     const Sheets laid = layOutSheets(texts, printer);
-    // The sheets of the range the reader chose in the Print dialog, numbered from 1; a range past the
-    // last sheet prints the sheets it holds.
+    // The sheets of the range the reader chose in the Print dialog, numbered from 1; a range that goes
+    // past the last sheet prints the sheets it holds.
     std::vector<int> chosen;
     const bool ranged = printer.printRange() == QPrinter::PageRange && !printer.pageRanges().isEmpty();
     for (int sheet = 0; sheet < int(laid.sheets.size()); ++sheet) {
@@ -130,6 +130,9 @@ bool printOnSheets(QPrinter& printer, const QStringList& texts) {
         for (const int sheet : chosen)
             order.insert(order.end(), collate ? 1 : copies, sheet);
     }
+    // A range that holds none of the sheets is no job: a begun one would come out as a blank sheet.
+    if (order.empty())
+        return true;
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

@@ -26,8 +26,8 @@ inline bool PrintText(const QString& text) {
 // Lays the texts out over the printable area of the printer's page, inside its margins, in the print face
 // at its own size, wrapped at the area's width: each text begins on a sheet of its own, and a sheet is full
 // before the next begins. When there is more than one sheet each has "n of m" at its foot. Only the sheets
-// of the page range chosen in the Print dialog are printed; copies the printer cannot make itself are
-// printed here. False when the printer refused the job.
+// of the page range chosen in the Print dialog are printed (none, and no job, when the range holds none of
+// them); copies the printer cannot make itself are printed here. False when the printer refused the job.
 bool printOnSheets(QPrinter& printer, const QStringList& texts);
 
 // The same sheets, every one once, as the bytes of a PDF file on the page given; made in memory, so that

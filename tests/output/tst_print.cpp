@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -205,6 +206,8 @@ private slots:
         QTest::newRow("2 to 2") << 2 << 2 << QStringList{"2 of 3"};
         QTest::newRow("2 to 3") << 2 << 3 << QStringList{"2 of 3", "3 of 3"};
         QTest::newRow("past the end") << 3 << 9 << QStringList{"3 of 3"};
+        // No sheet at all is no job, rather than a blank sheet out of the printer.
+        QTest::newRow("wholly past the end") << 4 << 9 << QStringList{};
     }
     void printsOnlyTheSheetsOfTheRange() {
         QFETCH(int, from);
@@ -214,6 +217,7 @@ private slots:
         m_services.printer->setUp.setPrintRange(QPrinter::PageRange);
         m_services.printer->setUp.setFromTo(from, to);
         QVERIFY(output::PrintText(texts));
+        QCOMPARE(QFileInfo::exists(m_services.printer->jobs[0].pdfPath), !numbers.isEmpty());
         QStringList printed;
         for (const QString& sheet : sheetTexts(m_services.printer->jobs[0].pdfPath))
             printed << sheet.simplified();
