@@ -29,6 +29,7 @@ frmPrintRange::frmPrintRange(session::ReaderWindow& main) : QDialog(main.widget(
     setWindowTitle(QStringLiteral("Print Range"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
+    setFont(platform::designFace());
     platform::makeFixedDialog(this, 5400, 3060);
 
     const std::array<QString, 2> by{QStringLiteral("By pa&ge"), QStringLiteral("By section &label")};
