@@ -154,8 +154,9 @@ void frmPrintRange::print() {
 }
 
 void frmPrintRange::preview() {
+    // Over the reader's window, at the size of File, "Print Pre&view…", not at a part of this small one.
     if (const std::optional<QStringList> texts = sheets())
-        previewTexts(this, *texts);
+        previewTexts(m_main.widget(), *texts);
 }
 
 void frmPrintRange::saveAsPdf() {

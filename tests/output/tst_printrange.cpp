@@ -1,5 +1,6 @@
 #include "output/SaveDialog.h"
 #include "output/frmPrintRange.h"
+#include "platform/Services.h"
 #include "reader/frmMain.h"
 #include "support/Files.h"
 #include "support/MainWindow.h"
@@ -8,14 +9,19 @@
 #include "support/TestRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 using namespace velmo;
 using namespace velmo::test::printed;
@@ -31,6 +37,25 @@ std::vector<data::Section> smallBook() {
             test::section(4, 5, QString(), QStringLiteral("Delta.")),
             test::section(5, 5, QStringLiteral("V"), QStringLiteral("Epsilon."), QStringLiteral(" ")),
             test::section(6, 7, QStringLiteral("VI"), QStringLiteral("Zeta."))};
+}
+
+// The size of the real print preview as it comes up after open(), which it closes again.
+QSize previewSizeOf(const std::function<void()>& open) {
+    QSize shown;
+    std::function<void()> look;
+    look = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QPrintPreviewDialog*>(w); d && d->isVisible()) {
+                shown = d->size();
+                d->reject();
+                return;
+            }
+        }
+        QTimer::singleShot(10, qApp, look);
+    };
+    QTimer::singleShot(10, qApp, look);
+    open();
+    return shown;
 }
 
 } // namespace
@@ -161,6 +186,19 @@ private slots:
         // A cancelled Print dialog prints nothing.
         QTest::mouseClick(window->cmdPrint, Qt::LeftButton);
         QCOMPARE(m_services.printer->jobs.size(), std::size_t(1));
+    }
+
+    // The real preview opens at the size of File, "Print Preview…", not at a part of the small window.
+    void thePreviewOpensAtTheSizeOfThePagesPreview() {
+        output::frmPrintRange* window = openWindow(smallBook());
+        QVERIFY(window);
+        m_main->resize(1000, 760);
+        platform::services().dialogs = std::move(platform::makeQtServices()->dialogs);
+        const QSize fromTheRange = previewSizeOf([window] { QTest::mouseClick(window->cmdPreview, Qt::LeftButton); });
+        const QSize fromTheMenu =
+            previewSizeOf([this] { m_main->findChild<QAction*>(QStringLiteral("mnuFilePrintPreview"))->trigger(); });
+        QVERIFY(fromTheMenu.isValid());
+        QCOMPARE(fromTheRange, fromTheMenu);
     }
 
     // A range the book does not hold is told, and nothing is asked or made; the window stays to mend it.
