@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QUtf8StringView>
 
@@ -38,6 +39,13 @@ QString writeFailure(const QString& path, const sqlite::Database& db) {
                    ? QStringLiteral("the book file was replaced by another program; start the program again to "
                                     "read the book as it is now")
                    : QStringLiteral("the book file was moved away or deleted by another program");
+    }
+    // A disk the system turned read-only while the book was open (a failing USB
+    // stick, say) fails first at the journal, which SQLite calls a file it cannot open.
+    if (const int code = db.lastErrorCode();
+        code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_IOERR) {
+        if (QStorageInfo(QFileInfo(path).absolutePath()).isReadOnly())
+            return QStringLiteral("the book's disk can no longer be written");
     }
     switch (db.lastErrorCode()) {
     case SQLITE_BUSY:

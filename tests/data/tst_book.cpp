@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -526,6 +528,41 @@ private slots:
         QVERIFY(!db.exec("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 1000000) "
                          "SELECT count(*) FROM r"));
         QVERIFY(db.timedOut());
+    }
+
+    // A disk that turns read-only while the book is open (the system stops writing a
+    // failing USB stick) is told as such, not as a file that cannot be opened. A
+    // read-only mount laid over the book's folder stands for it: the book's own file
+    // stays open for writing below, as a disk's does when the system turns it
+    // read-only.
+    void aDiskTurnedReadOnlyIsTold() {
+        QTemporaryDir disk;
+        const auto run = [](const QString& program, const QStringList& args) {
+            QProcess process;
+            process.setStandardOutputFile(QProcess::nullDevice());
+            process.setStandardErrorFile(QProcess::nullDevice());
+            process.start(program, args);
+            return process.waitForFinished() && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        };
+        const auto mount = [&](QStringList args) { return run(QStringLiteral("mount"), args << disk.path()); };
+        if (!mount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=4m"),
+                    QStringLiteral("tmpfs")}))
+            QSKIP("mounting a small file system needs the rights to do so");
+        // The read-only mount over the small file system, then that.
+        const auto unmount = qScopeGuard([&] {
+            while (run(QStringLiteral("umount"), {QStringLiteral("-l"), disk.path()})) {
+            }
+        });
+        const QString path = velmo::test::makeBook(disk.filePath(QStringLiteral("velmo.mdb")), smallBookRows());
+        auto book = *Book::open(path);
+        const Book::Key first = *book->first();
+        QVERIFY(mount({QStringLiteral("--bind"), disk.path()}));
+        QVERIFY(mount({QStringLiteral("-o"), QStringLiteral("remount,bind,ro")}));
+        const auto written = book->writeNote(first, QStringLiteral("mine"), book->read(first)->note);
+        QVERIFY(!written);
+        QCOMPARE(written.error(), QStringLiteral("Your note could not be saved in the book %1: the book's disk can no "
+                                                 "longer be written.")
+                                      .arg(u'"' + QDir::toNativeSeparators(path) + u'"'));
     }
 
     // A note stored as bytes that are no UTF-8 text is shown as the text they read
