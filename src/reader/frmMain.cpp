@@ -6,6 +6,7 @@
 #include "data/ShownPath.h"
 #include "feast/FeastActions.h"
 #include "navigation/CopyActions.h"
+#include "navigation/LastPlace.h"
 #include "navigation/NavigationActions.h"
 #include "navigation/frmGoto.h"
 #include "output/NotesExport.h"
@@ -595,6 +596,7 @@ bool frmMain::load() {
     setMinimumSize(twipsToPx(1000), twipsToPx(1000));
     move(0, 0);
     resize(twipsToPx(0.98 * screenWidth), twipsToPx(0.95 * screenHeight));
+    navigation::restoreWindowPlace(this);
     applyFonts();
     emit laidOut();
 
@@ -626,6 +628,7 @@ bool frmMain::load() {
     const auto onBar = [](qint64 page) { return int(std::clamp<qint64>(page, 0, std::numeric_limits<int>::max())); };
     hsbMain->setMaximum(std::max(onBar(pages.last), kScrollMaximum));
     hsbMain->setBookPages(onBar(pages.first), onBar(pages.last));
+    navigation::restoreLastSection(*this, *m_history);
     famTextToLookFor->txtFind->setFocus();
     return true;
 }
@@ -687,6 +690,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         }
     }
     m_unloaded = true;
+    navigation::rememberLastPlace(*this);
     datMain->close();
     m_closing = false;
     if (const Status saved = settings::SaveSettings(); !saved)

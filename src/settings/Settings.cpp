@@ -117,6 +117,14 @@ void LoadSettings() {
     SettingsRecord.ViewNote = r.boolean(QStringLiteral("ViewNote"), kViewNote);
     SettingsRecord.PrintInDisplayFont = r.boolean(QStringLiteral("PrintInDisplayFont"), kPrintInDisplayFont);
 
+    SettingsRecord.OpenWhereLeftOff = r.boolean(QStringLiteral("OpenWhereLeftOff"), true);
+    LastPlace.sectionId = r.text(QStringLiteral("LastSectionID"), QString());
+    LastPlace.left = r.integer<qint32>(QStringLiteral("WindowLeft"), 0);
+    LastPlace.top = r.integer<qint32>(QStringLiteral("WindowTop"), 0);
+    LastPlace.width = r.integer<qint32>(QStringLiteral("WindowWidth"), 0);
+    LastPlace.height = r.integer<qint32>(QStringLiteral("WindowHeight"), 0);
+    LastPlace.maximized = r.boolean(QStringLiteral("WindowMaximized"), false);
+
     CommunityName = r.text(QStringLiteral("CommunityName"), kCommunityName);
 
     for (int n = 0; n < 10; ++n) {
@@ -153,6 +161,18 @@ Status SaveSettings() {
         entries.emplace_back(slotKey("BookMarkPage", n), BookMarks[n].page);
         entries.emplace_back(slotKey("BookMarkID", n), BookMarks[n].id);
     }
+    // The keys added later come after every key of the first versions.
+    entries.insert(
+        entries.end(),
+        {
+            {QStringLiteral("OpenWhereLeftOff"), s.OpenWhereLeftOff ? QStringLiteral("True") : QStringLiteral("False")},
+            {QStringLiteral("LastSectionID"), LastPlace.sectionId},
+            {QStringLiteral("WindowLeft"), QString::number(LastPlace.left)},
+            {QStringLiteral("WindowTop"), QString::number(LastPlace.top)},
+            {QStringLiteral("WindowWidth"), QString::number(LastPlace.width)},
+            {QStringLiteral("WindowHeight"), QString::number(LastPlace.height)},
+            {QStringLiteral("WindowMaximized"), LastPlace.maximized ? QStringLiteral("True") : QStringLiteral("False")},
+        });
     ini.setValues(kSection, entries);
     return ini.write(path);
 }

@@ -21,6 +21,7 @@ struct SettingsRecordType {
     qint16 NoteHeight = 0; // twips
     bool ViewNote = false;
     bool PrintInDisplayFont = false; // sheets print in the display font rather than Arial bold 11.25
+    bool OpenWhereLeftOff = true;    // reopen on the last section, in the last window place
     friend bool operator==(const SettingsRecordType&, const SettingsRecordType&) = default;
 };
 
@@ -38,7 +39,21 @@ struct Bookmark {
 constexpr int kSmallestFontSize = 6;
 constexpr int kLargestFontSize = 72;
 
+// Where the reader was at the last close: the ID of the section at the top of the
+// page, and the window's place in twips as it stands when not maximised (no width,
+// no place).
+struct LastPlaceType {
+    QString sectionId;
+    qint32 left = 0;
+    qint32 top = 0;
+    qint32 width = 0;
+    qint32 height = 0;
+    bool maximized = false;
+    friend bool operator==(const LastPlaceType&, const LastPlaceType&) = default;
+};
+
 inline SettingsRecordType SettingsRecord;
+inline LastPlaceType LastPlace;
 inline QString CommunityName;
 // Ten slots; 0 to 8 are offered to the reader, 9 is kept but never used.
 inline std::array<Bookmark, 10> BookMarks;

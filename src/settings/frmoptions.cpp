@@ -96,13 +96,20 @@ frmoptions::frmoptions(session::ReaderWindow& main)
     cmdOptions[0] = button(this, "cmdOptions0", QStringLiteral("&Ok"), twipsRect(3360, 1890, 975, 375));
     cmdOptions[1] = button(this, "cmdOptions1", QStringLiteral("&Cancel"), twipsRect(4410, 1890, 975, 375));
     cmdOptions[0]->setDefault(true);
+    // Beside Ok and Cancel, where the dialog has room for it.
+    chkOpenWhereLeftOff = new QCheckBox(QStringLiteral("Open &where I left off"), this);
+    chkOpenWhereLeftOff->setObjectName(QStringLiteral("chkOpenWhereLeftOff"));
+    chkOpenWhereLeftOff->setGeometry(twipsRect(120, 1890, 3135, 375));
+    connect(chkOpenWhereLeftOff, &QCheckBox::toggled, this,
+            [this](bool checked) { m_settings.OpenWhereLeftOff = checked; });
 
     setTabOrder(cboParagraphsPerPage, chkPrintInDisplayFont);
     setTabOrder(chkPrintInDisplayFont, txtSample);
     setTabOrder(txtSample, cmdChangeFont);
     setTabOrder(cmdChangeFont, cmdColor);
     setTabOrder(cmdColor, cmdBackColor);
-    setTabOrder(cmdBackColor, cmdOptions[0]);
+    setTabOrder(cmdBackColor, chkOpenWhereLeftOff);
+    setTabOrder(chkOpenWhereLeftOff, cmdOptions[0]);
     setTabOrder(cmdOptions[0], cmdOptions[1]);
 
     connect(cboParagraphsPerPage, &QComboBox::currentIndexChanged, this, &frmoptions::cboParagraphsPerPageClick);
@@ -131,6 +138,7 @@ void frmoptions::SetControls() {
     // A stored number outside 1 to 10 has no item; the list then shows none until the reader picks one.
     const int k = m_settings.ParagraphsPerPage;
     cboParagraphsPerPage->setCurrentIndex(k >= 1 && k <= 10 ? k - 1 : -1);
+    chkOpenWhereLeftOff->setChecked(m_settings.OpenWhereLeftOff);
     chkPrintInDisplayFont->setChecked(m_settings.PrintInDisplayFont);
     FormatSample();
 }

@@ -7,6 +7,7 @@
 #include <array>
 
 class QCheckBox;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -47,6 +48,7 @@ public:
     QGroupBox* famGeneral = nullptr;
     QLabel* Label1 = nullptr;
     QComboBox* cboParagraphsPerPage = nullptr;
+    QCheckBox* chkOpenWhereLeftOff = nullptr;
     QCheckBox* chkPrintInDisplayFont = nullptr; // print in the display font rather than Arial bold 11.25
     QGroupBox* famFont = nullptr;
     QPlainTextEdit* txtSample = nullptr;

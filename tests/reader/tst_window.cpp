@@ -411,12 +411,12 @@ private slots:
         QCOMPARE(m_home->ends, 1);
         m_main.reset();
 
+        // It opens again where it closed.
         m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
-        QCOMPARE(note(), QStringLiteral("old note and more"));
-        pressNext();
-        pressNext();
         QCOMPARE(note(), QStringLiteral("two\r\nlines!"));
+        m_main->datMain->moveFirst();
+        QCOMPARE(note(), QStringLiteral("old note and more"));
     }
 
     void aNoteIsWrittenWhenAnotherWindowOfTheProgramComesForward() {

@@ -573,16 +573,19 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTRY_COMPARE(m_services.dialogs->colorRequests, std::vector<quint32>({0xFFFFFF}));
 
-        // Tab walks list, print face, sample, the three buttons, Ok and Cancel.
+        QTest::keyClick(d, Qt::Key_W, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), d->chkOpenWhereLeftOff);
+
+        // Tab walks list, print face, sample, the three buttons, the reopening, Ok and Cancel.
         d->cboParagraphsPerPage->setFocus();
         QList<QWidget*> order;
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 9; ++i) {
             order << QApplication::focusWidget();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(order,
-                 QList<QWidget*>({d->cboParagraphsPerPage, d->chkPrintInDisplayFont, d->txtSample, d->cmdChangeFont,
-                                  d->cmdColor, d->cmdBackColor, d->cmdOptions[0], d->cmdOptions[1]}));
+        QCOMPARE(order, QList<QWidget*>({d->cboParagraphsPerPage, d->chkPrintInDisplayFont, d->txtSample,
+                                         d->cmdChangeFont, d->cmdColor, d->cmdBackColor, d->chkOpenWhereLeftOff,
+                                         d->cmdOptions[0], d->cmdOptions[1]}));
 
         // Enter in the list presses Ok.
         d->cboParagraphsPerPage->setFocus();

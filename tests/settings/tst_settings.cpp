@@ -46,7 +46,8 @@ QByteArray defaultFile() {
         for (const char* base : {"BookMarkText", "BookMarkSection", "BookMarkPage", "BookMarkID"})
             bytes += base + QByteArray::number(n) + "=\n";
     }
-    return bytes;
+    return bytes + "OpenWhereLeftOff=True\nLastSectionID=\nWindowLeft=0\nWindowTop=0\nWindowWidth=0\nWindowHeight=0\n"
+                   "WindowMaximized=False\n";
 }
 
 } // namespace
@@ -250,7 +251,7 @@ private slots:
         const QString text = QString::fromUtf8(readFile(m_path));
         QVERIFY(text.startsWith(QStringLiteral("; the reader's own notes\n[Window]\nGeometry=1,2,3\n\n[settings]\n"
                                                "ForeColor=65280\nBackColor=16711680\n")));
-        QVERIFY(text.contains(QStringLiteral("\nBookMarkID9=\nExtra=keep me\n\n[Other]\nA=b\n")));
+        QVERIFY(text.contains(QStringLiteral("\nWindowMaximized=False\nExtra=keep me\n\n[Other]\nA=b\n")));
         QCOMPARE(text.count(QStringLiteral("olor="), Qt::CaseInsensitive), 2);
         QCOMPARE(text.count(QStringLiteral("communityname="), Qt::CaseInsensitive), 1);
         QVERIFY(text.contains(QStringLiteral("\nCommunityname=Old\n")));
