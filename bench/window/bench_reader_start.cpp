@@ -14,6 +14,8 @@
 //   first-wild   find bar First of wildcard patterns without a plain run of three
 //   later-find   find bar Last of a word just looked for
 //   find-next    find bar Next of a word, from its first match on
+//   find-all     the hit list of the first-find words, to its first rows and count painted
+//                (the hits are counted after, a slice at a time, while the reader can type)
 //   next-page    the next-section button
 //   note-save    a typed note written as the reader moves to the next section
 // The note written is put back as it was before the program ends.
@@ -22,6 +24,7 @@
 #include "app/Startup.h"
 #include "data/BookCursor.h"
 #include "data/BookLock.h"
+#include "data/FindIndex.h"
 #include "navigation/NavigationActions.h"
 #include "navigation/frmGoto.h"
 #include "platform/Services.h"
@@ -29,14 +32,17 @@
 #include "search/FindBar.h"
 #include "search/GoToBar.h"
 #include "search/SearchActions.h"
+#include "search/frmFindAll.h"
 #include "search/frmHeaders.h"
 #include "search/frmQuery.h"
 #include "session/State.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -195,10 +201,29 @@ void timeFinds(reader::frmMain& main) {
     main.famTextToLookFor->cmdFind_Click(2);
     for (int i = 0; i < 41; ++i)
         next.push_back(timed(main, [&] { main.famTextToLookFor->cmdFind_Click(0); }));
+    // The hit list of the same words, each not looked for before, as it lists after the pause.
+    std::vector<double> findAll;
+    main.famTextToLookFor->txtFind->setText(words[0]);
+    main.findChild<QAction*>(QStringLiteral("mnuEditFindAll"))->trigger();
+    if (auto* list = main.findChild<search::frmFindAll*>()) {
+        QCoreApplication::processEvents();
+        for (const QString& word : words) {
+            main.famTextToLookFor->txtFind->setText(word);
+            main.datMain->book()->findIndex().forgetMatchSets();
+            QElapsedTimer t;
+            t.start();
+            list->refresh();
+            list->lstHits->viewport()->repaint();
+            findAll.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        list->close();
+    }
     print("first-find", first);
     print("first-wild", firstWild);
     print("later-find", later);
     print("find-next", next);
+    print("find-all", findAll);
+    std::printf("find-all-ratio %.2f\n", median(findAll) / std::max(median(first), 1e-6));
 }
 
 void timePaging(reader::frmMain& main) {

@@ -13,12 +13,14 @@
 #include "output/OutputActions.h"
 #include "output/PrintPreview.h"
 #include "output/ReaderWorkActions.h"
+#include "output/SaveDialog.h"
 #include "platform/ControlArray.h"
 #include "platform/FileExists.h"
 #include "platform/Placement.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
+#include "platform/TextFile.h"
 #include "platform/Title.h"
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
@@ -39,6 +41,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFocusFrame>
 #include <QFrame>
@@ -105,6 +108,17 @@ QAction* menuItem(QMenu* menu, const char* name, int index, const QString& capti
 bool isEditingKey(const QKeyEvent* key) {
     return key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste) ||
            key->matches(QKeySequence::Undo) || key->matches(QKeySequence::SelectAll);
+}
+
+// Writes the hit list's text to a file chosen in the Save As dialog.
+void saveHitList(QWidget* parent, const QString& text) {
+    const std::optional<QString> chosen = output::saveTextFileAs(parent, QStringLiteral("Save the list as text"));
+    if (!chosen || !output::overwriteAgreed(parent, *chosen))
+        return;
+    if (const Status written = platform::writeTextFile(*chosen, text); !written)
+        platform::message(parent, platform::Icon::Exclamation,
+                          QStringLiteral("The list could not be saved to %1.\n%2")
+                              .arg(QDir::toNativeSeparators(*chosen), written.error()));
 }
 
 } // namespace
@@ -331,7 +345,7 @@ void frmMain::createMenus() {
     mnuFile[4] = menuItem(file, "mnuFile", 4, QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
 
     mnuEdit[0] = menuItem(mnuMain[1], "mnuEdit", 0, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    famTextToLookFor->addFindItems(mnuMain[1]);
+    famTextToLookFor->addFindItems(mnuMain[1], saveHitList);
 
     QMenu* view = mnuMain[2];
     mnuView[0] =

@@ -9,6 +9,7 @@
 #include "search/QueryHighlight.h"
 #include "search/SearchActions.h"
 #include "search/SearchText.h"
+#include "search/frmFindAll.h"
 #include "session/ReaderWindow.h"
 
 #include <QAction>
@@ -136,7 +137,7 @@ void FindBar::focusFindBox() {
     txtFind->selectAll();
 }
 
-void FindBar::addFindItems(QMenu* menu) {
+void FindBar::addFindItems(QMenu* menu, std::function<void(QWidget* parent, const QString& text)> saveList) {
     menu->addSeparator();
     const auto item = [this, menu](const char* name, const QString& caption, const QKeySequence& key) {
         QAction* action = menu->addAction(caption);
@@ -151,6 +152,8 @@ void FindBar::addFindItems(QMenu* menu) {
     // Shift+F3 is already "3" of "&Sections per page".
     connect(item("mnuEditFindPrevious", QStringLiteral("Find &Previous"), QKeySequence()), &QAction::triggered, this,
             [this] { findFromKeys(1); });
+    connect(item("mnuEditFindAll", QStringLiteral("Find &All…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)),
+            &QAction::triggered, this, [this, saveList] { showFindAll(m_reader, *this, saveList); });
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 
 #include <array>
+#include <functional>
 
 class QLineEdit;
 class QMenu;
@@ -39,8 +40,9 @@ public:
     void findFromKeys(int index);
     // The focus in the find box, its text selected for typing over (Ctrl+F).
     void focusFindBox();
-    // Adds "&Find" (Ctrl+F), "Find &Next" (F3) and "Find &Previous" to menu.
-    void addFindItems(QMenu* menu);
+    // Adds "&Find" (Ctrl+F), "Find &Next" (F3), "Find &Previous" and "Find &All…"
+    // (Ctrl+Shift+F) to menu; the hit list saves its text through saveList.
+    void addFindItems(QMenu* menu, std::function<void(QWidget* parent, const QString& text)> saveList);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
