@@ -47,7 +47,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +58,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QTextCursor>
 #include <QToolButton>
 
 #include <algorithm>
@@ -915,6 +915,28 @@ void frmMain::showNote() {
 }
 
 void frmMain::txtNote_Change() {
+    // The blank the panel holds for "no note" is no part of what the reader writes: text typed, pasted,
+    // dropped or composed beside it takes its place. The caret stands after the text just put in.
+    const QString shown = txtNote->toPlainText();
+    const QString before = std::exchange(m_notePanelText, shown);
+    if (!m_showingNote && !txtNote->isReadOnly() && before == QLatin1String(" ") && shown.size() > 1) {
+        const qsizetype caret = txtNote->textCursor().position();
+        qsizetype blank = -1;
+        if (shown.front() == u' ' && caret == shown.size())
+            blank = 0;
+        else if (shown.back() == u' ' && caret == shown.size() - 1)
+            blank = shown.size() - 1;
+        if (blank >= 0) {
+            QTextCursor noNote(txtNote->document());
+            noNote.setPosition(int(blank));
+            noNote.setPosition(int(blank) + 1, QTextCursor::KeepAnchor);
+            // One step of Undo takes back the text and the blank's going together.
+            noNote.joinPreviousEditBlock();
+            noNote.removeSelectedText();
+            noNote.endEditBlock();
+            return; // the note is stored by the change the removal makes
+        }
+    }
     if (m_showingNote || !datMain->current() || m_noteRow != datMain->bookmark())
         return;
     const QString text = platform::textbox::text(txtNote);
@@ -929,23 +951,6 @@ void frmMain::applyEmptyNoteRule() {
     m_showingNote = true;
     platform::textbox::setText(txtNote, QStringLiteral(" "));
     m_showingNote = shownOnly;
-}
-
-void frmMain::dropNoNoteBlank(const QEvent* event) {
-    // The blank the panel holds for "no note" is no part of what the reader writes:
-    // the first text typed or pasted takes its place instead of following it.
-    if (txtNote->isReadOnly() || txtNote->toPlainText() != QLatin1String(" "))
-        return;
-    bool writes = false;
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<const QKeyEvent*>(event);
-        writes = key->matches(QKeySequence::Paste) || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-                 (!key->text().isEmpty() && key->text().front().isPrint());
-    } else {
-        writes = !static_cast<const QInputMethodEvent*>(event)->commitString().isEmpty();
-    }
-    if (writes)
-        txtNote->selectAll();
 }
 
 void frmMain::noteWriteFailed(const QString& reason) {
@@ -1051,8 +1056,6 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         m_hsbMainFocus->setWidget(type == QEvent::FocusIn ? hsbMain : nullptr);
     } else if (watched == txtNote && type == QEvent::FocusOut) {
         applyEmptyNoteRule();
-    } else if (watched == txtNote && (type == QEvent::KeyPress || type == QEvent::InputMethod)) {
-        dropNoNoteBlank(event);
     } else if (watched == txtNote->viewport() && type == QEvent::MouseMove) {
         applyEmptyNoteRule();
     } else if (watched == cmdBar && type == QEvent::MouseMove) {

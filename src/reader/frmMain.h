@@ -183,8 +183,6 @@ private:
     void showNote();
     void txtNote_Change();
     void applyEmptyNoteRule();
-    // Before a key or an input method writes into the panel.
-    void dropNoNoteBlank(const QEvent* event);
     void noteWriteFailed(const QString& reason);
     // Whether the reader's note goes over one another program wrote meanwhile.
     bool noteChangedElsewhere(data::BookCursor::Mark row, const std::optional<QString>& stored);
@@ -203,6 +201,8 @@ private:
     // The row whose note the panel shows; the panel is refilled only when the row changes.
     std::optional<data::BookCursor::Mark> m_noteRow;
     bool m_showingNote = false;
+    // The panel's text as the last change left it.
+    QString m_notePanelText;
     bool m_assembling = false;
     bool m_unloaded = false;
     bool m_built = false;

@@ -20,6 +20,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,6 +32,7 @@
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <memory>
 
 #include <sys/resource.h>
 #endif
@@ -450,6 +452,8 @@ private slots:
         QTest::newRow("typed over a stored blank") << QStringLiteral("typed") << true;
         QTest::newRow("pasted") << QStringLiteral("pasted") << false;
         QTest::newRow("input method") << QStringLiteral("input method") << false;
+        QTest::newRow("pasted from the panel's menu") << QStringLiteral("menu") << false;
+        QTest::newRow("dropped") << QStringLiteral("dropped") << false;
     }
     void theBlankForNoNoteGoesWhenTheReaderWrites() {
         QFETCH(QString, how);
@@ -471,6 +475,23 @@ private slots:
         } else if (how == QLatin1String("pasted")) {
             QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
             QTest::keyClick(panel, Qt::Key_V, Qt::ControlModifier);
+        } else if (how == QLatin1String("menu")) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+            const std::unique_ptr<QMenu> menu(panel->createStandardContextMenu());
+            auto* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
+            QVERIFY(paste);
+            paste->trigger();
+        } else if (how == QLatin1String("dropped")) {
+            QMimeData dragged;
+            dragged.setText(QStringLiteral("abc"));
+            // Before the blank, at the start of the line.
+            const QPoint at(1, 5);
+            QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+            QApplication::sendEvent(area, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+            QApplication::sendEvent(area, &move);
+            QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+            QApplication::sendEvent(area, &drop);
         } else {
             QInputMethodEvent composed;
             composed.setCommitString(QStringLiteral("abc"));
