@@ -243,10 +243,14 @@ int main(int argc, char* argv[]) {
     const LikePattern pathological(u"*a*a*a*a*a*a*a*a*a*b");
     const QString as(40000, u'a');
     QString text;
-    book->scan({Field::Body}, std::nullopt, [&](Book::Key, const StoredRow& row) {
+    const auto read = book->scan({Field::Body}, std::nullopt, [&](Book::Key, const StoredRow& row) {
         text += row.text(Field::Body).value_or(QString()) + QStringLiteral("\r\n");
         return text.size() < 40000;
     });
+    if (!read) {
+        std::fprintf(stderr, "%s\n", qPrintable(read.error()));
+        return 1;
+    }
     text.truncate(40000);
     bool sink = false;
     report("*a*a*a*a*a*a*a*a*a*b against 40,000 \"a\"", measure([] {}, [&] { sink ^= pathological.matches(as); }));

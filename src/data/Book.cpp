@@ -362,7 +362,7 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path, const Options& opt
     if (!readOnly && options.buildIndex && textindex::state(db, impl->key) != textindex::State::Current) {
         // A book made by an earlier version gains its index here, once. Should that
         // fail (a full disk), the book still reads and finds, only slower.
-        textindex::build(db, impl->key, options.progress);
+        static_cast<void>(textindex::build(db, impl->key, options.progress));
     }
 
     auto book = std::shared_ptr<Book>(new Book(std::move(impl)));
@@ -377,13 +377,17 @@ struct Book::Writer::Impl {
     std::unique_ptr<sqlite::Statement> insert;
     QString error;
 
-    Status fail(const QString& reason) {
+    // Gives the file up, keeping why in error.
+    void abandon(const QString& reason) {
         error = QStringLiteral("The book %1 cannot be written: %2.").arg(shownPath(path), reason);
         insert.reset();
         db.close();
         if (!tempPath.isEmpty())
             QFile::remove(tempPath);
         tempPath.clear();
+    }
+    Status fail(const QString& reason) {
+        abandon(reason);
         return Status::failure(error);
     }
 };
@@ -399,14 +403,14 @@ Book::Writer::Writer(QString path) : m_impl(std::make_unique<Impl>()) {
     temporaries::removeAbandoned(info.absolutePath(), {info.fileName()});
     QTemporaryFile temp(temporaries::pattern(info.absolutePath(), info.fileName()));
     if (!temp.open()) {
-        w.fail(temp.errorString());
+        w.abandon(temp.errorString());
         return;
     }
     w.tempPath = temp.fileName();
     temp.close();
     temp.setAutoRemove(false);
     if (!w.db.open(w.tempPath, SQLITE_OPEN_READWRITE)) {
-        w.fail(w.db.lastError());
+        w.abandon(w.db.lastError());
         return;
     }
     // The file is new and only renamed into place once complete, so its journal
@@ -414,13 +418,13 @@ Book::Writer::Writer(QString path) : m_impl(std::make_unique<Impl>()) {
     if (!w.db.exec("PRAGMA journal_mode=MEMORY") ||
         !w.db.exec("CREATE TABLE tblMain (ID INTEGER, page INTEGER, roman TEXT, body TEXT, note TEXT)") ||
         !w.db.exec("BEGIN")) {
-        w.fail(writeFailure(w.tempPath, w.db));
+        w.abandon(writeFailure(w.tempPath, w.db));
         return;
     }
     w.insert = std::make_unique<sqlite::Statement>(
         w.db, "INSERT INTO tblMain (ID, page, roman, body, note) VALUES (?1, ?2, ?3, ?4, ?5)");
     if (!w.insert->isValid())
-        w.fail(w.db.lastError());
+        w.abandon(w.db.lastError());
 }
 
 Book::Writer::~Writer() {
@@ -543,13 +547,15 @@ std::optional<std::pair<qint64, qint64>> Book::pageRange() const {
         return *b.pages;
     }
     std::optional<std::pair<qint64, qint64>> range;
-    scan({Field::Page}, std::nullopt, [&](Key, const StoredRow& row) {
+    const Status read = scan({Field::Page}, std::nullopt, [&](Key, const StoredRow& row) {
         if (const auto page = row.number(Field::Page))
             range = std::pair(std::min(range ? range->first : *page, *page),
                               std::max(range ? range->second : *page, *page));
         return true;
     });
-    b.pages = range;
+    // A range from a read that failed part way is not kept: the next call reads again.
+    if (read)
+        b.pages = range;
     return range;
 }
 
@@ -573,10 +579,12 @@ std::optional<Section> Book::read(Key key) const {
 
 std::vector<Section> Book::readAll() const {
     std::vector<Section> rows;
-    scan({Field::Page, Field::Roman, Field::Body, Field::Note}, std::nullopt, [&](Key, const StoredRow& row) {
-        rows.push_back(row.section());
-        return true;
-    });
+    // A read that fails part way leaves the rows short, so a check that compares them fails.
+    static_cast<void>(
+        scan({Field::Page, Field::Roman, Field::Body, Field::Note}, std::nullopt, [&](Key, const StoredRow& row) {
+            rows.push_back(row.section());
+            return true;
+        }));
     return rows;
 }
 

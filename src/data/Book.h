@@ -111,7 +111,8 @@ public:
     // counts for none); std::nullopt when none carries one. Kept with the find
     // index, else worked out from the page column once.
     std::optional<std::pair<qint64, qint64>> pageRange() const;
-    // Every row, in book order: for small books and for checks.
+    // Every row, in book order: for small books and for checks. A read that fails
+    // part way gives the rows read before it.
     std::vector<Section> readAll() const;
 
     // Reads the rows in book order from from on (every row when from is empty),

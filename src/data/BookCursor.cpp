@@ -64,12 +64,13 @@ struct BookCursor::State {
     void complete() const {
         if (!partial)
             return;
-        partial = false;
-        book->findIndex().forEachAfter(*source, rows.empty() ? std::nullopt : std::optional<qint64>(rows.back()),
-                                       [this](qint64 k, const StoredRow&) {
-                                           rows.push_back(k);
-                                           return true;
-                                       });
+        // Rows that could not be read are read on from the last one found when next asked for.
+        partial =
+            !book->findIndex().forEachAfter(*source, rows.empty() ? std::nullopt : std::optional<qint64>(rows.back()),
+                                            [this](qint64 k, const StoredRow&) {
+                                                rows.push_back(k);
+                                                return true;
+                                            });
     }
     bool contains(qint64 k) const {
         if (!query)
@@ -116,7 +117,7 @@ BookCursor::~BookCursor() {
     // Whoever listened may be gone by now, so a failure is no longer told: close()
     // first to hear of it.
     blockSignals(true);
-    flushNote();
+    flushNoteAndContinue();
 }
 
 void BookCursor::setDatabasePath(const QString& path) {
@@ -138,7 +139,7 @@ Status BookCursor::open(const Progress& indexing) {
 }
 
 void BookCursor::open(std::shared_ptr<Book> book) {
-    flushNote();
+    flushNoteAndContinue();
     m_state->pending.clear();
     m_state->panel.reset();
     m_state->stored.reset();
@@ -167,7 +168,7 @@ void BookCursor::setRecordSource(std::optional<Criterion> query) {
 
 void BookCursor::refresh() {
     State& s = *m_state;
-    flushNote();
+    flushNoteAndContinue();
     s.query = m_query.has_value() && s.book;
     s.rows.clear();
     s.partial = false;
@@ -176,11 +177,11 @@ void BookCursor::refresh() {
         // The first page is shown from the first rows found; the rest follow when asked for.
         constexpr std::size_t kFirstRows = 32;
         s.source = *m_query;
-        s.book->findIndex().forEachAfter(*m_query, std::nullopt, [&s](qint64 k, const StoredRow&) {
+        const Status read = s.book->findIndex().forEachAfter(*m_query, std::nullopt, [&s](qint64 k, const StoredRow&) {
             s.rows.push_back(k);
             return s.rows.size() < kFirstRows;
         });
-        s.partial = s.rows.size() >= kFirstRows;
+        s.partial = !read || s.rows.size() >= kFirstRows;
     }
     const std::optional<qint64> first = s.first();
     s.empty = !first;
@@ -232,7 +233,7 @@ enum class Direction { First, Next, Previous, Last };
 
 void BookCursor::moveTo(std::optional<qint64> key, bool pastTheEnd) {
     State& s = *m_state;
-    flushNote();
+    flushNoteAndContinue();
     if (key)
         s.standOn(*key);
     else
@@ -280,7 +281,7 @@ bool BookCursor::findLast(const Criterion& criterion) {
 bool BookCursor::find(const Criterion& criterion, int direction) {
     State& s = *m_state;
     // The reader's note goes to the book first, so that a note search sees it.
-    flushNote();
+    flushNoteAndContinue();
     using At = State::At;
     const auto way = Direction(direction);
     const bool forward = way == Direction::First || way == Direction::Next;
@@ -323,7 +324,7 @@ BookCursor::Mark BookCursor::bookmark() const {
 
 void BookCursor::rereadNotes() {
     State& s = *m_state;
-    flushNote();
+    flushNoteAndContinue();
     s.stored.reset();
     s.panel.reset();
     emit repositioned();
@@ -333,7 +334,7 @@ bool BookCursor::setBookmark(Mark mark) {
     State& s = *m_state;
     const bool known = !s.empty && s.contains(mark);
     if (known) {
-        flushNote();
+        flushNoteAndContinue();
         s.standOn(mark);
     }
     s.noMatch = false;
@@ -379,6 +380,11 @@ bool BookCursor::hasPendingNote() const {
 
 void BookCursor::setNoteConflictQuestion(NoteConflictQuestion question) {
     m_state->conflictQuestion = std::move(question);
+}
+
+void BookCursor::flushNoteAndContinue() {
+    // A note that cannot be written stays pending, and noteWriteFailed() has told of it.
+    static_cast<void>(flushNote());
 }
 
 Status BookCursor::flushNote() {
@@ -453,7 +459,7 @@ void BookCursor::close() {
     State& s = *m_state;
     if (!s.book)
         return;
-    flushNote();
+    flushNoteAndContinue();
     // A note that cannot be written even now has been reported by noteWriteFailed().
     s.book.reset();
     s.rows.clear();

@@ -98,6 +98,9 @@ public:
     std::optional<QString> noteToShow();
     bool hasPendingNote() const;
     Status flushNote();
+    // The same for a caller that goes on whatever the outcome: the note panel hears
+    // of a failure through noteWriteFailed().
+    void flushNoteAndContinue();
     // Reads the current row again, its note too: the notes in the file were changed
     // by a write of the program's own beside this cursor (a restore of notes).
     void rereadNotes();

@@ -225,13 +225,15 @@ std::optional<FindIndex::Key> FindIndex::find(const Criterion& criterion, std::o
             return std::nullopt;
         std::optional<Key> found;
         std::string folded;
-        m_book.scan(fieldsOf(criterion), from ? std::optional<Key>(*from + 1) : std::nullopt,
-                    [&](Key key, const StoredRow& row) {
-                        if ((within && !within(key)) || !confirms(criterion, row, folded))
-                            return true;
-                        found = key;
-                        return false;
-                    });
+        // The scan stops at the row found, so a read that fails has found nothing,
+        // as a search that runs off the end of the book has.
+        static_cast<void>(m_book.scan(fieldsOf(criterion), from ? std::optional<Key>(*from + 1) : std::nullopt,
+                                      [&](Key key, const StoredRow& row) {
+                                          if ((within && !within(key)) || !confirms(criterion, row, folded))
+                                              return true;
+                                          found = key;
+                                          return false;
+                                      }));
         return found;
     }
     const auto keys = scanned(criterion);
@@ -293,7 +295,9 @@ Status FindIndex::forEachAfter(const Criterion& criterion, std::optional<Key> af
 
 std::vector<FindIndex::Key> FindIndex::matching(const Criterion& criterion) {
     std::vector<Key> keys;
-    forEach(criterion, [&](Key key, const StoredRow&) { keys.push_back(key); });
+    // Part of an answer is no answer: a read that fails finds nothing.
+    if (!forEach(criterion, [&](Key key, const StoredRow&) { keys.push_back(key); }))
+        keys.clear();
     return keys;
 }
 
@@ -307,11 +311,14 @@ std::shared_ptr<const std::vector<FindIndex::Key>> FindIndex::scanned(const Crit
     }
     auto keys = std::make_shared<std::vector<Key>>();
     std::string folded;
-    m_book.scan(fieldsOf(criterion), std::nullopt, [&](Key key, const StoredRow& row) {
+    const Status read = m_book.scan(fieldsOf(criterion), std::nullopt, [&](Key key, const StoredRow& row) {
         if (confirms(criterion, row, folded))
             keys->push_back(key);
         return true;
     });
+    // The keys of a read that failed part way are not kept: the next search reads again.
+    if (!read)
+        return keys;
     m_recent.emplace_front(name, keys);
     if (m_recent.size() > kRecentAnswers)
         m_recent.pop_back();

@@ -18,7 +18,7 @@ void exportNotes(session::ReaderWindow& main) {
     if (!book)
         return;
     // The note being typed is part of the list; a note that cannot be saved is told of by the note panel.
-    main.bookCursor()->flushNote();
+    main.bookCursor()->flushNoteAndContinue();
     const auto noted = data::notedSections(*book);
     if (!noted) {
         platform::message(main.widget(), Icon::Exclamation,

@@ -150,7 +150,7 @@ void frmMyNotes::load() {
         return;
     const platform::WaitCursor wait;
     // The note being typed is part of the list.
-    m_main.bookCursor()->flushNote();
+    m_main.bookCursor()->flushNoteAndContinue();
     auto notes = myNotes(*book);
     if (!notes) {
         platform::message(this, platform::Icon::Exclamation,

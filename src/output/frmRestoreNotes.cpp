@@ -110,7 +110,7 @@ void frmRestoreNotes::Restore() {
     const data::Backup& backup = m_backups[std::size_t(chosen)];
     const platform::WaitCursor wait;
     // The note being typed counts as the book's own.
-    cursor->flushNote();
+    cursor->flushNoteAndContinue();
     const auto file = data::readWorkFile(backup.path);
     if (!file) {
         platform::message(this, Icon::Exclamation,

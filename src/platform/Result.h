@@ -9,7 +9,7 @@ namespace velmo {
 
 // An outcome that is either a value or a message a reader can be shown.
 // Errors come back as values; nothing throws across the event loop.
-template <class T> class Result final {
+template <class T> class [[nodiscard]] Result final {
 public:
     Result(T value) : m_value(std::move(value)) {}
     static Result failure(QString message) {
@@ -34,7 +34,7 @@ private:
     QString m_error;
 };
 
-template <> class Result<void> final {
+template <> class [[nodiscard]] Result<void> final {
 public:
     Result() = default;
     static Result failure(QString message) {

@@ -719,7 +719,7 @@ void frmMain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && datMain->isOpen()) {
         // Another window (the note search, the headers index, ...) may read or move the book next.
         applyEmptyNoteRule();
-        datMain->flushNote();
+        datMain->flushNoteAndContinue();
     } else if (event->type() == QEvent::WindowStateChange) {
         Form_Resize();
     }

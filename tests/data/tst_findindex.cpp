@@ -31,7 +31,10 @@ Ids byRow(const Book& book, const Criterion& criterion) {
 
 Ids found(Book& book, const Criterion& criterion) {
     Ids ids;
-    book.findIndex().forEach(criterion, [&](qint64, const StoredRow& row) { ids << *row.number(Field::ID); });
+    const auto read =
+        book.findIndex().forEach(criterion, [&](qint64, const StoredRow& row) { ids << *row.number(Field::ID); });
+    if (!read)
+        QTest::qFail(qPrintable(read.error()), __FILE__, __LINE__);
     return ids;
 }
 

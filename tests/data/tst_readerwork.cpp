@@ -293,9 +293,10 @@ private slots:
             const auto work = book ? readReaderWork(**book) : velmo::Result<ReaderWork>::failure({});
             const char byte = 1;
             if (work && write(ready[1], &byte, 1) == 1) {
-                // Backup after backup, without end, until the kill.
+                // Backup after backup, without end, until the kill; what the kill
+                // leaves behind is what the parent checks.
                 for (int i = 0;; ++i)
-                    writeBackup(*work, folder, kMade.toLocalTime().addSecs(i), 100000);
+                    static_cast<void>(writeBackup(*work, folder, kMade.toLocalTime().addSecs(i), 100000));
             }
             _exit(1);
         }
