@@ -132,17 +132,16 @@ Result<std::vector<FiledNote>> parseNotesFile(const QByteArray& bytes, const QSt
             return failure(QStringLiteral("%1 field%2 where four are expected")
                                .arg(fields.size())
                                .arg(fields.size() == 1 ? "" : "s"));
-        QString error;
         FiledNote note{lineNumber, {}};
-        note.section.id = readTsvNumber(fields[0], Field::ID, error);
-        if (error.isEmpty())
-            note.section.page = readTsvNumber(fields[1], Field::Page, error);
-        if (error.isEmpty())
-            note.section.roman = readTsvText(fields[2], Field::Roman, error);
-        if (error.isEmpty())
-            note.section.note = readTsvText(fields[3], Field::Note, error);
-        if (!error.isEmpty())
-            return failure(error);
+        Status read = takeTsvField(readTsvNumber(fields[0], Field::ID), note.section.id);
+        if (read)
+            read = takeTsvField(readTsvNumber(fields[1], Field::Page), note.section.page);
+        if (read)
+            read = takeTsvField(readTsvText(fields[2], Field::Roman), note.section.roman);
+        if (read)
+            read = takeTsvField(readTsvText(fields[3], Field::Note), note.section.note);
+        if (!read)
+            return failure(read.error());
         // Two notes for one section cannot both be carried over; which one is meant is the reader's to say.
         if (note.section.id) {
             if (const auto seen = lineOfId.constFind(*note.section.id); seen != lineOfId.constEnd())

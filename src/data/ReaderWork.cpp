@@ -225,21 +225,22 @@ Result<WorkFile> parseWorkFile(const QByteArray& bytes, const QString& sourceNam
             return failure(QStringLiteral("%1 field%2 where a bookmark has five")
                                .arg(fields.size())
                                .arg(fields.size() == 1 ? "" : "s"));
-        QString error;
         FiledBookmark filed{lineNumber, {}};
         NamedBookmark& b = filed.bookmark;
-        b.name = readTsvText(fields[0], QLatin1String("name"), error).value_or(QString());
-        if (error.isEmpty())
-            b.id = readTsvNumber(fields[1], Field::ID, error);
-        if (error.isEmpty())
-            b.page = readTsvNumber(fields[2], Field::Page, error);
-        if (error.isEmpty())
-            b.roman = readTsvText(fields[3], Field::Roman, error);
+        std::optional<QString> name;
         std::optional<QString> made;
-        if (error.isEmpty())
-            made = readTsvText(fields[4], QLatin1String("made"), error);
-        if (!error.isEmpty())
-            return failure(error);
+        Status read = takeTsvField(readTsvText(fields[0], QLatin1String("name")), name);
+        if (read)
+            read = takeTsvField(readTsvNumber(fields[1], Field::ID), b.id);
+        if (read)
+            read = takeTsvField(readTsvNumber(fields[2], Field::Page), b.page);
+        if (read)
+            read = takeTsvField(readTsvText(fields[3], Field::Roman), b.roman);
+        if (read)
+            read = takeTsvField(readTsvText(fields[4], QLatin1String("made")), made);
+        if (!read)
+            return failure(read.error());
+        b.name = name.value_or(QString());
         if (made) {
             b.made = fromStamp(*made);
             if (!b.made.isValid())

@@ -20,9 +20,10 @@ namespace {
 const QByteArray kHeader = "ID\tpage\troman\tbody\tnote";
 const std::array<const char*, 5> kFieldNames{"ID", "page", "roman", "body", "note"};
 
-std::optional<QString> decodeText(QByteArrayView raw, QLatin1String name, QString& error) {
+Result<std::optional<QString>> decodeText(QByteArrayView raw, QLatin1String name) {
+    using R = Result<std::optional<QString>>;
     if (raw == "\\N")
-        return std::nullopt;
+        return std::optional<QString>();
     QByteArray bytes;
     bytes.reserve(raw.size());
     for (qsizetype i = 0; i < raw.size(); ++i) {
@@ -32,8 +33,7 @@ std::optional<QString> decodeText(QByteArrayView raw, QLatin1String name, QStrin
             continue;
         }
         if (i + 1 == raw.size()) {
-            error = QStringLiteral("the %1 field ends in a lone backslash").arg(name);
-            return std::nullopt;
+            return R::failure(QStringLiteral("the %1 field ends in a lone backslash").arg(name));
         }
         const char e = raw[++i];
         switch (e) {
@@ -50,10 +50,9 @@ std::optional<QString> decodeText(QByteArrayView raw, QLatin1String name, QStrin
             bytes.push_back('\\');
             break;
         default:
-            error = QStringLiteral("the %1 field holds \"\\%2\", which is none of \\r, \\n, \\t, \\\\ and a whole "
-                                   "field \\N")
-                        .arg(name, QString::fromUtf8(raw.sliced(i, 1)));
-            return std::nullopt;
+            return R::failure(QStringLiteral("the %1 field holds \"\\%2\", which is none of \\r, \\n, \\t, \\\\ and "
+                                             "a whole field \\N")
+                                  .arg(name, QString::fromUtf8(raw.sliced(i, 1))));
         }
     }
     // Only the file's own first three bytes can be its byte order mark: a U+FEFF that
@@ -61,16 +60,15 @@ std::optional<QString> decodeText(QByteArrayView raw, QLatin1String name, QStrin
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(bytes);
-    if (decoder.hasError()) {
-        error = QStringLiteral("the %1 field is not UTF-8 text").arg(name);
-        return std::nullopt;
-    }
-    return text;
+    if (decoder.hasError())
+        return R::failure(QStringLiteral("the %1 field is not UTF-8 text").arg(name));
+    return std::optional<QString>(std::move(text));
 }
 
-std::optional<qint64> decodeNumber(QByteArrayView raw, QLatin1String name, QString& error) {
+Result<std::optional<qint64>> decodeNumber(QByteArrayView raw, QLatin1String name) {
+    using R = Result<std::optional<qint64>>;
     if (raw == "\\N")
-        return std::nullopt;
+        return std::optional<qint64>();
     bool digits = !raw.isEmpty();
     for (qsizetype i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
@@ -82,18 +80,16 @@ std::optional<qint64> decodeNumber(QByteArrayView raw, QLatin1String name, QStri
     if (!ok) {
         const QString shown = QString::fromUtf8(raw.first(std::min<qsizetype>(raw.size(), 40)));
         if (!digits)
-            error = QStringLiteral("the %1 \"%2\" is not a whole number").arg(name, shown);
-        else if (raw.startsWith('-'))
-            error = QStringLiteral("the %1 \"%2\" is too small: the smallest whole number a book holds is "
-                                   "-9223372036854775808")
-                        .arg(name, shown);
-        else
-            error = QStringLiteral("the %1 \"%2\" is too large: the largest whole number a book holds is "
-                                   "9223372036854775807")
-                        .arg(name, shown);
-        return std::nullopt;
+            return R::failure(QStringLiteral("the %1 \"%2\" is not a whole number").arg(name, shown));
+        if (raw.startsWith('-'))
+            return R::failure(QStringLiteral("the %1 \"%2\" is too small: the smallest whole number a book holds "
+                                             "is -9223372036854775808")
+                                  .arg(name, shown));
+        return R::failure(QStringLiteral("the %1 \"%2\" is too large: the largest whole number a book holds is "
+                                         "9223372036854775807")
+                              .arg(name, shown));
     }
-    return value;
+    return std::optional<qint64>(value);
 }
 
 void appendEscaped(const std::optional<QString>& text, QByteArray& out) {
@@ -233,7 +229,7 @@ void appendNumber(const StoredRow& row, Field field, Output& out) {
 }
 
 // One line of the file: its five fields, or what is wrong with it.
-std::optional<Section> parseLine(QByteArrayView line, QString& error) {
+Result<Section> parseLine(QByteArrayView line) {
     std::array<QByteArrayView, 5> fields;
     int count = 0;
     qsizetype start = 0;
@@ -247,22 +243,21 @@ std::optional<Section> parseLine(QByteArrayView line, QString& error) {
             break;
         start = tab + 1;
     }
-    if (count != 5) {
-        error = QStringLiteral("%1 field%2 where five are expected").arg(count).arg(count == 1 ? "" : "s");
-        return std::nullopt;
-    }
+    if (count != 5)
+        return Result<Section>::failure(
+            QStringLiteral("%1 field%2 where five are expected").arg(count).arg(count == 1 ? "" : "s"));
     Section row;
-    row.id = decodeNumber(fields[0], QLatin1String(kFieldNames[0]), error);
-    if (error.isEmpty())
-        row.page = decodeNumber(fields[1], QLatin1String(kFieldNames[1]), error);
-    if (error.isEmpty())
-        row.roman = decodeText(fields[2], QLatin1String(kFieldNames[2]), error);
-    if (error.isEmpty())
-        row.body = decodeText(fields[3], QLatin1String(kFieldNames[3]), error);
-    if (error.isEmpty())
-        row.note = decodeText(fields[4], QLatin1String(kFieldNames[4]), error);
-    if (!error.isEmpty())
-        return std::nullopt;
+    Status read = takeTsvField(decodeNumber(fields[0], QLatin1String(kFieldNames[0])), row.id);
+    if (read)
+        read = takeTsvField(decodeNumber(fields[1], QLatin1String(kFieldNames[1])), row.page);
+    if (read)
+        read = takeTsvField(decodeText(fields[2], QLatin1String(kFieldNames[2])), row.roman);
+    if (read)
+        read = takeTsvField(decodeText(fields[3], QLatin1String(kFieldNames[3])), row.body);
+    if (read)
+        read = takeTsvField(decodeText(fields[4], QLatin1String(kFieldNames[4])), row.note);
+    if (!read)
+        return Result<Section>::failure(read.error());
     return row;
 }
 
@@ -325,10 +320,9 @@ Status readTsv(const QString& path, const std::function<Status(const Section&)>&
                         QStringLiteral("the header must be ID, page, roman, body and note, separated by tabs"));
                 continue;
             }
-            QString error;
-            const std::optional<Section> row = parseLine(line, error);
+            const Result<Section> row = parseLine(line);
             if (!row)
-                return failure(error);
+                return failure(row.error());
             if (Status added = add(*row); !added)
                 return added;
         }
@@ -353,12 +347,12 @@ void appendTsvField(const std::optional<qint64>& number, QByteArray& out) {
         out += "\\N";
 }
 
-std::optional<QString> readTsvText(QByteArrayView raw, Field column, QString& error) {
-    return decodeText(raw, QLatin1String(kFieldNames[std::size_t(column)]), error);
+Result<std::optional<QString>> readTsvText(QByteArrayView raw, Field column) {
+    return decodeText(raw, QLatin1String(kFieldNames[std::size_t(column)]));
 }
 
-std::optional<qint64> readTsvNumber(QByteArrayView raw, Field column, QString& error) {
-    return decodeNumber(raw, QLatin1String(kFieldNames[std::size_t(column)]), error);
+Result<std::optional<qint64>> readTsvNumber(QByteArrayView raw, Field column) {
+    return decodeNumber(raw, QLatin1String(kFieldNames[std::size_t(column)]));
 }
 
 Status writeTsv(const Book& book, const std::function<bool(std::string_view)>& write) {
@@ -386,12 +380,12 @@ Status writeTsv(const Book& book, const std::function<bool(std::string_view)>& w
     return {};
 }
 
-std::optional<QString> readTsvText(QByteArrayView raw, QLatin1String fieldName, QString& error) {
-    return decodeText(raw, fieldName, error);
+Result<std::optional<QString>> readTsvText(QByteArrayView raw, QLatin1String fieldName) {
+    return decodeText(raw, fieldName);
 }
 
-std::optional<qint64> readTsvNumber(QByteArrayView raw, QLatin1String fieldName, QString& error) {
-    return decodeNumber(raw, fieldName, error);
+Result<std::optional<qint64>> readTsvNumber(QByteArrayView raw, QLatin1String fieldName) {
+    return decodeNumber(raw, fieldName);
 }
 
 } // namespace velmo::data

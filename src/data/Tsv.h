@@ -30,12 +30,21 @@ Status writeTsv(const Book& book, const std::function<bool(std::string_view)>& w
 // One field in the file's escapes ("\N" for no value), for other files of the same kind.
 void appendTsvField(const std::optional<QString>& text, QByteArray& out);
 void appendTsvField(const std::optional<qint64>& number, QByteArray& out);
-// One field read back from those escapes. On failure error says what is wrong,
-// naming the field's column.
-std::optional<QString> readTsvText(QByteArrayView raw, Field column, QString& error);
-std::optional<qint64> readTsvNumber(QByteArrayView raw, Field column, QString& error);
+// One field read back from those escapes (no value for "\N"), or what is wrong
+// with it, naming the field's column.
+Result<std::optional<QString>> readTsvText(QByteArrayView raw, Field column);
+Result<std::optional<qint64>> readTsvNumber(QByteArrayView raw, Field column);
 // The same for a field of another kind of file, named so in the error.
-std::optional<QString> readTsvText(QByteArrayView raw, QLatin1String fieldName, QString& error);
-std::optional<qint64> readTsvNumber(QByteArrayView raw, QLatin1String fieldName, QString& error);
+Result<std::optional<QString>> readTsvText(QByteArrayView raw, QLatin1String fieldName);
+Result<std::optional<qint64>> readTsvNumber(QByteArrayView raw, QLatin1String fieldName);
+
+// Moves a field that was read into into, or gives what is wrong with it: for a
+// line read a field at a time, up to its first fault.
+template <class T> Status takeTsvField(Result<std::optional<T>> read, std::optional<T>& into) {
+    if (!read)
+        return Status::failure(read.error());
+    into = std::move(*read);
+    return {};
+}
 
 } // namespace velmo::data
