@@ -1,9 +1,9 @@
 #include "data/TextIndex.h"
 
-#include "data/Book.h"
 #include "data/Criterion.h"
 #include "data/JetLike.h"
 #include "data/Sqlite.h"
+#include "data/StoredRow.h"
 
 #include <QChar>
 
