@@ -24,7 +24,8 @@ namespace {
 using Rows = std::vector<Section>;
 using RowsResult = Result<Rows>;
 
-// The first bytes of every Access file: a page-0 marker, then the engine's name.
+// The first bytes of every Access file: a page-0 marker, then the engine's
+// name.
 constexpr char kMagic[4] = {0x00, 0x01, 0x00, 0x00};
 constexpr char kJetSignature[16] = "Standard Jet DB";
 constexpr char kAceSignature[16] = "Standard ACE DB";
@@ -70,10 +71,17 @@ struct HandleCloser {
 struct TableFreer {
     void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
 };
+using Table = std::unique_ptr<MdbTableDef, TableFreer>;
+// Where each of the book's columns stands in tblMain.
+using ColumnsAt = std::array<int, ColumnCount>;
+
+MdbColumn* columnOf(const MdbTableDef& table, const ColumnsAt& at, int c) {
+    return static_cast<MdbColumn*>(g_ptr_array_index(table.columns, at[c]));
+}
 
 // mdbtools finds a table's pages through its usage map and trusts the map's
-// length: one shorter than the map's own five-byte head sends it reading far past
-// the end of the map.
+// length: one shorter than the map's own five-byte head sends it reading far
+// past the end of the map.
 bool usageMapSound(const MdbTableDef& table) {
     return table.usage_map && table.map_sz >= 5;
 }
@@ -85,9 +93,10 @@ RowsResult cutShort(const QString& path, qint64 size, const QString& why) {
                                    .arg(why));
 }
 
-// The highest page a usage map names, -1 for none. A map of the first kind is a start page and a bitmap of the
-// pages after it; one of the second kind lists the pages that hold such bitmaps, which are read (into the
-// handle's second page buffer) as long as they lie within the first pageCount pages.
+// The highest page a usage map names, -1 for none. A map of the first kind is a
+// start page and a bitmap of the pages after it; one of the second kind lists
+// the pages that hold such bitmaps, which are read (into the handle's second
+// page buffer) as long as they lie within the first pageCount pages.
 qint64 highestPageNamed(MdbHandle* mdb, const QByteArray& map, qint64 pageCount) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(map.constData());
     const auto highestBit = [](const unsigned char* bits, qint64 count) {
@@ -128,9 +137,10 @@ public:
     JetReader(const QString& path, MdbHandle* mdb, qint64 fileSize, const Progress& progress)
         : m_path(path), m_mdb(mdb), m_fileSize(fileSize), m_progress(progress) {}
 
-    // A file cut short at a page boundary reads as a book without its later pages, which may show as any
-    // kind of damage, a list of tables without tblMain included; whatever failed, the pages the tables
-    // name beyond the end tell the reader why.
+    // A file cut short at a page boundary reads as a book without its later
+    // pages, which may show as any kind of damage, a list of tables without
+    // tblMain included; whatever failed, the pages the tables name beyond the end
+    // tell the reader why.
     RowsResult read() {
         RowsResult rows = readTable();
         if (!rows && namesPagePastTheEnd())
@@ -140,7 +150,13 @@ public:
 
 private:
     RowsResult readTable();
-    // Kept for telling a file cut short: the table's pages as its usage map names them.
+    // The steps of readTable, each failing with the sentence the reader is shown.
+    Result<MdbCatalogEntry*> findMainTable();
+    Result<Table> openTable(MdbCatalogEntry& entry);
+    Result<ColumnsAt> locateColumns(const MdbTableDef& table) const;
+    RowsResult readRows(MdbTableDef& table, const ColumnsAt& at);
+    // Kept for telling a file cut short: the table's pages as its usage map names
+    // them.
     void keepUsageMap(const MdbTableDef& table) {
         if (table.usage_map)
             m_usageMaps.append(QByteArray(reinterpret_cast<const char*>(table.usage_map), qsizetype(table.map_sz)));
@@ -153,12 +169,13 @@ private:
                            [&](const QByteArray& map) { return highestPageNamed(m_mdb, map, pageCount) >= pageCount; });
     }
 
-    RowsResult damaged(const QString& what) const {
-        return RowsResult::failure(
-            QStringLiteral("The book %1 is damaged: %2. Microsoft Access may be able to repair it "
-                           "(Compact and Repair Database).")
-                .arg(shownPath(m_path), what));
+    QString damage(const QString& what) const {
+        return QStringLiteral("The book %1 is damaged: %2. Microsoft Access may be "
+                              "able to repair it "
+                              "(Compact and Repair Database).")
+            .arg(shownPath(m_path), what);
     }
+    RowsResult damaged(const QString& what) const { return RowsResult::failure(damage(what)); }
     QString where(const Rows& rows, const Section& row, Column column) const;
     bool readNumber(const MdbColumn& col, const MdbField& field, std::optional<qint64>& out) const;
     bool readText(MdbColumn& col, const MdbField& field, std::optional<QString>& out);
@@ -184,6 +201,20 @@ QString JetReader::where(const Rows& rows, const Section& row, Column column) co
 }
 
 RowsResult JetReader::readTable() {
+    const auto entry = findMainTable();
+    if (!entry)
+        return RowsResult::failure(entry.error());
+    const auto table = openTable(**entry);
+    if (!table)
+        return RowsResult::failure(table.error());
+    const auto at = locateColumns(**table);
+    if (!at)
+        return RowsResult::failure(at.error());
+    return readRows(**table, *at);
+}
+
+Result<MdbCatalogEntry*> JetReader::findMainTable() {
+    using R = Result<MdbCatalogEntry*>;
     // The list of tables is itself a table, MSysObjects, on page 2; look at its
     // page map before mdbtools walks it.
     {
@@ -192,49 +223,54 @@ RowsResult JetReader::readTable() {
         objects.object_type = MDB_TABLE;
         objects.table_pg = 2;
         std::strcpy(objects.object_name, "MSysObjects");
-        const std::unique_ptr<MdbTableDef, TableFreer> table(mdb_read_table(&objects));
+        const Table table(mdb_read_table(&objects));
         if (!table || !usageMapSound(*table))
-            return damaged(QStringLiteral("its list of tables cannot be read"));
+            return R::failure(damage(QStringLiteral("its list of tables cannot be read")));
         keepUsageMap(*table);
     }
     GPtrArray* catalog = mdb_read_catalog(m_mdb, MDB_ANY);
     if (!catalog)
-        return damaged(QStringLiteral("its list of tables cannot be read"));
+        return R::failure(damage(QStringLiteral("its list of tables cannot be read")));
 
-    MdbCatalogEntry* entry = nullptr;
     for (guint i = 0; i < catalog->len; ++i) {
         auto* candidate = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
         if (!candidate ||
             QString::fromUtf8(candidate->object_name).compare(QLatin1String("tblMain"), Qt::CaseInsensitive) != 0)
             continue;
-        if (candidate->object_type == MDB_TABLE) {
-            entry = candidate;
-            break;
-        }
+        if (candidate->object_type == MDB_TABLE)
+            return candidate;
         if (candidate->object_type == MDB_LINKED_TABLE)
-            return RowsResult::failure(
-                QStringLiteral("The table tblMain in the book %1 is only a link to a table in another file. "
-                               "Open that other file instead.")
-                    .arg(shownPath(m_path)));
+            return R::failure(QStringLiteral("The table tblMain in the book %1 is "
+                                             "only a link to a table in another "
+                                             "file. Open that other file instead.")
+                                  .arg(shownPath(m_path)));
     }
-    if (!entry)
-        return RowsResult::failure(
-            QStringLiteral("The book %1 has no table named tblMain, so it holds no book.").arg(shownPath(m_path)));
+    return R::failure(
+        QStringLiteral("The book %1 has no table named tblMain, so it holds no book.").arg(shownPath(m_path)));
+}
 
-    // The table's description page, named by the list of tables.
-    m_pagesNamed = std::max(m_pagesNamed, qint64(entry->table_pg));
-    const std::unique_ptr<MdbTableDef, TableFreer> table(mdb_read_table(entry));
+// The table's description page, named by the list of tables, and its columns.
+Result<Table> JetReader::openTable(MdbCatalogEntry& entry) {
+    using R = Result<Table>;
+    m_pagesNamed = std::max(m_pagesNamed, qint64(entry.table_pg));
+    Table table(mdb_read_table(&entry));
     if (table)
         keepUsageMap(*table);
     if (!table || !usageMapSound(*table))
-        return damaged(QStringLiteral("the description of its table tblMain cannot be read"));
+        return R::failure(damage(QStringLiteral("the description of its table tblMain cannot be read")));
     if (!mdb_read_columns(table.get()) || table->num_cols == 0 || table->columns->len != table->num_cols)
-        return damaged(QStringLiteral("the columns of its table tblMain cannot be read"));
+        return R::failure(damage(QStringLiteral("the columns of its table tblMain cannot be read")));
+    return table;
+}
 
-    std::array<int, ColumnCount> at;
+// Finds the book's columns by name, any case, and checks that each holds its
+// kind.
+Result<ColumnsAt> JetReader::locateColumns(const MdbTableDef& table) const {
+    using R = Result<ColumnsAt>;
+    ColumnsAt at;
     at.fill(-1);
-    for (unsigned i = 0; i < table->num_cols; ++i) {
-        const auto* col = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
+    for (unsigned i = 0; i < table.num_cols; ++i) {
+        const auto* col = static_cast<const MdbColumn*>(g_ptr_array_index(table.columns, i));
         const QString name = QString::fromUtf8(col->name);
         for (int c = 0; c < ColumnCount; ++c) {
             if (at[c] < 0 && name.compare(QLatin1String(kColumnNames[c]), Qt::CaseInsensitive) == 0)
@@ -247,13 +283,12 @@ RowsResult JetReader::readTable() {
             missing << QString::fromLatin1(kColumnNames[c]);
     }
     if (!missing.isEmpty())
-        return RowsResult::failure(QStringLiteral("The table tblMain in the book %1 lacks the column%2 %3.")
-                                       .arg(shownPath(m_path), missing.size() > 1 ? QStringLiteral("s") : QString(),
-                                            missing.join(QStringLiteral(", "))));
+        return R::failure(QStringLiteral("The table tblMain in the book %1 lacks the column%2 %3.")
+                              .arg(shownPath(m_path), missing.size() > 1 ? QStringLiteral("s") : QString(),
+                                   missing.join(QStringLiteral(", "))));
 
-    const auto column = [&](int c) { return static_cast<MdbColumn*>(g_ptr_array_index(table->columns, at[c])); };
     for (const int c : {ID, Page}) {
-        switch (column(c)->col_type) {
+        switch (columnOf(table, at, c)->col_type) {
         case MDB_BYTE:
         case MDB_INT:
         case MDB_LONGINT:
@@ -261,33 +296,39 @@ RowsResult JetReader::readTable() {
         case MDB_DOUBLE:
             break;
         default:
-            return RowsResult::failure(QStringLiteral("The column %1 of tblMain in the book %2 does not hold numbers.")
-                                           .arg(QString::fromUtf8(column(c)->name), shownPath(m_path)));
+            return R::failure(QStringLiteral("The column %1 of tblMain in the book %2 does not hold numbers.")
+                                  .arg(QString::fromUtf8(columnOf(table, at, c)->name), shownPath(m_path)));
         }
     }
     for (const int c : {Roman, Body, Note}) {
-        if (column(c)->col_type != MDB_TEXT && column(c)->col_type != MDB_MEMO)
-            return RowsResult::failure(QStringLiteral("The column %1 of tblMain in the book %2 does not hold text.")
-                                           .arg(QString::fromUtf8(column(c)->name), shownPath(m_path)));
+        const MdbColumn* col = columnOf(table, at, c);
+        if (col->col_type != MDB_TEXT && col->col_type != MDB_MEMO)
+            return R::failure(QStringLiteral("The column %1 of tblMain in the book %2 does not hold text.")
+                                  .arg(QString::fromUtf8(col->name), shownPath(m_path)));
     }
+    return at;
+}
 
-    // Every row takes some bytes of the file, so a count beyond its length is damage.
-    if (qint64(table->num_rows) > m_fileSize)
+RowsResult JetReader::readRows(MdbTableDef& table, const ColumnsAt& at) {
+    const auto column = [&](int c) { return columnOf(table, at, c); };
+    // Every row takes some bytes of the file, so a count beyond its length is
+    // damage.
+    if (qint64(table.num_rows) > m_fileSize)
         return damaged(QStringLiteral("its table tblMain claims more sections than the file can hold"));
     Rows rows;
-    rows.reserve(std::min(table->num_rows, 1u << 16));
-    std::vector<MdbField> fields(table->num_cols);
-    mdb_rewind_table(table.get());
-    while (mdb_fetch_row(table.get())) {
+    rows.reserve(std::min(table.num_rows, 1u << 16));
+    std::vector<MdbField> fields(table.num_cols);
+    mdb_rewind_table(&table);
+    while (mdb_fetch_row(&table)) {
         // mdb_fetch_row has the row's page in pg_buf and has moved past the row;
         // crack the row again to tell a NULL from an empty text.
         int rowStart = 0;
         std::size_t rowSize = 0;
-        if (table->cur_row == 0 || mdb_find_row(m_mdb, int(table->cur_row - 1), &rowStart, &rowSize) != 0)
+        if (table.cur_row == 0 || mdb_find_row(m_mdb, int(table.cur_row - 1), &rowStart, &rowSize) != 0)
             return damaged(QStringLiteral("row %1 of tblMain cannot be found on its page").arg(rows.size() + 1));
         if (rowStart & kDeletedRow)
             continue;
-        if (mdb_crack_row(table.get(), rowStart & kRowOffsetMask, rowSize, fields.data()) < 0)
+        if (mdb_crack_row(&table, rowStart & kRowOffsetMask, rowSize, fields.data()) < 0)
             return damaged(QStringLiteral("row %1 of tblMain cannot be read").arg(rows.size() + 1));
 
         Section row;
@@ -303,14 +344,14 @@ RowsResult JetReader::readTable() {
             return damaged(where(rows, row, Note));
         rows.push_back(std::move(row));
         if (m_progress)
-            m_progress(qint64(rows.size()), qint64(table->num_rows));
+            m_progress(qint64(rows.size()), qint64(table.num_rows));
     }
 
-    // mdbtools passes over rows and pages it cannot make sense of; the table's own
-    // count tells whether any section was lost that way.
-    if (rows.size() != table->num_rows)
+    // mdbtools passes over rows and pages it cannot make sense of; the table's
+    // own count tells whether any section was lost that way.
+    if (rows.size() != table.num_rows)
         return damaged(QStringLiteral("its table tblMain should hold %1 sections, but %2 could be read")
-                           .arg(table->num_rows)
+                           .arg(table.num_rows)
                            .arg(rows.size()));
     return rows;
 }
@@ -374,9 +415,9 @@ bool JetReader::readText(MdbColumn& col, const MdbField& field, std::optional<QS
     return true;
 }
 
-// The stored bytes of a memo, whole: inline in the row, on one other page, or on
-// a chain of pages. Read in page-sized pieces through mdbtools' long-value reader
-// rather than its text conversion, whose result is cut at the bind size.
+// The stored bytes of a memo, whole: inline in the row, on one other page, or
+// on a chain of pages. Read in page-sized pieces through mdbtools' long-value
+// reader rather than its text conversion, whose result is cut at the bind size.
 bool JetReader::readLongValue(MdbColumn& col, const MdbField& field, QByteArray& out) {
     out.clear();
     if (field.siz < MDB_MEMO_OVERHEAD)
@@ -388,7 +429,8 @@ bool JetReader::readLongValue(MdbColumn& col, const MdbField& field, QByteArray&
         return true;
     if (qint64(length) > m_fileSize)
         return false;
-    // A value kept on other pages names its first page beside its length: the row in the low byte.
+    // A value kept on other pages names its first page beside its length: the row
+    // in the low byte.
     if (!(quint32(mdb_get_int32(header, 0)) & kInlineLongValue))
         m_pagesNamed = std::max(m_pagesNamed, qint64(quint32(mdb_get_int32(header, 4)) >> 8));
 
@@ -415,7 +457,8 @@ bool JetReader::readLongValue(MdbColumn& col, const MdbField& field, QByteArray&
 
 // Jet 3 text is in the file's code page (Windows-1252 for Western books), Jet 4
 // text in UCS-2, either plain or compressed to one byte a character; mdbtools
-// turns both into UTF-8. Three bytes of UTF-8 for each stored byte always suffice.
+// turns both into UTF-8. Three bytes of UTF-8 for each stored byte always
+// suffice.
 QString JetReader::utf8(const char* raw, std::size_t length) {
     if (length == 0)
         return QStringLiteral("");
@@ -462,14 +505,15 @@ RowsResult readJetBook(const QString& path, const Progress& progress) {
             return RowsResult::failure(
                 QStringLiteral("The book %1 is not a Microsoft Access database.").arg(shownPath(path)));
         case Kind::Ace:
-            return RowsResult::failure(
-                QStringLiteral("The book %1 is an Access 2007 or later database (.accdb), which cannot be read. "
-                               "Open it in Microsoft Access and save it as an Access 2002-2003 database (.mdb).")
-                    .arg(shownPath(path)));
+            return RowsResult::failure(QStringLiteral("The book %1 is an Access 2007 or later database "
+                                                      "(.accdb), which cannot be read. "
+                                                      "Open it in Microsoft Access and save it as an Access "
+                                                      "2002-2003 database (.mdb).")
+                                           .arg(shownPath(path)));
         case Kind::OtherJet:
-            return RowsResult::failure(
-                QStringLiteral("The book %1 is an Access database of a version that cannot be read.")
-                    .arg(shownPath(path)));
+            return RowsResult::failure(QStringLiteral("The book %1 is an Access database of a version that "
+                                                      "cannot be read.")
+                                           .arg(shownPath(path)));
         case Kind::Jet3:
             pageSize = 2048;
             break;
@@ -490,11 +534,13 @@ RowsResult readJetBook(const QString& path, const Progress& progress) {
         qunsetenv("MDBICONV");
     const std::unique_ptr<MdbHandle, HandleCloser> mdb(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
     if (!mdb)
-        return RowsResult::failure(
-            QStringLiteral("The book %1 is damaged: it cannot be opened as an Access database.").arg(shownPath(path)));
+        return RowsResult::failure(QStringLiteral("The book %1 is damaged: it cannot be opened as an "
+                                                  "Access database.")
+                                       .arg(shownPath(path)));
     if (mdb->fmt->pg_size != pageSize)
-        return RowsResult::failure(
-            QStringLiteral("The book %1 is damaged: it cannot be opened as an Access database.").arg(shownPath(path)));
+        return RowsResult::failure(QStringLiteral("The book %1 is damaged: it cannot be opened as an "
+                                                  "Access database.")
+                                       .arg(shownPath(path)));
     return JetReader(path, mdb.get(), size, progress).read();
 }
 
