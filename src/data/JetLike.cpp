@@ -245,6 +245,29 @@ struct StoredFilter {
     bool decides = false;
 };
 
+// The list p[first, end) of a "[...]" (its brackets left out) as the set of
+// characters it takes: "!" first negates it, "a-z" is a range.
+CharSet listSet(const std::vector<char32_t>& p, std::size_t first, std::size_t end) {
+    CharSet set;
+    std::size_t j = first;
+    if (p[j] == '!') {
+        set.negate = true;
+        ++j;
+    }
+    while (j < end) {
+        const char32_t lo = p[j];
+        // A "-" first or last in the list is itself; between two characters it makes a range.
+        if (j + 2 < end && p[j + 1] == '-') {
+            set.add(lo, p[j + 2]);
+            j += 3;
+        } else {
+            set.add(lo, lo);
+            ++j;
+        }
+    }
+    return set;
+}
+
 } // namespace
 
 struct LikePattern::Compiled {
@@ -256,6 +279,7 @@ struct LikePattern::Compiled {
     StoredFilter filter;
 
     void compile(QStringView pattern);
+    void placeAnchor(Segment& seg) const;
     void compileFilter();
     std::vector<ByteSet> placesOf(const Segment& seg) const;
     bool mayMatchAscii(std::string_view text) const;
@@ -330,64 +354,53 @@ void LikePattern::Compiled::compile(QStringView pattern) {
             addLiteral(c); // an unclosed "[" stands for itself
             continue;
         }
-        std::size_t j = i + 1;
+        const std::size_t first = i + 1;
         const std::size_t end = std::size_t(close - p.begin());
         i = end;
-        if (j == end)
+        if (first == end)
             continue; // "[]" matches the empty text: nothing to add
-        CharSet set;
-        if (p[j] == '!') {
-            set.negate = true;
-            ++j;
-        }
-        while (j < end) {
-            const char32_t lo = p[j];
-            // A "-" first or last in the list is itself; between two characters it makes a range.
-            if (j + 2 < end && p[j + 1] == '-') {
-                set.add(lo, p[j + 2]);
-                j += 3;
-            } else {
-                set.add(lo, lo);
-                ++j;
-            }
-        }
-        sets.push_back(std::move(set));
+        sets.push_back(listSet(p, first, end));
         addItem(Item::Kind::Set, int(sets.size()) - 1);
     }
     trailingStar = hasStar && current.items.empty();
     endSegment();
 
-    for (Segment& seg : segments) {
-        const auto& items = seg.items;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (items[i].kind == Item::Kind::Literal &&
-                (seg.anchor < 0 || items[i].bytes.size() > items[std::size_t(seg.anchor)].bytes.size()))
-                seg.anchor = int(i);
-        }
-        // Without a literal, the item that takes the fewest characters: a place is
-        // tried only where it stands, so "[!#]" repeated before a "#" is found through the "#".
-        const bool literalAnchor = seg.anchor >= 0;
-        for (std::size_t i = 0, best = SIZE_MAX; !literalAnchor && i < items.size(); ++i) {
-            if (items[i].kind == Item::Kind::AnyRun)
-                continue;
-            const std::size_t width = items[i].kind == Item::Kind::Digit ? 10 : sets[std::size_t(items[i].set)].width();
-            if (width < best) {
-                best = width;
-                seg.anchor = int(i);
-            }
-        }
-        if (seg.anchor < 0)
+    for (Segment& seg : segments)
+        placeAnchor(seg);
+    compileFilter();
+}
+
+// The item of seg that a search looks for first: its longest literal, else the
+// item that takes the fewest characters; and what stands before and after it.
+void LikePattern::Compiled::placeAnchor(Segment& seg) const {
+    const auto& items = seg.items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].kind == Item::Kind::Literal &&
+            (seg.anchor < 0 || items[i].bytes.size() > items[std::size_t(seg.anchor)].bytes.size()))
+            seg.anchor = int(i);
+    }
+    // Without a literal, the item that takes the fewest characters: a place is
+    // tried only where it stands, so "[!#]" repeated before a "#" is found through the "#".
+    const bool literalAnchor = seg.anchor >= 0;
+    for (std::size_t i = 0, best = SIZE_MAX; !literalAnchor && i < items.size(); ++i) {
+        if (items[i].kind == Item::Kind::AnyRun)
             continue;
-        const auto anchor = std::size_t(seg.anchor);
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (i == anchor)
-                continue;
-            (i < anchor ? seg.charactersBeforeAnchor : seg.charactersAfterAnchor) += items[i].characters;
-            if (items[i].kind != Item::Kind::AnyRun)
-                (i < anchor ? seg.checkBefore : seg.checkAfter) = true;
+        const std::size_t width = items[i].kind == Item::Kind::Digit ? 10 : sets[std::size_t(items[i].set)].width();
+        if (width < best) {
+            best = width;
+            seg.anchor = int(i);
         }
     }
-    compileFilter();
+    if (seg.anchor < 0)
+        return;
+    const auto anchor = std::size_t(seg.anchor);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i == anchor)
+            continue;
+        (i < anchor ? seg.charactersBeforeAnchor : seg.charactersAfterAnchor) += items[i].characters;
+        if (items[i].kind != Item::Kind::AnyRun)
+            (i < anchor ? seg.checkBefore : seg.checkAfter) = true;
+    }
 }
 
 // The bytes each place of seg takes in a plain ASCII text.
