@@ -103,16 +103,85 @@ bool folderCanBeWritten(const QString& folder) {
     return info.isDir() && info.isWritable() && (info.permissions() & anyWrite);
 }
 
+namespace {
+
+// Why the book at path could not be converted, in the reader's words.
+QString notConverted(const QString& path, const QString& what) {
+    return QStringLiteral("The book %1 could not be converted: %2.").arg(shownPath(path), what);
+}
+QString notConverted(const QString& path, const QString& what, const QString& because) {
+    return QStringLiteral("The book %1 could not be converted: %2. %3").arg(shownPath(path), what, because);
+}
+
+// Writes the rows read from the book at path into a new book at to.
+Status writeConverted(const QString& path, const QString& to, const std::vector<Section>& rows,
+                      const Progress& written) {
+    Book::Writer writer(to);
+    Status added;
+    for (std::size_t i = 0; i < rows.size() && added; ++i) {
+        added = writer.add(rows[i]);
+        if (written)
+            written(qint64(i + 1), qint64(rows.size()));
+    }
+    if (const Status finished = added ? writer.finish() : added; !finished)
+        return Status::failure(
+            notConverted(path, QStringLiteral("the converted book could not be written"), finished.error()));
+    return {};
+}
+
+// Reads the converted book back before it replaces anything; it gains its find index on the way.
+Status checkConverted(const QString& path, const QString& converted, const std::vector<Section>& rows,
+                      const Progress& indexed) {
+    Book::Options options;
+    if (indexed)
+        options.progress = [&indexed](int percent) { indexed(percent, 100); };
+    const auto check = Book::open(converted, options);
+    if (!check)
+        return Status::failure(
+            notConverted(path, QStringLiteral("the converted book could not be read back"), check.error()));
+    if ((*check)->readAll() != rows)
+        return Status::failure(
+            notConverted(path, QStringLiteral("the converted book does not read back as the original")));
+    return {};
+}
+
+struct KeptOriginal {
+    QString path;
+    bool linked = false; // a second name of the file, not the file moved
+};
+
+// Keeps the original under a new name. A hard link keeps it without moving it,
+// so the book's own name never goes missing, and it fails rather than replace
+// a file already there. Where links are not to be had, rename it instead.
+Result<KeptOriginal> keepOriginal(const QString& path) {
+    using R = Result<KeptOriginal>;
+    for (int n = 0; n < kMostKeptNames; ++n) {
+        const QString candidate = keptCandidate(path, n);
+        std::error_code error;
+        fs::create_hard_link(fsPath(path), fsPath(candidate), error);
+        if (!error)
+            return KeptOriginal{candidate, true};
+        if (error == std::errc::file_exists)
+            continue;
+        if (!linksUnavailable(error))
+            return R::failure(notConverted(
+                path,
+                QStringLiteral("the original could not be kept as %1 (%2)").arg(shownPath(candidate), reason(error))));
+        if (!nameTaken(candidate)) {
+            fs::rename(fsPath(path), fsPath(candidate), error);
+            if (error)
+                return R::failure(notConverted(path, QStringLiteral("the original could not be kept as %1 (%2)")
+                                                         .arg(shownPath(candidate), reason(error))));
+            return KeptOriginal{candidate, false};
+        }
+    }
+    return R::failure(notConverted(path, QStringLiteral("there is no free name to keep the original under")));
+}
+
+} // namespace
+
 Result<QString> convertJetBook(const QString& path, const ConversionProgress& progress) {
     using R = Result<QString>;
-    const auto fail = [&](const QString& what) {
-        return R::failure(QStringLiteral("The book %1 could not be converted: %2.").arg(shownPath(path), what));
-    };
-    const auto failBecause = [&](const QString& what, const QString& because) {
-        return R::failure(
-            QStringLiteral("The book %1 could not be converted: %2. %3").arg(shownPath(path), what, because));
-    };
-
     const Stamp before = stampOf(path);
     const auto stageProgress = [&](ConversionStage stage) -> Progress {
         if (!progress)
@@ -133,36 +202,17 @@ Result<QString> convertJetBook(const QString& path, const ConversionProgress& pr
         temporaries::removeAbandoned(folder, {stem});
         QTemporaryFile reserved(temporaries::pattern(folder, stem));
         if (!reserved.open())
-            return fail(QStringLiteral("nothing can be written in its folder %1 (%2)")
-                            .arg(shownPath(folder), reserved.errorString()));
+            return R::failure(notConverted(path, QStringLiteral("nothing can be written in its folder %1 (%2)")
+                                                     .arg(shownPath(folder), reserved.errorString())));
         reserved.setAutoRemove(false);
         temporary.path = reserved.fileName();
     }
-    {
-        Book::Writer writer(temporary.path);
-        const Progress written = stageProgress(ConversionStage::Writing);
-        Status added;
-        for (std::size_t i = 0; i < rows->size() && added; ++i) {
-            added = writer.add((*rows)[i]);
-            if (written)
-                written(qint64(i + 1), qint64(rows->size()));
-        }
-        if (const Status finished = added ? writer.finish() : added; !finished)
-            return failBecause(QStringLiteral("the converted book could not be written"), finished.error());
-    }
-
-    // Read the converted book back before it replaces anything; it gains its find index on the way.
-    {
-        const Progress indexed = stageProgress(ConversionStage::Indexing);
-        Book::Options options;
-        if (indexed)
-            options.progress = [&indexed](int percent) { indexed(percent, 100); };
-        const auto check = Book::open(temporary.path, options);
-        if (!check)
-            return failBecause(QStringLiteral("the converted book could not be read back"), check.error());
-        if ((*check)->readAll() != *rows)
-            return fail(QStringLiteral("the converted book does not read back as the original"));
-    }
+    if (const Status written = writeConverted(path, temporary.path, *rows, stageProgress(ConversionStage::Writing));
+        !written)
+        return R::failure(written.error());
+    if (const Status checked = checkConverted(path, temporary.path, *rows, stageProgress(ConversionStage::Indexing));
+        !checked)
+        return R::failure(checked.error());
     // The converted book is a new file of the reader's: it takes the folder's usual
     // mode, not the original's (a read-only original would make a book that takes no note).
     // Where modes cannot be set (FAT), the file made here is writable already.
@@ -170,49 +220,26 @@ Result<QString> convertJetBook(const QString& path, const ConversionProgress& pr
     fs::permissions(fsPath(temporary.path), usualFileMode(), modeNotSet);
 
     if (!(stampOf(path) == before))
-        return fail(QStringLiteral("the file changed while it was being converted (is it open in another program?)"));
+        return R::failure(notConverted(
+            path, QStringLiteral("the file changed while it was being converted (is it open in another program?)")));
 
-    // Keep the original under a new name. A hard link keeps it without moving it,
-    // so the book's own name never goes missing, and it fails rather than replace
-    // a file already there. Where links are not to be had, rename it instead.
-    QString kept;
-    bool linked = false;
-    for (int n = 0; n < kMostKeptNames && kept.isEmpty(); ++n) {
-        const QString candidate = keptCandidate(path, n);
-        std::error_code error;
-        fs::create_hard_link(fsPath(path), fsPath(candidate), error);
-        if (!error) {
-            kept = candidate;
-            linked = true;
-        } else if (error == std::errc::file_exists) {
-            continue;
-        } else if (!linksUnavailable(error)) {
-            return fail(
-                QStringLiteral("the original could not be kept as %1 (%2)").arg(shownPath(candidate), reason(error)));
-        } else if (!nameTaken(candidate)) {
-            fs::rename(fsPath(path), fsPath(candidate), error);
-            if (error)
-                return fail(QStringLiteral("the original could not be kept as %1 (%2)")
-                                .arg(shownPath(candidate), reason(error)));
-            kept = candidate;
-        }
-    }
-    if (kept.isEmpty())
-        return fail(QStringLiteral("there is no free name to keep the original under"));
-
+    const auto kept = keepOriginal(path);
+    if (!kept)
+        return R::failure(kept.error());
     std::error_code error;
     fs::rename(fsPath(temporary.path), fsPath(path), error);
     if (error) {
         // Put the original back as it was.
         std::error_code undo;
-        if (linked)
-            fs::remove(fsPath(kept), undo);
+        if (kept->linked)
+            fs::remove(fsPath(kept->path), undo);
         else
-            fs::rename(fsPath(kept), fsPath(path), undo);
-        return fail(QStringLiteral("the converted book could not take its place (%1)").arg(reason(error)));
+            fs::rename(fsPath(kept->path), fsPath(path), undo);
+        return R::failure(
+            notConverted(path, QStringLiteral("the converted book could not take its place (%1)").arg(reason(error))));
     }
     temporary.path.clear();
-    return kept;
+    return kept->path;
 }
 
 } // namespace velmo::data
