@@ -152,6 +152,9 @@ struct Book::Impl {
         }
         return s.bind(index, shown);
     }
+    // A write the disk refuses (a full disk) can make SQLite roll the whole
+    // transaction back; whatever followed would then be written on its own.
+    bool transactionEnded() const { return sqlite3_get_autocommit(db.handle()) != 0; }
     // A write the disk cut short (a full disk) can leave the book grown and its
     // journal for the next reader to play back; this connection's next read plays it
     // back, and is made at once.
@@ -614,6 +617,8 @@ Result<NoteWrite> Book::writeNote(Key key, const std::optional<QString>& note, c
         update.reset();
         b.undecodedNotes.erase(key);
         recordNoteDate(b.db, b.key, key);
+        if (b.transactionEnded())
+            return fail(writeFailure(b.path, b.db));
         if (*keepIndex &&
             (!textindex::noteWritten(b.db, b.key, key) || !textindex::noteWritesEnd(b.db) || !b.db.exec("COMMIT"))) {
             b.db.exec("ROLLBACK");
@@ -668,6 +673,8 @@ Status Book::writeNotes(const std::vector<NoteChange>& notes) {
                                         : QStringLiteral("there is no such section"));
                 update.reset();
                 recordNoteDate(b.db, b.key, change.key);
+                if (b.transactionEnded())
+                    return fail(writeFailure(b.path, b.db));
                 if (*keepIndex && !textindex::noteWritten(b.db, b.key, change.key)) {
                     indexed = false;
                     break;

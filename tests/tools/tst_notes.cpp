@@ -1,6 +1,7 @@
 #include "data/BookLock.h"
 #include "data/Sqlite.h"
 #include "support/Files.h"
+#include "support/RecordingServices.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 #include "tools/VelmoBookRun.h"
@@ -15,6 +16,7 @@
 using namespace velmo::test::velmobook;
 using velmo::test::checksum;
 using velmo::test::makeBook;
+using velmo::test::readFile;
 using velmo::test::section;
 using velmo::test::writeFile;
 
@@ -353,6 +355,44 @@ private slots:
         }
         const Run merged = velmoBook({QStringLiteral("merge-notes"), book, file});
         QVERIFY2(merged.status == 0, qPrintable(merged.err));
+    }
+
+    // A disk that fills while the journal is written, long before the book would
+    // grow: not one note of the merge may reach the book on its own, whichever of
+    // the note, its entry in the find index and its date the disk refuses first.
+    void aDiskFullAtTheJournalWritesNoNote() {
+        // The sample book's sections twelve times over, with IDs of their own.
+        const QList<QByteArray> lines =
+            readFile(velmo::test::fixtures() + QStringLiteral("/access/book-sample.tsv")).split('\n');
+        QByteArray book = lines.front() + '\n';
+        QByteArray first = "ID\tpage\troman\tnote\n";
+        QByteArray second = first;
+        int id = 0;
+        for (int round = 0; round < 12; ++round) {
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                if (lines[i].isEmpty())
+                    continue;
+                const QByteArray number = QByteArray::number(++id);
+                book += number + lines[i].mid(lines[i].indexOf('\t')) + '\n';
+                first += number + "\t\\N\t\\N\tThe first note of section " + number + ".\n";
+                second += number + "\t\\N\t\\N\tThe second note of section " + number + ".\n";
+            }
+        }
+        const QString db = path("velmo.mdb");
+        QCOMPARE(velmoBook({QStringLiteral("import"), notesFile(book), db}).status, 0);
+        QCOMPARE(velmoBook({QStringLiteral("merge-notes"), db, notesFile(first), QStringLiteral("--replace")}).status,
+                 0);
+        const QByteArray before = checksum(db);
+        const QString others = notesFile(second);
+        for (const qint64 limit : {qint64(64 * 1024), qint64(1024 * 1024)}) {
+            const Run run =
+                velmoBookWithFileLimit(limit, {QStringLiteral("merge-notes"), db, others, QStringLiteral("--replace")});
+            QVERIFY2(run.status == 2, qPrintable(run.err));
+            // The next user plays back any journal left, and finds the book's notes as they were.
+            QCOMPARE(velmoBook({QStringLiteral("notes"), db}).status, 0);
+            QVERIFY(!QFile::exists(db + QStringLiteral("-journal")));
+            QCOMPARE(checksum(db), before);
+        }
     }
 
     // While merge-notes writes the book, what would write it too, or open it, names merge-notes.
