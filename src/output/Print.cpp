@@ -169,7 +169,7 @@ QString printedPageText(const QString& pageText, const QString& page) {
     qsizetype end = pageText.size();
     while (end > 0 && (pageText[end - 1] == QLatin1Char('\r') || pageText[end - 1] == QLatin1Char('\n')))
         --end;
-    return pageText.left(end) + QStringLiteral("\r\n\r\n") + platform::kTitle + QStringLiteral(" p.") + page;
+    return pageText.left(end) + QStringLiteral("\r\n\r\n") + platform::pageCitation(page);
 }
 
 } // namespace velmo::output

@@ -195,6 +195,12 @@ public:
         data->setText(text);
         QGuiApplication::clipboard()->setMimeData(data);
     }
+    void setTextAndHtml(const QString& text, const QString& html) override {
+        auto* data = new QMimeData;
+        data->setText(text);
+        data->setHtml(html);
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
 };
 
 class QtPrinterService final : public PrinterService {

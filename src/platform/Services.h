@@ -61,7 +61,13 @@ public:
     virtual ~ClipboardService() = default;
     virtual void clear() = 0;
     virtual void setText(const QString& text) = 0;
+    // The same text with a simple HTML form of it beside, for the programs that take one.
+    virtual void setTextAndHtml(const QString& text, const QString& html) = 0;
 };
+
+// The text with every line end (CR LF, or a lone CR or LF) in the platform's form, as the
+// clipboard is given it: LF, and CR LF on Windows. Files keep CR LF.
+QString clipboardLineEnds(const QString& text);
 
 class PrinterService {
 public:

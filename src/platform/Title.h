@@ -7,4 +7,9 @@ namespace velmo::platform {
 // The program's title: the main window's caption and the title of every message box.
 inline const QString kTitle = QStringLiteral("The Velmoran");
 
+// How a printed page is cited: "The Velmoran p.45".
+inline QString pageCitation(const QString& page) {
+    return kTitle + QStringLiteral(" p.") + page;
+}
+
 } // namespace velmo::platform

@@ -345,6 +345,10 @@ void frmMain::createMenus() {
     mnuFile[4] = menuItem(file, "mnuFile", 4, QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
 
     mnuEdit[0] = menuItem(mnuMain[1], "mnuEdit", 0, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    QAction* copyReference = mnuMain[1]->addAction(QStringLiteral("Copy with &Reference"));
+    copyReference->setObjectName(QStringLiteral("mnuEditCopyReference"));
+    copyReference->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    connect(copyReference, &QAction::triggered, this, [this] { navigation::copyWithReference(*this); });
     famTextToLookFor->addFindItems(mnuMain[1], saveHitList);
 
     QMenu* view = mnuMain[2];

@@ -118,6 +118,7 @@ void LoadSettings() {
     SettingsRecord.PrintInDisplayFont = r.boolean(QStringLiteral("PrintInDisplayFont"), kPrintInDisplayFont);
 
     SettingsRecord.OpenWhereLeftOff = r.boolean(QStringLiteral("OpenWhereLeftOff"), true);
+    SettingsRecord.ReferenceAfter = r.boolean(QStringLiteral("CopyReferenceAfter"), true);
     LastPlace.sectionId = r.text(QStringLiteral("LastSectionID"), QString());
     LastPlace.left = r.integer<qint32>(QStringLiteral("WindowLeft"), 0);
     LastPlace.top = r.integer<qint32>(QStringLiteral("WindowTop"), 0);
@@ -172,6 +173,7 @@ Status SaveSettings() {
             {QStringLiteral("WindowWidth"), QString::number(LastPlace.width)},
             {QStringLiteral("WindowHeight"), QString::number(LastPlace.height)},
             {QStringLiteral("WindowMaximized"), LastPlace.maximized ? QStringLiteral("True") : QStringLiteral("False")},
+            {QStringLiteral("CopyReferenceAfter"), s.ReferenceAfter ? QStringLiteral("True") : QStringLiteral("False")},
         });
     ini.setValues(kSection, entries);
     return ini.write(path);

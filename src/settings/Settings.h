@@ -22,6 +22,7 @@ struct SettingsRecordType {
     bool ViewNote = false;
     bool PrintInDisplayFont = false; // sheets print in the display font rather than Arial bold 11.25
     bool OpenWhereLeftOff = true;    // reopen on the last section, in the last window place
+    bool ReferenceAfter = true;      // Copy with Reference puts the reference after the text, else before
     friend bool operator==(const SettingsRecordType&, const SettingsRecordType&) = default;
 };
 

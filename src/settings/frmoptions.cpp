@@ -60,7 +60,7 @@ frmoptions::frmoptions(session::ReaderWindow& main)
     setWindowTitle(QStringLiteral("Options"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setFixedSize(twipsToPx(5475), twipsToPx(2310));
+    setFixedSize(twipsToPx(5475), twipsToPx(2730));
     // The small face the dialog was laid out for: its buttons hold their captions whole in it.
     setFont(platform::designFace());
 
@@ -102,6 +102,12 @@ frmoptions::frmoptions(session::ReaderWindow& main)
     chkOpenWhereLeftOff->setGeometry(twipsRect(120, 1890, 3135, 375));
     connect(chkOpenWhereLeftOff, &QCheckBox::toggled, this,
             [this](bool checked) { m_settings.OpenWhereLeftOff = checked; });
+    // One row below it, the dialog grown by that row.
+    chkReferenceAfter = new QCheckBox(QStringLiteral("Copy the reference &after the text"), this);
+    chkReferenceAfter->setObjectName(QStringLiteral("chkReferenceAfter"));
+    chkReferenceAfter->setGeometry(twipsRect(120, 2310, 3135, 375));
+    connect(chkReferenceAfter, &QCheckBox::toggled, this,
+            [this](bool checked) { m_settings.ReferenceAfter = checked; });
 
     setTabOrder(cboParagraphsPerPage, chkPrintInDisplayFont);
     setTabOrder(chkPrintInDisplayFont, txtSample);
@@ -109,7 +115,8 @@ frmoptions::frmoptions(session::ReaderWindow& main)
     setTabOrder(cmdChangeFont, cmdColor);
     setTabOrder(cmdColor, cmdBackColor);
     setTabOrder(cmdBackColor, chkOpenWhereLeftOff);
-    setTabOrder(chkOpenWhereLeftOff, cmdOptions[0]);
+    setTabOrder(chkOpenWhereLeftOff, chkReferenceAfter);
+    setTabOrder(chkReferenceAfter, cmdOptions[0]);
     setTabOrder(cmdOptions[0], cmdOptions[1]);
 
     connect(cboParagraphsPerPage, &QComboBox::currentIndexChanged, this, &frmoptions::cboParagraphsPerPageClick);
@@ -139,6 +146,7 @@ void frmoptions::SetControls() {
     const int k = m_settings.ParagraphsPerPage;
     cboParagraphsPerPage->setCurrentIndex(k >= 1 && k <= 10 ? k - 1 : -1);
     chkOpenWhereLeftOff->setChecked(m_settings.OpenWhereLeftOff);
+    chkReferenceAfter->setChecked(m_settings.ReferenceAfter);
     chkPrintInDisplayFont->setChecked(m_settings.PrintInDisplayFont);
     FormatSample();
 }

@@ -49,6 +49,7 @@ public:
     QLabel* Label1 = nullptr;
     QComboBox* cboParagraphsPerPage = nullptr;
     QCheckBox* chkOpenWhereLeftOff = nullptr;
+    QCheckBox* chkReferenceAfter = nullptr;     // Copy with Reference: the reference after the text, else before
     QCheckBox* chkPrintInDisplayFont = nullptr; // print in the display font rather than Arial bold 11.25
     QGroupBox* famFont = nullptr;
     QPlainTextEdit* txtSample = nullptr;

@@ -42,6 +42,14 @@ class TempWindowTest final : public QObject {
 
     QPlainTextEdit* txtMain() { return m_main->txtMain; }
 
+    // What the clipboard is given for a copy of text: the platform's line ends.
+    static QString onClipboard(QString text) {
+#ifndef Q_OS_WIN
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
+        return text;
+    }
+
     // View, "&This text in new window...".
     navigation::frmTempWindow* openTempWindow() {
         m_main->action(reader::MenuItem::TempWindow)->trigger();
@@ -104,8 +112,9 @@ private slots:
             QCOMPARE(m_services.clipboard->text, QStringLiteral("held before"));
         } else {
             QVERIFY(m_services.messages->shown.empty());
-            QCOMPARE(m_services.clipboard->operations, (QStringList{QStringLiteral("clear"), "text:" + copied}));
-            QCOMPARE(m_services.clipboard->text, copied);
+            QCOMPARE(m_services.clipboard->operations,
+                     (QStringList{QStringLiteral("clear"), "text:" + onClipboard(copied)}));
+            QCOMPARE(m_services.clipboard->text, onClipboard(copied));
         }
     }
 
@@ -225,7 +234,8 @@ private slots:
             QVERIFY(m_services.clipboard->operations.isEmpty());
         } else {
             QVERIFY(m_services.messages->shown.empty());
-            QCOMPARE(m_services.clipboard->operations, (QStringList{QStringLiteral("clear"), "text:" + copied}));
+            QCOMPARE(m_services.clipboard->operations,
+                     (QStringList{QStringLiteral("clear"), "text:" + onClipboard(copied)}));
         }
         QVERIFY(w->isVisible());
     }
@@ -243,7 +253,8 @@ private slots:
         QTRY_COMPARE(textbox::selLength(box), int(whole.size()));
         QCOMPARE(textbox::selStart(box), 0);
         QTest::keyClick(box, Qt::Key_C, Qt::AltModifier); // &Copy
-        QTRY_COMPARE(m_services.clipboard->operations, (QStringList{QStringLiteral("clear"), "text:" + whole}));
+        QTRY_COMPARE(m_services.clipboard->operations,
+                     (QStringList{QStringLiteral("clear"), "text:" + onClipboard(whole)}));
     }
 
     void enterPressesTheButtonThatHasTheFocus() {

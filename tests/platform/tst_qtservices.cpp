@@ -382,6 +382,21 @@ private slots:
         QCOMPARE(clipboard->text(), QStringLiteral("In the beginning\r\nwas"));
         QCOMPARE(clipboard->mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
     }
+
+    void textWithItsHtmlFormReachesTheClipboardAsBoth() {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        m_qt->clipboard->clear();
+        m_qt->clipboard->setTextAndHtml(QStringLiteral("In the beginning\nThe Velmoran p.1"),
+                                        QStringLiteral("<p>In the beginning</p><p><cite>The Velmoran p.1</cite></p>"));
+        const QMimeData* data = clipboard->mimeData();
+        QVERIFY(data->hasText());
+        QVERIFY(data->hasHtml());
+        QCOMPARE(data->text(), QStringLiteral("In the beginning\nThe Velmoran p.1"));
+        QCOMPARE(data->html(), QStringLiteral("<p>In the beginning</p><p><cite>The Velmoran p.1</cite></p>"));
+        // A plain copy after it takes the HTML form away again.
+        m_qt->clipboard->setText(QStringLiteral("was"));
+        QVERIFY(!clipboard->mimeData()->hasHtml());
+    }
 };
 
 VELMO_TEST(QtServicesTest)

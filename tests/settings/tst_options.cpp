@@ -123,10 +123,10 @@ private slots:
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("Options"));
         // 15 twips to the pixel at 96 dots per inch.
-        QCOMPARE(d->size(), QSize(365, 154));
+        QCOMPARE(d->size(), QSize(365, 182));
         QCOMPARE(d->minimumSize(), d->maximumSize());
         // Centred in twips, fractions kept: (19200 - 5475) / 2 = 6862.5 twips, 457.5 px.
-        QCOMPARE(d->pos(), QPoint(458, 435));
+        QCOMPARE(d->pos(), QPoint(458, 421));
         const struct {
             const char* name;
             QRect place;
@@ -141,6 +141,8 @@ private slots:
             {"cmdBackColor", QRect(120, 80, 65, 25), "Back C&olor"},
             {"cmdOptions0", QRect(224, 126, 65, 25), "&Ok"},
             {"cmdOptions1", QRect(294, 126, 65, 25), "&Cancel"},
+            {"chkOpenWhereLeftOff", QRect(8, 126, 209, 25), ""},
+            {"chkReferenceAfter", QRect(8, 154, 209, 25), ""},
         };
         for (const auto& c : controls) {
             auto* w = d->findChild<QWidget*>(QLatin1String(c.name));
@@ -575,17 +577,19 @@ private slots:
 
         QTest::keyClick(d, Qt::Key_W, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), d->chkOpenWhereLeftOff);
+        QTest::keyClick(d, Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), d->chkReferenceAfter);
 
-        // Tab walks list, print face, sample, the three buttons, the reopening, Ok and Cancel.
+        // Tab walks list, print face, sample, the three buttons, the reopening, the reference, Ok and Cancel.
         d->cboParagraphsPerPage->setFocus();
         QList<QWidget*> order;
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < 10; ++i) {
             order << QApplication::focusWidget();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(order, QList<QWidget*>({d->cboParagraphsPerPage, d->chkPrintInDisplayFont, d->txtSample,
                                          d->cmdChangeFont, d->cmdColor, d->cmdBackColor, d->chkOpenWhereLeftOff,
-                                         d->cmdOptions[0], d->cmdOptions[1]}));
+                                         d->chkReferenceAfter, d->cmdOptions[0], d->cmdOptions[1]}));
 
         // Enter in the list presses Ok.
         d->cboParagraphsPerPage->setFocus();

@@ -47,7 +47,7 @@ QByteArray defaultFile() {
             bytes += base + QByteArray::number(n) + "=\n";
     }
     return bytes + "OpenWhereLeftOff=True\nLastSectionID=\nWindowLeft=0\nWindowTop=0\nWindowWidth=0\nWindowHeight=0\n"
-                   "WindowMaximized=False\n";
+                   "WindowMaximized=False\nCopyReferenceAfter=True\n";
 }
 
 } // namespace
@@ -251,7 +251,7 @@ private slots:
         const QString text = QString::fromUtf8(readFile(m_path));
         QVERIFY(text.startsWith(QStringLiteral("; the reader's own notes\n[Window]\nGeometry=1,2,3\n\n[settings]\n"
                                                "ForeColor=65280\nBackColor=16711680\n")));
-        QVERIFY(text.contains(QStringLiteral("\nWindowMaximized=False\nExtra=keep me\n\n[Other]\nA=b\n")));
+        QVERIFY(text.contains(QStringLiteral("\nCopyReferenceAfter=True\nExtra=keep me\n\n[Other]\nA=b\n")));
         QCOMPARE(text.count(QStringLiteral("olor="), Qt::CaseInsensitive), 2);
         QCOMPARE(text.count(QStringLiteral("communityname="), Qt::CaseInsensitive), 1);
         QVERIFY(text.contains(QStringLiteral("\nCommunityname=Old\n")));

@@ -76,11 +76,19 @@ std::optional<quint32> RecordingDialogs::color(QWidget* parent, quint32 initial)
 void RecordingClipboard::clear() {
     operations << QStringLiteral("clear");
     text.clear();
+    html.clear();
 }
 
 void RecordingClipboard::setText(const QString& t) {
     operations << QStringLiteral("text:") + t;
     text = t;
+    html.clear();
+}
+
+void RecordingClipboard::setTextAndHtml(const QString& t, const QString& h) {
+    operations << QStringLiteral("text:") + t << QStringLiteral("html:") + h;
+    text = t;
+    html = h;
 }
 
 RecordingPrinter::RecordingPrinter() {

@@ -67,8 +67,10 @@ class RecordingClipboard final : public platform::ClipboardService {
 public:
     void clear() override;
     void setText(const QString& text) override;
-    QStringList operations; // "clear", then "text:" + the text
+    void setTextAndHtml(const QString& text, const QString& html) override;
+    QStringList operations; // "clear", then "text:" + the text (and "html:" + its HTML form)
     QString text;
+    QString html; // empty unless the last text came with an HTML form
 };
 
 // Prints every job to a PDF file of its own, job-N.pdf, in pdfFolder (a folder of its own unless a
