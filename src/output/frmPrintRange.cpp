@@ -129,7 +129,7 @@ std::optional<QStringList> frmPrintRange::sheets() {
         return std::nullopt;
     // The note being typed belongs in the range; a note that cannot be saved is told of by the note panel.
     if (chkNotes->isChecked())
-        cursor->flushNote();
+        cursor->flushNoteAndContinue();
     const platform::WaitCursor wait;
     Result<QStringList> texts = rangeTexts(*book, *range, chkNotes->isChecked());
     if (!texts) {
