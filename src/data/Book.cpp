@@ -46,6 +46,12 @@ QString writeFailure(const QString& path, const sqlite::Database& db) {
         if (QStorageInfo(QFileInfo(path).absolutePath()).isReadOnly())
             return QStringLiteral("the book's disk can no longer be written");
     }
+    // Otherwise: a write needs a journal beside the book. SQLite cannot make one where the disk was turned read-only or
+    // taken away, or the folder closed to writing, since the book was opened, and calls that "unable to open database
+    // file" or, for a folder it finds read-only, an attempt to write a read-only database.
+    if (db.lastErrorCode() == SQLITE_CANTOPEN || db.lastExtendedErrorCode() == SQLITE_READONLY_DIRECTORY)
+        return QStringLiteral("the disk the book is on, or its folder, can no longer be written (it was made "
+                              "read-only or taken away since the book was opened); your note is kept");
     switch (db.lastErrorCode()) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -135,6 +141,16 @@ struct Book::Impl {
     mutable std::map<Key, QByteArray> undecodedNotes;
     // Statements asked again and again, prepared once.
     mutable std::unique_ptr<sqlite::Statement> readRow, next, previous, firstRow, lastRow;
+    // The last read of a row was kept from the file by another program's hold on it.
+    mutable bool readBusy = false;
+
+    // Tells a row from the end of the rows, and both from a read that another
+    // program kept from the file: its "no row" says nothing of the book.
+    int step(sqlite::Statement& s) const {
+        const int rc = s.step();
+        readBusy = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+        return rc;
+    }
 
     sqlite::Statement& statement(std::unique_ptr<sqlite::Statement>& slot, const QString& text) const {
         if (!slot)
@@ -165,7 +181,7 @@ struct Book::Impl {
     // Each read is reset at once: a statement left on a row would hold the file
     // open for reading, and keep other programs from writing it.
     std::optional<Key> keyOf(sqlite::Statement& s) const {
-        const std::optional<Key> key = s.step() == SQLITE_ROW ? std::optional<Key>(s.integer(0)) : std::nullopt;
+        const std::optional<Key> key = step(s) == SQLITE_ROW ? std::optional<Key>(s.integer(0)) : std::nullopt;
         s.reset();
         return key;
     }
@@ -425,6 +441,9 @@ Status Book::create(const QString& path, const std::vector<Section>& rows) {
 const QString& Book::path() const {
     return m_impl->path;
 }
+bool Book::lastReadBusy() const {
+    return m_impl->readBusy;
+}
 bool Book::isReadOnly() const {
     return !m_impl->readOnlyReason.isEmpty();
 }
@@ -513,7 +532,7 @@ std::optional<Section> Book::read(Key key) const {
         b.readRow, QStringLiteral("SELECT ID, page, roman, body, note FROM %2 WHERE %1 = ?1").arg(b.key, b.source));
     static const std::array<int, 5> columns{0, 1, 2, 3, 4};
     std::optional<Section> row;
-    if (s.bind(1, key) && s.step() == SQLITE_ROW) {
+    if (s.bind(1, key) && b.step(s) == SQLITE_ROW) {
         row = StoredRow(s, columns).section();
         const std::string_view note = s.utf8(4);
         if (!s.isNull(4) && !QUtf8StringView(note.data(), qsizetype(note.size())).isValidUtf8())

@@ -86,6 +86,10 @@ public:
     // How many rows; counted when first asked.
     qint64 size() const;
     std::optional<Section> read(Key key) const;
+    // Whether the last of the reads above (first to read) found the file held by
+    // another program (a write of its own, for longer than SQLite waits): its "no
+    // row" is then no end of the book, and the read is to be tried again later.
+    bool lastReadBusy() const;
     // The first and last page the sections carry (a page that is no whole number
     // counts for none); std::nullopt when none carries one. Kept with the find
     // index, else worked out from the page column once.

@@ -1,12 +1,22 @@
 #include "data/BookCursor.h"
 
 #include "data/FindIndex.h"
+#include "platform/WaitCursor.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QMetaObject>
 
 #include <algorithm>
 #include <functional>
 #include <map>
 
 namespace velmo::data {
+
+namespace {
+// How long a move waits for another program to let go of the book.
+constexpr int kBusyWaitMs = 5000;
+} // namespace
 
 struct BookCursor::State {
     QString path;
@@ -44,6 +54,36 @@ struct BookCursor::State {
     mutable std::optional<Section> stored;
     mutable qint64 storedKey = 0;
     mutable Section overlay;
+    // Another program held the book through a whole wait: every read and move is
+    // refused at once until the events of the present step have been handled.
+    mutable bool busy = false;
+    std::function<void()> told; // tells of the refusal, once the step has ended
+
+    // Runs a read of the book. One that another program's hold on the file kept
+    // out is tried again, under the wait cursor, for a while; should it stay held,
+    // the cursor goes back to the row whose note the panel shows (the row of the
+    // page the reader sees) and the read's "nothing" is to be taken for no answer.
+    template <class Read> auto reading(Read read) const -> decltype(read()) {
+        if (busy)
+            return {};
+        auto result = read();
+        if (!book->lastReadBusy())
+            return result;
+        {
+            std::optional<platform::WaitCursor> wait;
+            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                wait.emplace();
+            const QDeadlineTimer deadline(kBusyWaitMs);
+            while (book->lastReadBusy() && !deadline.hasExpired())
+                result = read();
+        }
+        if (!book->lastReadBusy())
+            return result;
+        busy = true;
+        if (told)
+            told();
+        return {};
+    }
 
     // The file holds note for row k now, and so does the panel, if it shows that row.
     void heldInFile(qint64 k, const std::optional<QString>& note) {
@@ -56,7 +96,10 @@ struct BookCursor::State {
         if (!onRow())
             return nullptr;
         if (!stored || storedKey != key) {
-            stored = book->read(key);
+            std::optional<Section> row = reading([&] { return book->read(key); });
+            if (busy)
+                return nullptr;
+            stored = std::move(row);
             storedKey = key;
         }
         return stored ? &*stored : nullptr;
@@ -74,7 +117,7 @@ struct BookCursor::State {
     }
     bool contains(qint64 k) const {
         if (!query)
-            return book && book->contains(k);
+            return book && reading([&] { return std::optional<bool>(book->contains(k)); }).value_or(false);
         if (rows.empty() || k > rows.back())
             complete();
         return std::binary_search(rows.begin(), rows.end(), k);
@@ -88,29 +131,44 @@ struct BookCursor::State {
     std::optional<qint64> first() const {
         if (query)
             return rows.empty() ? std::nullopt : std::optional<qint64>(rows.front());
-        return book ? book->first() : std::nullopt;
+        return book ? reading([&] { return book->first(); }) : std::nullopt;
     }
     std::optional<qint64> last() const {
         complete();
         if (query)
             return rows.empty() ? std::nullopt : std::optional<qint64>(rows.back());
-        return book ? book->last() : std::nullopt;
+        return book ? reading([&] { return book->last(); }) : std::nullopt;
     }
     std::optional<qint64> next() const {
         if (query && index + 1 >= rows.size())
             complete();
         if (query)
             return index + 1 < rows.size() ? std::optional<qint64>(rows[index + 1]) : std::nullopt;
-        return book->after(key);
+        return reading([&] { return book->after(key); });
     }
     std::optional<qint64> previous() const {
         if (query)
             return index > 0 ? std::optional<qint64>(rows[index - 1]) : std::nullopt;
-        return book->before(key);
+        return reading([&] { return book->before(key); });
     }
 };
 
-BookCursor::BookCursor(QObject* parent) : QObject(parent), m_state(std::make_unique<State>()) {}
+BookCursor::BookCursor(QObject* parent) : QObject(parent), m_state(std::make_unique<State>()) {
+    m_state->told = [this] {
+        State& s = *m_state;
+        if (s.panel && s.at == State::At::Row)
+            s.standOn(s.panel->key);
+        // Told when the present step has ended, so that its remaining moves are refused at once rather than
+        // each waiting again, and so that a message box cannot end the refusal in the middle of the step.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_state->busy = false;
+                emit bookBusy(QStringLiteral("The book is in use by another program; try again in a moment."));
+            },
+            Qt::QueuedConnection);
+    };
+}
 
 BookCursor::~BookCursor() {
     // A note still pending when the program ends is written rather than lost.
@@ -195,6 +253,9 @@ void BookCursor::refresh() {
 bool BookCursor::eof() const {
     return m_state->empty || m_state->at == State::At::After;
 }
+bool BookCursor::isBusy() const {
+    return m_state->busy;
+}
 bool BookCursor::bof() const {
     return m_state->empty || m_state->at == State::At::Before;
 }
@@ -233,6 +294,9 @@ enum class Direction { First, Next, Previous, Last };
 
 void BookCursor::moveTo(std::optional<qint64> key, bool pastTheEnd) {
     State& s = *m_state;
+    // A move the book's other user kept out leaves the cursor where it was.
+    if (s.busy)
+        return;
     flushNoteAndContinue();
     if (key)
         s.standOn(*key);
@@ -333,6 +397,8 @@ void BookCursor::rereadNotes() {
 bool BookCursor::setBookmark(Mark mark) {
     State& s = *m_state;
     const bool known = !s.empty && s.contains(mark);
+    if (s.busy)
+        return false;
     if (known) {
         flushNoteAndContinue();
         s.standOn(mark);
@@ -346,13 +412,19 @@ void BookCursor::editNote(const QString& text) {
     State& s = *m_state;
     if (!s.onRow())
         return;
-    const Section* row = s.storedRow();
-    if (!row)
-        return;
     const auto edit = s.pending.find(s.key);
-    const std::optional<QString>& shown = edit != s.pending.end()            ? edit->second.shown
-                                          : s.panel && s.panel->key == s.key ? s.panel->note
-                                                                             : row->note;
+    // The note the reader began from; the row is read only when the panel has not shown it, so that an edit
+    // is kept while another program holds the book.
+    std::optional<QString> shown;
+    if (edit != s.pending.end()) {
+        shown = edit->second.shown;
+    } else if (s.panel && s.panel->key == s.key) {
+        shown = s.panel->note;
+    } else if (const Section* row = s.storedRow()) {
+        shown = row->note;
+    } else {
+        return;
+    }
     // Typing a note back to what the file holds leaves nothing to write.
     const bool unchanged = shown ? *shown == text : text.isEmpty();
     if (unchanged) {

@@ -54,6 +54,11 @@ public:
 
     bool eof() const; // stepped past the last row
     bool bof() const; // stepped before the first row
+    // Another program has held the book through a move's whole wait (some
+    // seconds): the move left the cursor on the row whose note the panel shows, and
+    // every move and read is refused at once, the cursor staying there, until the
+    // events of the present step are handled; then bookBusy() is raised.
+    bool isBusy() const;
     int recordCount() const;
     // The current row, or nullptr at EOF / BOF.
     const Section* current() const;
@@ -118,6 +123,8 @@ signals:
     // A note could not be written; the edit is kept and tried again later. Raised
     // once for each note whose write fails, not again while it is retried.
     void noteWriteFailed(const QString& message);
+    // A move or read was kept out by another program holding the book (see isBusy()).
+    void bookBusy(const QString& message);
 
 private:
     bool find(const Criterion& criterion, int direction);

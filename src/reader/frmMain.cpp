@@ -129,6 +129,11 @@ frmMain::frmMain(session::State& state, QWidget* parent) : QMainWindow(parent), 
     datMain = new data::BookCursor(this);
     connect(datMain, &data::BookCursor::repositioned, this, &frmMain::datMain_Reposition);
     connect(datMain, &data::BookCursor::noteWriteFailed, this, &frmMain::noteWriteFailed);
+    // The page and the note stay where they were; the reader may try again.
+    connect(datMain, &data::BookCursor::bookBusy, this, [this](const QString& message) {
+        if (!m_closing)
+            platform::message(this, platform::Icon::Exclamation, message);
+    });
     datMain->setNoteConflictQuestion([this](data::BookCursor::Mark row, const std::optional<QString>& stored) {
         return noteChangedElsewhere(row, stored);
     });
@@ -760,12 +765,12 @@ void frmMain::ApplyDisplaySettings() {
 }
 
 void frmMain::WriteTextToScreen() {
-    if (m_state.ScreenBusy || !datMain->current())
+    // A book another program holds keeps the page that is shown.
+    if (m_state.ScreenBusy || datMain->isBusy() || !datMain->current())
         return;
     {
         const platform::WaitCursor busy;
         QString page;
-        platform::textbox::setText(txtMain, QString());
         m_state.ScreenBusy = true;
         m_assembling = true;
         const data::BookCursor::Mark first = datMain->bookmark();
@@ -773,11 +778,20 @@ void frmMain::WriteTextToScreen() {
         for (int i = 1; i <= SettingsRecord.ParagraphsPerPage; ++i) {
             appendSection(page, datMain->field(u"body").toString());
             datMain->moveNext();
+            if (datMain->isBusy())
+                break;
             if (datMain->eof()) {
                 datMain->movePrevious();
                 break;
             }
         }
+        // Held by another program half-way: the cursor is back on the page's first row, and the page stays.
+        if (datMain->isBusy()) {
+            m_assembling = false;
+            m_state.ScreenBusy = false;
+            return;
+        }
+        platform::textbox::setText(txtMain, QString());
         platform::textbox::setText(txtMain, fitPage(page));
         search::markQueryTexts(txtMain, datMain->query());
         const QString toPage = QString::number(datMain->field(u"page").toLongLong());
@@ -941,7 +955,9 @@ void frmMain::txtNote_Change() {
             return; // the note is stored by the change the removal makes
         }
     }
-    if (m_showingNote || !datMain->current() || m_noteRow != datMain->bookmark())
+    // The panel's row is the current one: typing is kept even while another program holds the book and the
+    // row cannot be read.
+    if (m_showingNote || !m_noteRow || m_noteRow != datMain->bookmark() || datMain->bookmark() < 0)
         return;
     const QString text = platform::textbox::text(txtNote);
     // A note the reader has emptied is stored as one blank, never as an empty value.

@@ -11,6 +11,12 @@
 
 #include <sqlite3.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 using namespace velmo::data;
 using velmo::test::readFile;
 
@@ -394,6 +400,57 @@ private slots:
         QCOMPARE(failed.count(), 1);
         QVERIFY(!m_cursor->hasPendingNote());
         QCOMPARE(*reread(m_path)->readAll()[0].note, QStringLiteral("precious"));
+    }
+
+    // A book whose disk (or folder) can no longer be written since it was opened: SQLite cannot make the journal a
+    // write needs and calls that "unable to open database file"; the reader is told what happened instead.
+    void aBookWhoseDiskCanNoLongerBeWrittenSaysSoAndKeepsTheNote() {
+#ifndef Q_OS_UNIX
+        QSKIP("the book is written by a forked process of another user");
+#else
+        m_cursor.reset();
+        const QString folder = m_dir->path();
+        // Root writes everywhere: the book is written by a process of an ordinary user.
+        constexpr uid_t kNobody = 65534;
+        const bool root = geteuid() == 0;
+        if (root)
+            QVERIFY(chown(folder.toLocal8Bit().constData(), kNobody, kNobody) == 0 &&
+                    chown(m_path.toLocal8Bit().constData(), kNobody, kNobody) == 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (root && setuid(kNobody) != 0)
+                _exit(3);
+            BookCursor cursor;
+            QString told;
+            QObject::connect(&cursor, &BookCursor::noteWriteFailed,
+                             [&told](const QString& message) { told = message; });
+            cursor.setDatabasePath(m_path);
+            if (!cursor.open() || cursor.book()->isReadOnly())
+                _exit(4);
+            cursor.noteToShow();
+            cursor.editNote(QStringLiteral("typed"));
+            if (chmod(folder.toLocal8Bit().constData(), 0555) != 0)
+                _exit(5);
+            cursor.moveNext();
+            const bool kept = cursor.hasPendingNote();
+            chmod(folder.toLocal8Bit().constData(), 0755);
+            const QString expected = QStringLiteral("Your note could not be saved in the book %1: the disk the book "
+                                                    "is on, or its folder, can no longer be written (it was made "
+                                                    "read-only or taken away since the book was opened); your note "
+                                                    "is kept.")
+                                         .arg(u'"' + QDir::toNativeSeparators(m_path) + u'"');
+            if (told != expected) {
+                qWarning("told: %s", qPrintable(told));
+                _exit(6);
+            }
+            _exit(kept ? 0 : 7);
+        }
+        QVERIFY(child > 0);
+        int status = -1;
+        QVERIFY(waitpid(child, &status, 0) == child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+#endif
     }
 
     void aReadOnlyBookOpensAndRefusesNotesAloud() {

@@ -1,0 +1,136 @@
+#include "data/Book.h"
+#include "platform/TextBox.h"
+#include "reader/frmMain.h"
+#include "settings/Settings.h"
+#include "support/MainWindow.h"
+#include "support/RecordingServices.h"
+#include "support/TestBook.h"
+#include "support/TestRegistry.h"
+
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include <functional>
+
+#include <sqlite3.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+using namespace velmo;
+
+namespace {
+
+std::vector<data::Section> tenSections() {
+    std::vector<data::Section> rows;
+    for (int i = 1; i <= 10; ++i)
+        rows.push_back(test::section(i, i, QString::number(i), QStringLiteral("Section %1").arg(i)));
+    return rows;
+}
+
+#ifdef Q_OS_UNIX
+// Another program that holds the book in an exclusive transaction until it is let go.
+class ExclusiveHolder final {
+public:
+    explicit ExclusiveHolder(const QString& book) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(m_release) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(ready[0]);
+            close(m_release[1]); // the end of the pipe, seen once the test closes its side
+            sqlite3* db = nullptr;
+            const bool held =
+                sqlite3_open_v2(book.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            const char byte = held ? 1 : 0;
+            char go = 0;
+            if (write(ready[1], &byte, 1) == 1 && held && read(m_release[0], &go, 1) >= 0)
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(m_release[0]);
+        char byte = 0;
+        m_holds = m_pid > 0 && read(ready[0], &byte, 1) == 1 && byte == 1;
+        close(ready[0]);
+    }
+    ~ExclusiveHolder() { letGo(); }
+    bool holds() const { return m_holds; }
+    void letGo() {
+        if (m_pid > 0) {
+            close(m_release[1]);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_release[2] = {-1, -1};
+    bool m_holds = false;
+};
+#endif
+
+} // namespace
+
+// Another program holding the book for a while (a write of its own) is no end of the
+// book: the reader is told, and the page, the place and the note are kept.
+class BusyBookTest final : public test::ReaderTest {
+    Q_OBJECT
+
+private slots:
+    void aMoveWhileAnotherProgramHoldsTheBookKeepsThePlaceAndTheNote() {
+#ifndef Q_OS_UNIX
+        QSKIP("the other program is a forked process");
+#else
+        open(tenSections());
+        settings::SettingsRecord.ParagraphsPerPage = 3;
+        m_main->WriteTextToScreen();
+        const QString page = platform::textbox::text(m_main->txtMain);
+        const QString title = m_main->windowTitle();
+        QCOMPARE(m_main->datMain->current()->id.value_or(-1), 1);
+
+        ExclusiveHolder other(m_home->bookPath());
+        QVERIFY(other.holds());
+        const QString told = QStringLiteral("The book is in use by another program; try again in a moment.");
+        // The next page, and ">" (one section on, which used to take the busy book for its end and go to the last).
+        for (const auto& move : std::vector<std::function<void()>>{
+                 [&] { QTest::keyClick(m_main->txtMain, Qt::Key_PageDown, Qt::ControlModifier); },
+                 [&] { m_main->datMain_Move(2); }}) {
+            m_services.messages->shown.clear();
+            move();
+            QTRY_COMPARE(m_services.messages->shown.size(), std::size_t(1));
+            QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Exclamation);
+            QCOMPARE(m_services.messages->shown[0].text, told);
+            QCOMPARE(m_main->datMain->bookmark(), data::BookCursor::Mark(1));
+            QCOMPARE(platform::textbox::text(m_main->txtMain), page);
+            QCOMPARE(m_main->windowTitle(), title);
+        }
+
+        // A note typed meanwhile is kept for the section the page shows, and written once the book is free.
+        m_main->txtNote->setFocus();
+        QTest::keyClicks(m_main->txtNote, QStringLiteral("kept"));
+        QVERIFY(m_main->datMain->hasPendingNote());
+        other.letGo();
+        m_services.messages->shown.clear();
+        QTest::keyClick(m_main->txtMain, Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(m_main->datMain->current()->id.value_or(-1), 4);
+        QVERIFY(m_services.messages->shown.empty());
+        const auto rows = data::Book::open(m_home->bookPath()).value()->readAll();
+        QCOMPARE(rows[0].note, QStringLiteral("kept"));
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            QVERIFY(!rows[i].note);
+        // The page keys work on as before.
+        QTest::keyClick(m_main->txtMain, Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(m_main->datMain->current()->id.value_or(-1), 7);
+#endif
+    }
+};
+
+VELMO_TEST(BusyBookTest)
+#include "tst_busybook.moc"
