@@ -11,8 +11,20 @@ std::unique_ptr<data::BookLock> holdTheBook() {
     auto lock = std::make_unique<data::BookLock>(path);
     // No book found (the load step says so) or no lock possible beside it (then the
     // book opens read-only, and no copy can write over another's notes).
-    if (path.isEmpty() || lock->take() != data::BookLock::Outcome::HeldElsewhere)
+    if (path.isEmpty())
         return lock;
+    const data::BookLock::Outcome outcome = lock->take();
+    if (outcome == data::BookLock::Outcome::HeldOnOtherHost) {
+        const platform::Answer answer = platform::message(
+            nullptr, platform::Icon::Question,
+            data::otherHostText(path, lock->holderHost()) + QStringLiteral(" Take it over?"), platform::Buttons::YesNo);
+        if (answer != platform::Answer::Yes)
+            return nullptr;
+        if (lock->takeOver())
+            return lock;
+    } else if (outcome != data::BookLock::Outcome::HeldElsewhere) {
+        return lock;
+    }
     const QString holder = lock->holder();
     const QString text =
         holder == QLatin1String("velmo-book merge-notes")

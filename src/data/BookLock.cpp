@@ -1,5 +1,7 @@
 #include "data/BookLock.h"
 
+#include "data/ShownPath.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -35,7 +37,21 @@ BookLock::Outcome BookLock::take() {
     const bool halfMade = namesNoOne && made.isValid() && made.msecsTo(QDateTime::currentDateTime()) > kHalfMadeAfterMs;
     if (halfMade && m_file.removeStaleLockFile() && m_file.tryLock(0))
         return Outcome::Taken;
+    // Qt tells a holder gone only on this computer; on another it may still be running.
+    if (!namesNoOne && !host.isEmpty() && host != QSysInfo::machineHostName())
+        return Outcome::HeldOnOtherHost;
     return Outcome::HeldElsewhere;
+}
+
+bool BookLock::takeOver() {
+    return m_file.isLocked() || (m_file.removeStaleLockFile() && m_file.tryLock(0));
+}
+
+QString BookLock::holderHost() const {
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    return m_file.getLockInfo(&pid, &host, &program) ? host : QString();
 }
 
 QString BookLock::holder() const {
@@ -62,6 +78,12 @@ QString BookLock::lockPath(const QString& bookPath) {
     const QFileInfo book(bookPath);
     const QString canonical = book.canonicalFilePath();
     return (canonical.isEmpty() ? book.absoluteFilePath() : canonical) + QStringLiteral(".lock");
+}
+
+QString otherHostText(const QString& bookPath, const QString& host) {
+    return QStringLiteral("The book %1 was last opened on the computer %2 and not closed there. If it is not open "
+                          "there now, Velmo can take it over.")
+        .arg(shownPath(bookPath), host);
 }
 
 } // namespace velmo::data

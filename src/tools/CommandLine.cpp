@@ -10,11 +10,11 @@
 namespace velmo::tools {
 
 const char* const kUsage = "Usage:\n"
-                           "  velmo-book import [--force | --keep-notes] SOURCE DEST\n"
+                           "  velmo-book import [--force | --keep-notes] [--force-lock] SOURCE DEST\n"
                            "  velmo-book export DB\n"
                            "  velmo-book find DB [--field body|note] [--whole-word] TEXT [--and|--or TEXT]...\n"
                            "  velmo-book notes DB [--format tsv|text]\n"
-                           "  velmo-book merge-notes DB NOTES.tsv [--replace]\n"
+                           "  velmo-book merge-notes DB NOTES.tsv [--replace] [--force-lock]\n"
                            "  velmo-book COMMAND --help\n"
                            "  velmo-book --version\n";
 
@@ -67,9 +67,18 @@ bool isHelp(const QString& arg) {
     return arg == QStringLiteral("--help") || arg == QStringLiteral("-h");
 }
 
-bool takeBookLock(data::BookLock& lock, const QString& path, const QString& byReader) {
-    if (lock.take() != data::BookLock::Outcome::HeldElsewhere)
+bool takeBookLock(data::BookLock& lock, const QString& path, const QString& byReader, bool forceLock) {
+    const data::BookLock::Outcome outcome = lock.take();
+    if (outcome == data::BookLock::Outcome::HeldOnOtherHost) {
+        if (forceLock && lock.takeOver())
+            return true;
+        if (!forceLock) {
+            err(data::otherHostText(path, lock.holderHost()) + QStringLiteral(" Give --force-lock to take it over."));
+            return false;
+        }
+    } else if (outcome != data::BookLock::Outcome::HeldElsewhere) {
         return true;
+    }
     const QString holder = lock.holder();
     const QString shown = QDir::toNativeSeparators(path);
     if (holder == QLatin1String("velmo-book import"))

@@ -31,7 +31,8 @@ bool isHelp(const QString& arg);
 // Takes the lock of the book at path for a command that writes it. When another holds
 // it, says so on standard error (naming the velmo-book command that holds it, or
 // byReader when it is the reader; %1 is the book's path) and returns false.
-bool takeBookLock(data::BookLock& lock, const QString& path, const QString& byReader);
+// A lock that names another computer is said to be so; forceLock takes it over.
+bool takeBookLock(data::BookLock& lock, const QString& path, const QString& byReader, bool forceLock);
 bool wantsHelp(const QStringList& args);
 
 } // namespace velmo::tools

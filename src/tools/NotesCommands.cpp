@@ -26,7 +26,7 @@ const char* const kNotesHelp = "Usage: velmo-book notes DB [--format tsv|text]\n
                                "section's label and page (\"Section XV, page 200\"), its note below, an empty line.\n"
                                "Exit status: 0 when the book holds notes, 1 when it holds none, 2 on an error.\n";
 
-const char* const kMergeNotesHelp = "Usage: velmo-book merge-notes DB NOTES.tsv [--replace]\n"
+const char* const kMergeNotesHelp = "Usage: velmo-book merge-notes DB NOTES.tsv [--replace] [--force-lock]\n"
                                     "\n"
                                     "Writes each note of the notes file NOTES.tsv (as velmo-book notes writes it)\n"
                                     "into the section of the book DB that has the same ID, all in one transaction,\n"
@@ -35,7 +35,9 @@ const char* const kMergeNotesHelp = "Usage: velmo-book merge-notes DB NOTES.tsv 
                                     "holds a different note keeps it and is listed; with --replace the file's note\n"
                                     "takes its place. An ID the book lacks is listed and skipped. A malformed file\n"
                                     "(a wrong header, a wrong number of fields, a bad escape, an ID that comes twice)\n"
-                                    "changes nothing. The book must not be open in the reader meanwhile.\n"
+                                    "changes nothing. The book must not be open in the reader meanwhile;\n"
+                                    "--force-lock takes over the lock that a reader on another computer left\n"
+                                    "behind (velmo.mdb.lock) when it is not open there now.\n"
                                     "Exit status: 0 when every note of the file is in the book, 1 when some were\n"
                                     "kept or skipped, 2 on an error (the book is then left as it was, unless only\n"
                                     "this list could not be written, which is said).\n";
@@ -81,10 +83,13 @@ int runMergeNotes(const QStringList& args) {
     if (wantsHelp(args))
         return deliver(kMergeNotesHelp, 0);
     bool replace = false;
+    bool forceLock = false;
     QStringList paths;
     for (const QString& arg : args) {
         if (arg == QStringLiteral("--replace"))
             replace = true;
+        else if (arg == QStringLiteral("--force-lock"))
+            forceLock = true;
         else if (arg.startsWith(u'-') && arg.size() > 1)
             return usageError(QStringLiteral("merge-notes does not know the option %1.").arg(arg));
         else
@@ -102,7 +107,8 @@ int runMergeNotes(const QStringList& args) {
     // A reader holding the book would go on showing, and saving, the notes it read at its start.
     BookLock lock(db);
     if (!takeBookLock(lock, db,
-                      QStringLiteral("%1 is open in the reader; close the reader first, then merge the notes again.")))
+                      QStringLiteral("%1 is open in the reader; close the reader first, then merge the notes again."),
+                      forceLock))
         return 2;
     const auto book = Book::open(db);
     if (!book) {

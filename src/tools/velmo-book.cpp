@@ -31,7 +31,7 @@ using namespace velmo::tools;
 
 namespace {
 
-const char* const kImportHelp = "Usage: velmo-book import [--force | --keep-notes] SOURCE DEST\n"
+const char* const kImportHelp = "Usage: velmo-book import [--force | --keep-notes] [--force-lock] SOURCE DEST\n"
                                 "\n"
                                 "Makes the book database DEST (a velmo.mdb) from SOURCE, which is either an\n"
                                 "interchange file (tab separated: a header line ID, page, roman, body, note, then\n"
@@ -44,6 +44,8 @@ const char* const kImportHelp = "Usage: velmo-book import [--force | --keep-note
                                 "($XDG_DATA_HOME/velmo/backups), which is said. --keep-notes then carries them\n"
                                 "into the new DEST by section ID, as velmo-book merge-notes does, and lists what\n"
                                 "it could not place (by the lines of that notes file).\n"
+                                "--force-lock takes over the lock that a reader on another computer left behind\n"
+                                "(velmo.mdb.lock) when it is not open there now.\n"
                                 "Exit status: 0 when the book was made (and every note carried), 1 when some\n"
                                 "notes were kept or skipped, 2 on an error.\n";
 
@@ -77,12 +79,15 @@ int runImport(const QStringList& args) {
         return deliver(kImportHelp, 0);
     bool force = false;
     bool keepNotes = false;
+    bool forceLock = false;
     QStringList paths;
     for (const QString& arg : args) {
         if (arg == QStringLiteral("--force"))
             force = true;
         else if (arg == QStringLiteral("--keep-notes"))
             keepNotes = true;
+        else if (arg == QStringLiteral("--force-lock"))
+            forceLock = true;
         else if (arg.startsWith(u'-') && arg.size() > 1)
             return usageError(QStringLiteral("import does not know the option %1.").arg(arg));
         else
@@ -106,7 +111,8 @@ int runImport(const QStringList& args) {
     // at its path; the lock also keeps a reader from starting on it meanwhile.
     BookLock lock(dest);
     if (!takeBookLock(lock, dest,
-                      QStringLiteral("%1 is open in the reader; close the reader first, then import again.")))
+                      QStringLiteral("%1 is open in the reader; close the reader first, then import again."),
+                      forceLock))
         return 2;
     // The reader's work in the book about to be replaced is saved first; a book whose work cannot be saved is
     // not replaced.

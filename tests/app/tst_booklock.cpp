@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "data/Book.h"
 #include "data/BookLock.h"
 #include "reader/frmMain.h"
 #include "support/Files.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
@@ -63,6 +66,20 @@ private:
     bool m_holds = false;
 };
 #endif
+
+// A lock file as a reader on another computer leaves it: its process number means nothing here.
+void leaveLockOfAnotherComputer(const QString& book) {
+    QFile left(data::BookLock::lockPath(book));
+    if (left.open(QIODevice::WriteOnly))
+        left.write("4242\nvelmo\nfaraway\n");
+}
+
+QString velmoBook() {
+    QString dir = qEnvironmentVariable("VELMO_BIN_DIR");
+    if (dir.isEmpty())
+        dir = QCoreApplication::applicationDirPath();
+    return QDir(dir).filePath(QStringLiteral("velmo-book"));
+}
 
 } // namespace
 
@@ -150,6 +167,53 @@ private slots:
         QCOMPARE(merging.finish(), 1);
         QVERIFY(app::startProgram(m_home->state));
 #endif
+    }
+
+    void aLockLeftOnAnotherComputerIsTakenOverWhenTheReaderSaysSo_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes takes it") << true;
+        QTest::newRow("No ends") << false;
+    }
+    void aLockLeftOnAnotherComputerIsTakenOverWhenTheReaderSaysSo() {
+        QFETCH(bool, yes);
+        leaveLockOfAnotherComputer(m_home->bookPath());
+        m_services.messages->answers = {yes ? platform::Answer::Yes : platform::Answer::No};
+        const auto main = app::startProgram(m_home->state);
+        QCOMPARE(bool(main), yes);
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        const test::ShownMessage& asked = m_services.messages->shown[0];
+        QCOMPARE(asked.icon, platform::Icon::Question);
+        QCOMPARE(asked.buttons, platform::Buttons::YesNo);
+        QCOMPARE(asked.text, QStringLiteral("The book %1 was last opened on the computer faraway and not closed "
+                                            "there. If it is not open there now, Velmo can take it over. Take it over?")
+                                 .arg(u'"' + QDir::toNativeSeparators(m_home->bookPath()) + u'"'));
+        const data::BookLock lock(m_home->bookPath());
+        QCOMPARE(lock.holderHost(), yes ? QSysInfo::machineHostName() : QStringLiteral("faraway"));
+    }
+
+    void velmoBookTakesOverALockOfAnotherComputerOnlyWhenForced() {
+        leaveLockOfAnotherComputer(m_home->bookPath());
+        const QString source = QDir(QFileInfo(m_home->bookPath()).absolutePath()).filePath(QStringLiteral("b.tsv"));
+        QFile tsv(source);
+        QVERIFY(tsv.open(QIODevice::WriteOnly));
+        tsv.write("ID\tpage\troman\tbody\tnote\n7\t7\tVII\tNew\t\\N\n");
+        tsv.close();
+        QProcess run;
+        run.start(velmoBook(), {QStringLiteral("import"), QStringLiteral("--force"), source, m_home->bookPath()});
+        QVERIFY(run.waitForFinished(20000));
+        QCOMPARE(run.exitCode(), 2);
+        QCOMPARE(QString::fromLocal8Bit(run.readAllStandardError()),
+                 QStringLiteral("velmo-book: The book %1 was last opened on the computer faraway and not closed "
+                                "there. If it is not open there now, Velmo can take it over. Give --force-lock to "
+                                "take it over.\n")
+                     .arg(u'"' + QDir::toNativeSeparators(m_home->bookPath()) + u'"'));
+        run.start(velmoBook(), {QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral("--force-lock"),
+                                source, m_home->bookPath()});
+        QVERIFY(run.waitForFinished(20000));
+        QCOMPARE(run.exitCode(), 0);
+        QCOMPARE(*data::Book::open(m_home->bookPath()).value()->readAll()[0].body, QStringLiteral("New"));
+        // The lock goes with velmo-book.
+        QVERIFY(!QFileInfo::exists(data::BookLock::lockPath(m_home->bookPath())));
     }
 
     void aCopyThatCrashedLeavesTheBookFree() {
