@@ -1,13 +1,15 @@
 #include "app/BookHold.h"
 
+#include "app/OpenWindow.h"
 #include "data/DatabaseLocation.h"
 #include "data/ShownPath.h"
 #include "platform/Services.h"
+#include "settings/Settings.h"
 
 namespace velmo::app {
 
 std::unique_ptr<data::BookLock> holdTheBook() {
-    const QString path = data::LoadDataBasePath(data::SearchEnvironment::fromSystem());
+    const QString path = data::LoadDataBasePath(settings::bookPlaces());
     auto lock = std::make_unique<data::BookLock>(path);
     // No book found (the load step says so) or no lock possible beside it (then the
     // book opens read-only, and no copy can write over another's notes).
@@ -26,6 +28,10 @@ std::unique_ptr<data::BookLock> holdTheBook() {
         return lock;
     }
     const QString holder = lock->holder();
+    // The window open on the book comes forward, and this start ends without a word; one that does not
+    // answer (an earlier version, a window that hangs) leaves the reader to be told.
+    if (!holder.startsWith(QLatin1String("velmo-book")) && bringOpenWindowForward(path))
+        return nullptr;
     const QString text =
         holder == QLatin1String("velmo-book merge-notes")
             ? QStringLiteral("The book %1 is having notes merged into it by velmo-book merge-notes just now. Start "

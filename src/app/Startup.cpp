@@ -1,7 +1,11 @@
 #include "app/Startup.h"
 
 #include "app/BookHold.h"
+#include "app/FirstRun.h"
+#include "app/OpenWindow.h"
+#include "app/SessionEnd.h"
 #include "app/frmSplash.h"
+#include "data/DatabaseLocation.h"
 #include "feast/FeastCalendar.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
@@ -38,13 +42,19 @@ void paintSplash() {
 std::unique_ptr<reader::frmMain> startProgram(session::State& state) {
     feast::InitLookupTables(state);
     settings::LoadSettings();
+    const bool found = !data::LoadDataBasePath(settings::bookPlaces()).isEmpty();
     // A second start on a book already open ends here, before its splash.
-    auto bookLock = holdTheBook();
-    if (!bookLock)
+    std::unique_ptr<data::BookLock> bookLock;
+    if (found && !(bookLock = holdTheBook()))
         return nullptr;
     showSplash();
     // The splash is painted before the slower work begins.
     paintSplash();
+    // Without a book the reader is offered one, over the splash, and the book chosen is held as any other.
+    if (!found && (!offerABook() || !(bookLock = holdTheBook()))) {
+        closeSplash();
+        return nullptr;
+    }
     auto main = std::make_unique<reader::frmMain>(state);
     bookLock.release()->setParent(main.get()); // held as long as the window lives
     QObject::connect(main.get(), &reader::frmMain::laidOut, main.get(), [] { closeSplash(); });
@@ -53,6 +63,9 @@ std::unique_ptr<reader::frmMain> startProgram(session::State& state) {
         return nullptr;
     }
     main->show();
+    // Ended from outside, the reader keeps what it would keep when closed, and lets go of the book.
+    endOnSessionEnd(main.get(), [window = main.get()] { window->endSession(); });
+    answerLaterStarts(main->datMain->databasePath(), main.get());
     return main;
 }
 

@@ -37,12 +37,24 @@ SearchEnvironment SearchEnvironment::fromSystem() {
         }
     }
     env.currentDir = QDir::toNativeSeparators(QDir::currentPath());
+    // The sample book is installed in one of the shared data folders, or found beside an installed program.
+    QStringList samples;
+    for (const QString& dir : dataDirs.isEmpty()
+                                  ? QStringList{QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")}
+                                  : dataDirs) {
+        if (QDir::isAbsolutePath(dir))
+            samples << QDir(dir).filePath(kFolder + u'/' + kFile);
+    }
     if (QCoreApplication::instance()) {
         const QString programDir = QCoreApplication::applicationDirPath();
         env.programDir = QDir::toNativeSeparators(programDir);
-        const QString sample = QDir::cleanPath(programDir + u'/' + QLatin1String(kSampleBookFromProgram));
-        if (QFileInfo(sample).isFile())
+        samples << QDir::cleanPath(programDir + u'/' + QLatin1String(kSampleBookFromProgram));
+    }
+    for (const QString& sample : samples) {
+        if (QFileInfo(sample).isFile()) {
             env.sampleBook = QDir::toNativeSeparators(sample);
+            break;
+        }
     }
     return env;
 }
@@ -59,7 +71,10 @@ QStringList databaseCandidates(const SearchEnvironment& env) {
     const QString d = withoutTrailingSlash(env.firstDataDir) + sep;
 #endif
     const auto under = [&](const QString& prefix) { return prefix + kFolder + sep + kFile; };
-    QStringList candidates{
+    QStringList candidates;
+    if (!env.chosenBook.isEmpty())
+        candidates << env.chosenBook;
+    candidates << QStringList{
         under(c),
         under(d),
         kFile,
@@ -74,6 +89,12 @@ QStringList databaseCandidates(const SearchEnvironment& env) {
     return candidates;
 }
 
+QString ownBookPath(const SearchEnvironment& env) {
+    SearchEnvironment usual = env;
+    usual.chosenBook.clear();
+    return databaseCandidates(usual).front();
+}
+
 QString LoadDataBasePath(const SearchEnvironment& env) {
     for (const QString& candidate : databaseCandidates(env)) {
         if (platform::FileExists(candidate))
@@ -83,7 +104,7 @@ QString LoadDataBasePath(const SearchEnvironment& env) {
 }
 
 QString missingBookAdvice(const SearchEnvironment& env) {
-    QString advice = QStringLiteral("\r\n\r\nPut your book at %1.").arg(databaseCandidates(env).front());
+    QString advice = QStringLiteral("\r\n\r\nPut your book at %1.").arg(ownBookPath(env));
     if (!env.sampleBook.isEmpty())
         advice +=
             QStringLiteral(" To start with the sample book that came with Velmo, copy %1 there.").arg(env.sampleBook);

@@ -14,10 +14,14 @@ struct SearchEnvironment {
     QString currentDir;   // the working folder
     QString programDir;   // the folder of the program
     QString sampleBook;   // the sample book of an installed Velmo, or empty when there is none
+    QString chosenBook;   // the book the reader chose to open, looked for first; empty when none was chosen
     static SearchEnvironment fromSystem();
 };
 
 QStringList databaseCandidates(const SearchEnvironment& env);
+// Where a book of the reader's own goes: the first of the usual places (the
+// chosen book aside).
+QString ownBookPath(const SearchEnvironment& env);
 // The first candidate that exists, or an empty string.
 QString LoadDataBasePath(const SearchEnvironment& env);
 // Said below the message that no book was found: where a book goes, and how to

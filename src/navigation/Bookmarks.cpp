@@ -1,6 +1,7 @@
 #include "navigation/Bookmarks.h"
 
 #include "navigation/NumericText.h"
+#include "platform/Services.h"
 #include "settings/Settings.h"
 
 namespace velmo::navigation {
@@ -77,6 +78,14 @@ void packRows(const BookmarkRows& rows, const std::vector<Bookmark>& added) {
             break;
         setSlot(j++, bookmark);
     }
+}
+
+void saveSlots(QWidget* parent) {
+    if (const Status saved = settings::SaveBookmarks(); !saved)
+        platform::message(parent, platform::Icon::Exclamation,
+                          QStringLiteral("Your bookmarks could not be saved just now; the program tries again when "
+                                         "it ends.\r\n\r\n") +
+                              saved.error());
 }
 
 } // namespace velmo::navigation

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <array>
 #include <optional>
 #include <vector>
@@ -50,5 +52,9 @@ std::vector<Bookmark> addedSince(const BookmarkRows& copyAtOpen);
 // description is not empty are packed from slot 0 in their order, followed by
 // the bookmarks added while the window was open, as far as the nine slots go.
 void packRows(const BookmarkRows& rows, const std::vector<Bookmark>& added);
+
+// Writes the slots into the settings file at once, as they have changed; one that
+// cannot be written is told of over parent (the slots are written again at the end).
+void saveSlots(QWidget* parent);
 
 } // namespace velmo::navigation

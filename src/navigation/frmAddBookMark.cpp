@@ -76,6 +76,7 @@ void frmAddBookMark::cmdAddBookMark_Click(int index) {
     if (section) {
         fillSlot(*free, txtAddBookMark->text(), *section);
         CreateMenu(m_main);
+        saveSlots(this);
     }
     accept();
 }

@@ -128,6 +128,7 @@ void frmBookMark::cmdBookmark_Click(int index) {
         // Bookmarks added while this window was open are kept after its own rows.
         packRows(rows, addedSince(m_copyAtOpen));
         CreateMenu(m_main);
+        saveSlots(this);
         accept();
         return;
     }

@@ -17,12 +17,14 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace velmo::platform {
 
@@ -31,13 +33,45 @@ namespace {
 class QtMessages final : public MessageService {
 public:
     Answer show(QWidget* parent, Icon icon, Buttons buttons, const QString& title, const QString& text) override {
-        // A box is centred on its owner's window. A window that is not shown yet (the main window during its
-        // load) has no place of its own, and a box owned by it would make its native window before it is placed,
-        // so that it later comes up with its frame above the screen: such a box stands centred on the screen.
-        QWidget* owner = parent ? parent->window() : nullptr;
-        if (owner && !owner->isVisible())
-            owner = nullptr;
-        QMessageBox box(owner);
+        QMessageBox box(owner(parent));
+        setUp(box, icon, title, text);
+        if (buttons == Buttons::YesNo) {
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::Yes);
+            box.setEscapeButton(QMessageBox::No);
+            return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+        }
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+        return Answer::Ok;
+    }
+
+    std::optional<int> choose(QWidget* parent, Icon icon, const QString& title, const QString& text,
+                              const QStringList& buttons) override {
+        QMessageBox box(owner(parent));
+        setUp(box, icon, title, text);
+        std::vector<QPushButton*> pressed;
+        for (const QString& caption : buttons)
+            pressed.push_back(box.addButton(caption, QMessageBox::ActionRole));
+        if (!pressed.empty()) {
+            box.setDefaultButton(pressed.front());
+            box.setEscapeButton(pressed.back());
+        }
+        box.exec();
+        const auto at = std::find(pressed.begin(), pressed.end(), box.clickedButton());
+        return at == pressed.end() ? std::nullopt : std::optional<int>(int(at - pressed.begin()));
+    }
+
+private:
+    // A box is centred on its owner's window. A window that is not shown yet (the main window during its
+    // load) has no place of its own, and a box owned by it would make its native window before it is placed,
+    // so that it later comes up with its frame above the screen: such a box stands centred on the screen.
+    static QWidget* owner(QWidget* parent) {
+        QWidget* window = parent ? parent->window() : nullptr;
+        return window && window->isVisible() ? window : nullptr;
+    }
+
+    static void setUp(QMessageBox& box, Icon icon, const QString& title, const QString& text) {
         box.setWindowTitle(title);
         // Messages quote what the reader typed and file names; none of it is markup.
         box.setTextFormat(Qt::PlainText);
@@ -59,15 +93,6 @@ public:
             box.setIcon(QMessageBox::Critical);
             break;
         }
-        if (buttons == Buttons::YesNo) {
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            box.setDefaultButton(QMessageBox::Yes);
-            box.setEscapeButton(QMessageBox::No);
-            return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
-        }
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
-        return Answer::Ok;
     }
 };
 
@@ -107,6 +132,12 @@ public:
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
+    }
+
+    std::optional<QString> openFile(QWidget* parent, const OpenRequest& request) override {
+        const QString folder = request.initialFolder.isEmpty() ? QDir::homePath() : request.initialFolder;
+        const QString chosen = QFileDialog::getOpenFileName(parent, request.title, folder, request.filter);
+        return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
     }
 
     bool print(QWidget* parent) override {

@@ -49,4 +49,8 @@ Answer message(QWidget* parent, Icon icon, const QString& text, Buttons buttons)
     return services().messages->show(parent, icon, buttons, platform::kTitle, text);
 }
 
+std::optional<int> choose(QWidget* parent, Icon icon, const QString& text, const QStringList& buttons) {
+    return services().messages->choose(parent, icon, platform::kTitle, text, buttons);
+}
+
 } // namespace velmo::platform

@@ -4,6 +4,7 @@
 #include <QPageLayout>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,16 @@ class MessageService {
 public:
     virtual ~MessageService() = default;
     virtual Answer show(QWidget* parent, Icon icon, Buttons buttons, const QString& title, const QString& text) = 0;
+    // A box with buttons of captions of its own, the first the default and the last
+    // the one Escape presses: the index of the button pressed, or std::nullopt when
+    // the box was closed otherwise. Without buttons of its own (a stand-in that only
+    // shows messages) the text is shown with Ok, and the answer is std::nullopt.
+    virtual std::optional<int> choose(QWidget* parent, Icon icon, const QString& title, const QString& text,
+                                      const QStringList& buttons) {
+        Q_UNUSED(buttons);
+        show(parent, icon, Buttons::Ok, title, text);
+        return std::nullopt;
+    }
 };
 
 struct SaveRequest {
@@ -40,11 +51,19 @@ struct FontChoice {
     bool italic = false;
 };
 
+struct OpenRequest {
+    QString title;         // "Open a Book"
+    QString filter;        // "Book (*.mdb)"
+    QString initialFolder; // empty: the user's home folder
+};
+
 // A cancelled dialog is an empty optional.
 class DialogService {
 public:
     virtual ~DialogService() = default;
     virtual std::optional<QString> saveAs(QWidget* parent, const SaveRequest& request) = 0;
+    // The Open dialog: an existing file chosen.
+    virtual std::optional<QString> openFile(QWidget* parent, const OpenRequest& request) = 0;
     // The Print dialog over the printer set-up of the run: printer or file, page size, margins, orientation,
     // copies. The set-up chosen is the one the next print jobs use; false when the reader cancelled.
     virtual bool print(QWidget* parent) = 0;
@@ -129,5 +148,6 @@ std::unique_ptr<Services> makeQtServices();
 
 // Shorthand for the message boxes, all titled "The Velmoran".
 Answer message(QWidget* parent, Icon icon, const QString& text, Buttons buttons = Buttons::Ok);
+std::optional<int> choose(QWidget* parent, Icon icon, const QString& text, const QStringList& buttons);
 
 } // namespace velmo::platform

@@ -584,7 +584,7 @@ void frmMain::toggleNoteWindow() {
 // Load, resize and unload
 
 bool frmMain::LoadDataBase() {
-    const auto places = data::SearchEnvironment::fromSystem();
+    const auto places = settings::bookPlaces();
     datMain->setDatabasePath(data::LoadDataBasePath(places));
     if (!platform::FileExists(datMain->databasePath())) {
         platform::message(this, platform::Icon::Critical,
@@ -700,7 +700,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     m_closing = true;
     applyEmptyNoteRule();
     const Status written = datMain->flushNote();
-    if (!written && datMain->hasPendingNote()) {
+    if (!written && datMain->hasPendingNote() && !m_sessionEnding) {
         const platform::Answer answer = platform::message(
             this, platform::Icon::Question,
             written.error() + QStringLiteral("\r\n\r\nEnd the program anyway? What you typed in the note panel "
@@ -716,11 +716,17 @@ void frmMain::closeEvent(QCloseEvent* event) {
     navigation::rememberLastPlace(*this);
     datMain->close();
     m_closing = false;
-    if (const Status saved = settings::SaveSettings(); !saved)
+    if (const Status saved = settings::SaveSettings(); !saved && !m_sessionEnding)
         platform::message(this, platform::Icon::Exclamation,
                           QStringLiteral("Your settings could not be saved.\r\n\r\n") + saved.error());
     event->accept();
     platform::endProgram(0);
+}
+
+void frmMain::endSession() {
+    m_sessionEnding = true;
+    // A box still open (a message, a dialog) would keep its own loop running: the end goes through at once.
+    close();
 }
 
 void frmMain::changeEvent(QEvent* event) {

@@ -70,6 +70,10 @@ public:
     // been told why). laidOut is raised once the window is sized and coloured, before
     // the book is opened.
     bool load();
+    // The program ends without asking (a signal to end, the desktop session's end):
+    // the pending note, the settings and the bookmarks are saved as far as they can
+    // be, the book is let go, and the program ends.
+    void endSession();
 
     // The book cursor (the window's data source).
     data::BookCursor* datMain = nullptr;
@@ -207,6 +211,7 @@ private:
     bool m_unloaded = false;
     bool m_built = false;
     bool m_closing = false;
+    bool m_sessionEnding = false; // closing asks nothing and shows no message
 };
 
 } // namespace velmo::reader

@@ -92,6 +92,32 @@ QString settingsFilePath() {
     return QDir(base).filePath(QStringLiteral("velmo/velmo.ini"));
 }
 
+namespace {
+
+std::vector<IniFile::Entry> bookmarkEntries() {
+    std::vector<IniFile::Entry> entries;
+    for (int n = 0; n < 10; ++n) {
+        entries.emplace_back(slotKey("BookMarkText", n), BookMarks[n].text);
+        entries.emplace_back(slotKey("BookMarkSection", n), BookMarks[n].section);
+        entries.emplace_back(slotKey("BookMarkPage", n), BookMarks[n].page);
+        entries.emplace_back(slotKey("BookMarkID", n), BookMarks[n].id);
+    }
+    return entries;
+}
+
+// Only these keys change; a file that cannot be read is left alone rather than
+// rewritten without the reader's other settings. The file is replaced whole.
+Status saveOnly(const std::vector<IniFile::Entry>& entries) {
+    const QString path = settingsFilePath();
+    Result<IniFile> file = IniFile::read(path);
+    if (!file)
+        return Status::failure(file.error());
+    file->setValues(kSection, entries);
+    return file->write(path);
+}
+
+} // namespace
+
 void LoadSettings() {
     // A file that cannot be read is treated as a first run; the reader is not troubled with it.
     const Result<IniFile> file = IniFile::read(settingsFilePath());
@@ -128,6 +154,7 @@ void LoadSettings() {
 
     CommunityName = r.text(QStringLiteral("CommunityName"), kCommunityName);
 
+    BookFile = r.text(QStringLiteral("BookFile"), QString());
     for (int n = 0; n < 10; ++n) {
         BookMarks[n].text = r.text(slotKey("BookMarkText", n), QString());
         BookMarks[n].section = r.text(slotKey("BookMarkSection", n), QString());
@@ -156,12 +183,8 @@ Status SaveSettings() {
         {QStringLiteral("PrintInDisplayFont"), s.PrintInDisplayFont ? QStringLiteral("True") : QStringLiteral("False")},
         {QStringLiteral("Communityname"), CommunityName},
     };
-    for (int n = 0; n < 10; ++n) {
-        entries.emplace_back(slotKey("BookMarkText", n), BookMarks[n].text);
-        entries.emplace_back(slotKey("BookMarkSection", n), BookMarks[n].section);
-        entries.emplace_back(slotKey("BookMarkPage", n), BookMarks[n].page);
-        entries.emplace_back(slotKey("BookMarkID", n), BookMarks[n].id);
-    }
+    const std::vector<IniFile::Entry> marks = bookmarkEntries();
+    entries.insert(entries.end(), marks.begin(), marks.end());
     // The keys added later come after every key of the first versions.
     entries.insert(
         entries.end(),
@@ -175,19 +198,28 @@ Status SaveSettings() {
             {QStringLiteral("WindowMaximized"), LastPlace.maximized ? QStringLiteral("True") : QStringLiteral("False")},
             {QStringLiteral("CopyReferenceAfter"), s.ReferenceAfter ? QStringLiteral("True") : QStringLiteral("False")},
         });
+    if (!BookFile.isEmpty())
+        entries.emplace_back(QStringLiteral("BookFile"), BookFile);
     ini.setValues(kSection, entries);
     return ini.write(path);
 }
 
 Status SaveCommunityName() {
-    const QString path = settingsFilePath();
-    // Only this one key changes; a file that cannot be read is left alone rather than
-    // rewritten without the reader's bookmarks.
-    Result<IniFile> file = IniFile::read(path);
-    if (!file)
-        return Status::failure(file.error());
-    file->setValue(kSection, QStringLiteral("Communityname"), CommunityName);
-    return file->write(path);
+    return saveOnly({{QStringLiteral("Communityname"), CommunityName}});
+}
+
+Status SaveBookmarks() {
+    return saveOnly(bookmarkEntries());
+}
+
+Status SaveBookFile() {
+    return saveOnly({{QStringLiteral("BookFile"), BookFile}});
+}
+
+data::SearchEnvironment bookPlaces() {
+    data::SearchEnvironment places = data::SearchEnvironment::fromSystem();
+    places.chosenBook = BookFile;
+    return places;
 }
 
 } // namespace velmo::settings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DatabaseLocation.h"
 #include "platform/Result.h"
 
 #include <QString>
@@ -58,6 +59,9 @@ inline LastPlaceType LastPlace;
 inline QString CommunityName;
 // Ten slots; 0 to 8 are offered to the reader, 9 is kept but never used.
 inline std::array<Bookmark, 10> BookMarks;
+// The book the reader chose in the Open dialog of a start without a book (key
+// BookFile): looked for before every other place.
+inline QString BookFile;
 
 // $XDG_CONFIG_HOME/velmo/velmo.ini (on Windows, under the roaming application data).
 QString settingsFilePath();
@@ -68,5 +72,12 @@ void LoadSettings();
 Status SaveSettings();
 // Writes the community name at once, as the feast wizard does after its first step.
 Status SaveCommunityName();
+// Writes the bookmark slots at once, as they change.
+Status SaveBookmarks();
+// Writes the book chosen at once.
+Status SaveBookFile();
+
+// Where the book is looked for: the book chosen first, then the usual places.
+data::SearchEnvironment bookPlaces();
 
 } // namespace velmo::settings

@@ -47,7 +47,7 @@ class WatchingMessages final : public platform::MessageService {
 public:
     platform::Answer show(QWidget*, platform::Icon icon, platform::Buttons buttons, const QString& title,
                           const QString& text) override {
-        shown.push_back({icon, buttons, title, text});
+        shown.push_back({icon, buttons, title, text, {}});
         const app::frmSplash* splash = app::splash();
         splashShown.push_back(splash && splash->isVisible() && splash->windowHandle() &&
                               splash->windowHandle()->isExposed() && paints && paints->count > 0);
@@ -212,21 +212,6 @@ private slots:
 
     void centringKeepsFractions() {
         QCOMPARE(platform::centredPosition(QSizeF(9600, 7200), QSizeF(4635, 1815)), QPointF(2482.5, 2692.5));
-    }
-
-    void aMissingBookIsToldAndEndsTheProgramSavingNothing() {
-        const auto main = app::startProgram(m_home->state);
-        QVERIFY(!main);
-        QCOMPARE(m_messages->shown.size(), std::size_t(1));
-        const auto& shown = m_messages->shown.front();
-        QCOMPARE(shown.icon, platform::Icon::Critical);
-        QCOMPARE(shown.buttons, platform::Buttons::Ok);
-        QCOMPARE(shown.title, QStringLiteral("The Velmoran"));
-        // The tests' program folder has no installed sample book beside it.
-        QCOMPARE(shown.text, QStringLiteral("Unable to find: velmo.mdb\r\n\r\nPlease make sure it is in the same "
-                                            "directory as this program.\r\n\r\nPut your book at ") +
-                                 QDir::toNativeSeparators(m_home->bookPath()) + u'.');
-        QVERIFY(!QFile::exists(m_home->settingsPath()));
     }
 
     void aBookInTheWorkingFolderKeepsItsBareName() {

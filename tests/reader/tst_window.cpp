@@ -70,7 +70,7 @@ public:
     explicit PanelWatchingMessages(std::deque<platform::Answer> answers) : m_answers(std::move(answers)) {}
     platform::Answer show(QWidget* parent, platform::Icon icon, platform::Buttons buttons, const QString& title,
                           const QString& text) override {
-        shown.push_back({icon, buttons, title, text});
+        shown.push_back({icon, buttons, title, text, {}});
         const auto* note = parent ? parent->findChild<QPlainTextEdit*>(QStringLiteral("txtNote")) : nullptr;
         panel.push_back(note ? platform::textbox::text(note) : QString());
         if (m_answers.empty())

@@ -6,7 +6,7 @@ using platform::Answer;
 
 Answer RecordingMessages::show(QWidget*, platform::Icon icon, platform::Buttons buttons, const QString& title,
                                const QString& text) {
-    shown.push_back({icon, buttons, title, text});
+    shown.push_back({icon, buttons, title, text, {}});
     if (!answers.empty()) {
         const Answer a = answers.front();
         answers.pop_front();
@@ -25,6 +25,19 @@ template <class T> std::optional<T> next(std::deque<std::optional<T>>& queue) {
     return answer;
 }
 } // namespace
+
+std::optional<int> RecordingMessages::choose(QWidget*, platform::Icon icon, const QString& title, const QString& text,
+                                             const QStringList& buttons) {
+    shown.push_back({icon, platform::Buttons::Ok, title, text, buttons});
+    return next(choiceAnswers);
+}
+
+std::optional<QString> RecordingDialogs::openFile(QWidget* parent, const platform::OpenRequest& request) {
+    openRequests.push_back(request);
+    if (whileShown)
+        whileShown(parent);
+    return next(openAnswers);
+}
 
 std::optional<QString> RecordingDialogs::saveAs(QWidget* parent, const platform::SaveRequest& request) {
     saveRequests.push_back(request);

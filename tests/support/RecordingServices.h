@@ -21,15 +21,21 @@ struct ShownMessage {
     platform::Buttons buttons;
     QString title;
     QString text;
+    QStringList choices; // the captions of a box with buttons of its own
 };
 
 class RecordingMessages final : public platform::MessageService {
 public:
     platform::Answer show(QWidget*, platform::Icon icon, platform::Buttons buttons, const QString& title,
                           const QString& text) override;
+    // Recorded with Buttons::Ok and the captions in choices.
+    std::optional<int> choose(QWidget*, platform::Icon icon, const QString& title, const QString& text,
+                              const QStringList& buttons) override;
     std::vector<ShownMessage> shown;
     // Answers for the next message boxes; when none is left, Ok or Yes.
     std::deque<platform::Answer> answers;
+    // The buttons pressed in the next boxes with buttons of their own; when none is left, the box is closed.
+    std::deque<std::optional<int>> choiceAnswers;
 };
 
 class RecordingPrinter;
@@ -37,6 +43,7 @@ class RecordingPrinter;
 class RecordingDialogs final : public platform::DialogService {
 public:
     std::optional<QString> saveAs(QWidget*, const platform::SaveRequest& request) override;
+    std::optional<QString> openFile(QWidget*, const platform::OpenRequest& request) override;
     // An answer is the copy count the reader chose, set up on the recording printer for the next jobs.
     bool print(QWidget*) override;
     // Lays the job out on the recording printer's set-up into preview-N.pdf, what the reader is shown, and
@@ -46,12 +53,14 @@ public:
     std::optional<quint32> color(QWidget*, quint32 initial) override;
 
     std::vector<platform::SaveRequest> saveRequests;
+    std::vector<platform::OpenRequest> openRequests;
     int printRequests = 0;
     std::vector<QString> previews; // the PDF file of each preview shown
     std::vector<platform::FontChoice> fontRequests;
     std::vector<quint32> colorRequests;
     // Scripted answers; an empty queue answers as a cancelled dialog.
     std::deque<std::optional<QString>> saveAnswers;
+    std::deque<std::optional<QString>> openAnswers;
     std::deque<std::optional<int>> printAnswers;
     // Whether the reader prints from each preview; an empty queue closes it without printing.
     std::deque<bool> previewPrints;
