@@ -133,6 +133,61 @@ private slots:
         QCOMPARE(seen->yesIsDefault, buttons == Buttons::YesNo);
     }
 
+    // A box of buttons of its own: the captions in their order, the first the default, and the index pressed;
+    // Esc presses the last.
+    void aBoxOfOwnButtonsAnswersWithTheOnePressed_data() {
+        QTest::addColumn<int>("press");
+        QTest::addColumn<std::optional<int>>("answer");
+        QTest::newRow("the first") << 0 << std::optional<int>(0);
+        QTest::newRow("the second") << 1 << std::optional<int>(1);
+        QTest::newRow("Esc") << -1 << std::optional<int>(2);
+    }
+    void aBoxOfOwnButtonsAnswersWithTheOnePressed() {
+        QFETCH(int, press);
+        QFETCH(std::optional<int>, answer);
+        const QStringList captions{QStringLiteral("Copy the Sample and Open It"), QStringLiteral("Open a Book…"),
+                                   QStringLiteral("Close")};
+        QStringList seen;
+        bool firstIsDefault = false;
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            for (QAbstractButton* button : box->buttons())
+                seen << button->text();
+            firstIsDefault = box->defaultButton() && box->defaultButton()->text() == captions[0];
+            if (press < 0) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == captions[press])
+                    button->click();
+            }
+        });
+        QCOMPARE(m_qt->messages->choose(nullptr, Icon::Critical, QStringLiteral("The Velmoran"), QStringLiteral("?"),
+                                        captions),
+                 answer);
+        QCOMPARE(seen, captions);
+        QVERIFY(firstIsDefault);
+    }
+
+    void theOpenDialogGivesTheFileChosen() {
+        QTemporaryDir folder;
+        const QString book = folder.filePath(QStringLiteral("mine.mdb"));
+        QFile file(book);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        whenShown<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->selectFile(book);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QCOMPARE(m_qt->dialogs->openFile(
+                     nullptr, {QStringLiteral("Open a Book"), QStringLiteral("Book (*.mdb)"), folder.path()}),
+                 std::optional<QString>(book));
+        whenShown<QFileDialog>([&](QFileDialog* dialog) { dialog->reject(); });
+        QCOMPARE(m_qt->dialogs->openFile(
+                     nullptr, {QStringLiteral("Open a Book"), QStringLiteral("Book (*.mdb)"), folder.path()}),
+                 std::nullopt);
+    }
+
     // Long work shows its count in a modal window once it has taken a moment, without a Cancel it could not
     // honour; work done at once shows none, and the window goes with the report.
     void progressComesUpAfterAMomentWithItsCount() {
