@@ -74,7 +74,7 @@ bool offerABook() {
                 continue;
             settings::BookFile = *chosen;
             // Saved with the other settings at the end, should it not be saved now.
-            settings::SaveBookFile();
+            static_cast<void>(settings::SaveBookFile());
             return true;
         }
         return false;
