@@ -23,11 +23,13 @@ bool NoteMergeReport::complete() const {
                outcome == NoteOutcome::Replaced;
     };
     return std::all_of(notes.begin(), notes.end(), [&](const MergedNote& n) { return placed(n.outcome); }) &&
-           std::all_of(bookmarks.begin(), bookmarks.end(), [&](const MergedBookmark& b) { return placed(b.outcome); });
+           std::all_of(bookmarks.begin(), bookmarks.end(),
+                       [&](const MergedBookmark& b) { return placed(b.outcome); }) &&
+           std::all_of(marks.begin(), marks.end(), [&](const MergedMark& m) { return placed(m.outcome); });
 }
 
 Result<NoteMergeReport> mergeNotes(Book& book, const std::vector<FiledNote>& notes, bool replace) {
-    return mergeWork(book, WorkFile{notes, {}}, replace);
+    return mergeWork(book, WorkFile{notes, {}, {}}, replace);
 }
 
 Result<NoteMergeReport> mergeWork(Book& book, const WorkFile& file, bool replace, bool dryRun) {
@@ -109,6 +111,32 @@ Result<NoteMergeReport> mergeWork(Book& book, const WorkFile& file, bool replace
             report.bookmarks.push_back(std::move(merged));
         }
     }
+    std::vector<PassageMark> marked;
+    if (!file.marks.empty()) {
+        const auto held = passageMarks(book);
+        if (!held)
+            return Result<NoteMergeReport>::failure(held.error());
+        const auto same = [](const PassageMark& a, const PassageMark& b) {
+            return a.id == b.id && a.start == b.start && a.length == b.length && a.colour == b.colour &&
+                   a.hash == b.hash;
+        };
+        for (const FiledMark& filed : file.marks) {
+            const PassageMark& m = filed.mark;
+            MergedMark merged{NoteOutcome::Written, filed.line, m.id};
+            const QList<int> found = sectionsById.value(m.id);
+            const auto sameAsThis = [&](const PassageMark& other) { return same(other, m); };
+            if (found.isEmpty())
+                merged.outcome = NoteOutcome::UnknownId;
+            else if (found.size() > 1)
+                merged.outcome = NoteOutcome::SharedId;
+            else if (std::any_of(held->begin(), held->end(), sameAsThis) ||
+                     std::any_of(marked.begin(), marked.end(), sameAsThis))
+                merged.outcome = NoteOutcome::AlreadyThere;
+            else
+                marked.push_back(m);
+            report.marks.push_back(merged);
+        }
+    }
     if (dryRun)
         return report;
     if (!writes.empty()) {
@@ -130,6 +158,23 @@ Result<NoteMergeReport> mergeWork(Book& book, const WorkFile& file, bool replace
             db.exec("ROLLBACK");
             return Result<NoteMergeReport>::failure(
                 QStringLiteral("The bookmarks could not be saved in the book: %1.").arg(reason));
+        }
+    }
+    if (!marked.empty()) {
+        // All the marks or none.
+        sqlite::Database& db = book.database();
+        db.exec("BEGIN IMMEDIATE");
+        for (const PassageMark& m : marked) {
+            if (const auto written = addPassageMark(book, m); !written) {
+                db.exec("ROLLBACK");
+                return Result<NoteMergeReport>::failure(written.error());
+            }
+        }
+        if (!db.exec("COMMIT")) {
+            const QString reason = db.lastError();
+            db.exec("ROLLBACK");
+            return Result<NoteMergeReport>::failure(
+                QStringLiteral("The marks could not be saved in the book: %1.").arg(reason));
         }
     }
     return report;
@@ -185,6 +230,19 @@ QString listed(const MergedBookmark& bookmark) {
     }
 }
 
+// A mark that could not be placed.
+QString listed(const MergedMark& mark) {
+    const QString where = QStringLiteral("line %1 (a mark, ID %2)").arg(mark.line).arg(mark.id);
+    switch (mark.outcome) {
+    case NoteOutcome::UnknownId:
+        return QStringLiteral("%1: no section of the book has this ID; skipped").arg(where);
+    case NoteOutcome::SharedId:
+        return QStringLiteral("%1: more than one section of the book has this ID; skipped").arg(where);
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 QString mergeReportText(const NoteMergeReport& report) {
@@ -195,6 +253,10 @@ QString mergeReportText(const NoteMergeReport& report) {
     }
     for (const MergedBookmark& bookmark : report.bookmarks) {
         if (const QString line = listed(bookmark); !line.isEmpty())
+            text += line + u'\n';
+    }
+    for (const MergedMark& mark : report.marks) {
+        if (const QString line = listed(mark); !line.isEmpty())
             text += line + u'\n';
     }
     const int skipped = report.count(NoteOutcome::UnknownId) + report.count(NoteOutcome::NoId) +
@@ -214,6 +276,16 @@ QString mergeReportText(const NoteMergeReport& report) {
                     .arg(count(NoteOutcome::Written))
                     .arg(count(NoteOutcome::AlreadyThere))
                     .arg(count(NoteOutcome::UnknownId) + count(NoteOutcome::NoId) + count(NoteOutcome::SharedId));
+    }
+    if (!report.marks.empty()) {
+        const auto count = [&](NoteOutcome outcome) {
+            return std::count_if(report.marks.begin(), report.marks.end(),
+                                 [&](const MergedMark& m) { return m.outcome == outcome; });
+        };
+        text += QStringLiteral("Marks added: %1, already in the book: %2, skipped: %3.\n")
+                    .arg(count(NoteOutcome::Written))
+                    .arg(count(NoteOutcome::AlreadyThere))
+                    .arg(count(NoteOutcome::UnknownId) + count(NoteOutcome::SharedId));
     }
     return text;
 }

@@ -42,9 +42,18 @@ struct MergedBookmark {
     QString name;
 };
 
+// What became of one mark of a notes file: Written (added), AlreadyThere (the
+// book has the same mark), UnknownId or SharedId.
+struct MergedMark {
+    NoteOutcome outcome = NoteOutcome::Written;
+    int line = 0;
+    qint64 id = 0;
+};
+
 struct NoteMergeReport {
     std::vector<MergedNote> notes; // in the file's order
     std::vector<MergedBookmark> bookmarks;
+    std::vector<MergedMark> marks;
     int count(NoteOutcome outcome) const;
     // Whether every note of the file is in the book now.
     bool complete() const;
@@ -55,8 +64,9 @@ struct NoteMergeReport {
 // replace is true; a line whose note is empty carries nothing and is passed
 // over, and so is a note for a section whose own note is not text. When the write fails, the book is left as it was.
 Result<NoteMergeReport> mergeNotes(Book& book, const std::vector<FiledNote>& notes, bool replace);
-// The same for a whole notes file, its named bookmarks too: a bookmark is added
-// unless the book has one of the same name on the same section. With dryRun
+// The same for a whole notes file, its named bookmarks and marks too: a bookmark is added
+// unless the book has one of the same name on the same section, a mark unless the
+// book has one of the same place and colour on the same section. With dryRun
 // nothing is written, and the report says what a merge would do.
 // What a merge lists: one line for each note or bookmark that did not simply go
 // in ("line 4, ID 12 (Section XV, page 200): kept the book's own note, ..."), then the counts.

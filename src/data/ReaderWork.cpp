@@ -6,6 +6,9 @@
 
 #include <QDir>
 
+#include <climits>
+#include <functional>
+
 #include <sqlite3.h>
 
 namespace velmo::data {
@@ -14,6 +17,8 @@ namespace {
 
 const QByteArray kBookmarksMark = "[bookmarks]";
 const QByteArray kBookmarksHeader = "name\tID\tpage\troman\tmade";
+const QByteArray kMarksMark = "[marks]";
+const QByteArray kMarksHeader = "ID\tstart\tlength\tcolour\tmade\thash";
 constexpr const char* kCreateBookmarks =
     "CREATE TABLE IF NOT EXISTS velmoBookmarks (name TEXT NOT NULL, sectionId INTEGER, page INTEGER, roman TEXT, "
     "made TEXT)";
@@ -154,77 +159,72 @@ Result<ReaderWork> readReaderWork(const Book& book) {
     auto bookmarks = namedBookmarks(book);
     if (!bookmarks)
         return R::failure(bookmarks.error());
-    return ReaderWork{std::move(*notes), std::move(*bookmarks)};
+    auto marks = passageMarks(book);
+    if (!marks)
+        return R::failure(marks.error());
+    return ReaderWork{std::move(*notes), std::move(*bookmarks), std::move(*marks)};
 }
 
 QByteArray writeWorkFile(const ReaderWork& work) {
     QByteArray out = writeNotesFile(work.notes);
-    if (work.bookmarks.empty())
-        return out;
-    out += kBookmarksMark + '\n' + kBookmarksHeader + '\n';
-    for (const NamedBookmark& b : work.bookmarks) {
-        appendTsvField(std::optional<QString>(b.name), out);
-        out += '\t';
-        appendTsvField(b.id, out);
-        out += '\t';
-        appendTsvField(b.page, out);
-        out += '\t';
-        appendTsvField(b.roman, out);
-        out += '\t';
-        appendTsvField(b.made.isValid() ? std::optional<QString>(stamp(b.made)) : std::nullopt, out);
-        out += '\n';
+    if (!work.bookmarks.empty()) {
+        out += kBookmarksMark + '\n' + kBookmarksHeader + '\n';
+        for (const NamedBookmark& b : work.bookmarks) {
+            appendTsvField(std::optional<QString>(b.name), out);
+            out += '\t';
+            appendTsvField(b.id, out);
+            out += '\t';
+            appendTsvField(b.page, out);
+            out += '\t';
+            appendTsvField(b.roman, out);
+            out += '\t';
+            appendTsvField(b.made.isValid() ? std::optional<QString>(stamp(b.made)) : std::nullopt, out);
+            out += '\n';
+        }
+    }
+    if (!work.marks.empty()) {
+        out += kMarksMark + '\n' + kMarksHeader + '\n';
+        for (const PassageMark& m : work.marks) {
+            appendTsvField(std::optional<qint64>(m.id), out);
+            out += '\t';
+            appendTsvField(std::optional<qint64>(m.start), out);
+            out += '\t';
+            appendTsvField(std::optional<qint64>(m.length), out);
+            out += '\t';
+            appendTsvField(std::optional<QString>(markColourName(m.colour)), out);
+            out += '\t';
+            appendTsvField(m.made.isValid() ? std::optional<QString>(stamp(m.made)) : std::nullopt, out);
+            out += '\t';
+            appendTsvField(std::optional<QString>(m.hash), out);
+            out += '\n';
+        }
     }
     return out;
 }
 
-Result<WorkFile> parseWorkFile(const QByteArray& bytes, const QString& sourceName) {
-    using R = Result<WorkFile>;
-    // The notes come first, as a notes file of their own; the bookmarks follow their mark line.
-    qsizetype markAt = -1;
-    int markLine = 1;
-    for (qsizetype at = 0; at < bytes.size(); ++markLine) {
-        qsizetype end = bytes.indexOf('\n', at);
-        if (end < 0)
-            end = bytes.size();
-        QByteArrayView line = QByteArrayView(bytes).sliced(at, end - at);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line == kBookmarksMark) {
-            markAt = at;
-            break;
-        }
-        at = end + 1;
-    }
-    auto notes = parseNotesFile(markAt < 0 ? bytes : bytes.first(markAt), sourceName);
-    if (!notes)
-        return R::failure(notes.error());
-    WorkFile file{std::move(*notes), {}};
-    if (markAt < 0)
-        return file;
+namespace {
 
-    QList<QByteArray> lines = bytes.sliced(markAt).split('\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    int lineNumber = markLine;
-    const auto failure = [&](const QString& what) {
-        return R::failure(QStringLiteral("%1, line %2: %3.").arg(sourceName).arg(lineNumber).arg(what));
-    };
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        lineNumber = markLine + int(i);
-        QByteArray line = lines[i];
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (i == 1) {
-            if (line.compare(kBookmarksHeader, Qt::CaseInsensitive) != 0)
-                return failure(QStringLiteral("the bookmarks begin with the header line name, ID, page, roman and "
-                                              "made, separated by tabs"));
-            continue;
-        }
-        const QList<QByteArray> fields = line.split('\t');
+// One part of a notes file after the notes: the lines after its mark line, the
+// first of them its header; firstLine is the number of that header line.
+struct FilePart {
+    QList<QByteArray> lines;
+    int firstLine = 0;
+};
+
+using Failure = std::function<Status(int line, const QString& what)>;
+
+Status parseBookmarks(const FilePart& part, const Failure& failure, std::vector<FiledBookmark>& out) {
+    const QString header = QStringLiteral("the bookmarks begin with the header line name, ID, page, roman and made, "
+                                          "separated by tabs");
+    if (part.lines.isEmpty() || part.lines.front().compare(kBookmarksHeader, Qt::CaseInsensitive) != 0)
+        return failure(part.firstLine, header);
+    for (qsizetype i = 1; i < part.lines.size(); ++i) {
+        const int lineNumber = part.firstLine + int(i);
+        const QList<QByteArray> fields = part.lines[i].split('\t');
         if (fields.size() != 5)
-            return failure(QStringLiteral("%1 field%2 where a bookmark has five")
-                               .arg(fields.size())
-                               .arg(fields.size() == 1 ? "" : "s"));
+            return failure(lineNumber, QStringLiteral("%1 field%2 where a bookmark has five")
+                                           .arg(fields.size())
+                                           .arg(fields.size() == 1 ? "" : "s"));
         FiledBookmark filed{lineNumber, {}};
         NamedBookmark& b = filed.bookmark;
         std::optional<QString> name;
@@ -239,20 +239,121 @@ Result<WorkFile> parseWorkFile(const QByteArray& bytes, const QString& sourceNam
         if (read)
             read = takeTsvField(readTsvText(fields[4], QLatin1String("made")), made);
         if (!read)
-            return failure(read.error());
+            return failure(lineNumber, read.error());
         b.name = name.value_or(QString());
         if (made) {
             b.made = fromStamp(*made);
             if (!b.made.isValid())
-                return failure(QStringLiteral("the made \"%1\" is no date and time like 2026-12-25T09:30:00Z")
-                                   .arg(made->left(40)));
+                return failure(lineNumber, QStringLiteral("the made \"%1\" is no date and time like "
+                                                          "2026-12-25T09:30:00Z")
+                                               .arg(made->left(40)));
         }
-        file.bookmarks.push_back(std::move(filed));
+        out.push_back(std::move(filed));
     }
-    if (lines.size() < 2) {
-        lineNumber = markLine + 1;
-        return failure(QStringLiteral("the bookmarks begin with the header line name, ID, page, roman and made, "
-                                      "separated by tabs"));
+    return {};
+}
+
+Status parseMarks(const FilePart& part, const Failure& failure, std::vector<FiledMark>& out) {
+    if (part.lines.isEmpty() || part.lines.front().compare(kMarksHeader, Qt::CaseInsensitive) != 0)
+        return failure(part.firstLine, QStringLiteral("the marks begin with the header line ID, start, length, "
+                                                      "colour, made and hash, separated by tabs"));
+    for (qsizetype i = 1; i < part.lines.size(); ++i) {
+        const int lineNumber = part.firstLine + int(i);
+        const QList<QByteArray> fields = part.lines[i].split('\t');
+        if (fields.size() != 6)
+            return failure(lineNumber, QStringLiteral("%1 field%2 where a mark has six")
+                                           .arg(fields.size())
+                                           .arg(fields.size() == 1 ? "" : "s"));
+        FiledMark filed{lineNumber, {}};
+        PassageMark& m = filed.mark;
+        std::optional<qint64> id, start, length;
+        std::optional<QString> colour, made, hash;
+        Status read = takeTsvField(readTsvNumber(fields[0], Field::ID), id);
+        if (read)
+            read = takeTsvField(readTsvNumber(fields[1], QLatin1String("start")), start);
+        if (read)
+            read = takeTsvField(readTsvNumber(fields[2], QLatin1String("length")), length);
+        if (read)
+            read = takeTsvField(readTsvText(fields[3], QLatin1String("colour")), colour);
+        if (read)
+            read = takeTsvField(readTsvText(fields[4], QLatin1String("made")), made);
+        if (read)
+            read = takeTsvField(readTsvText(fields[5], QLatin1String("hash")), hash);
+        if (!read)
+            return failure(lineNumber, read.error());
+        if (!id || !start || !length || *start < 0 || *length <= 0 || *start + *length > INT_MAX)
+            return failure(lineNumber, QStringLiteral("a mark needs an ID, a start of 0 or more and a length of 1 "
+                                                      "or more"));
+        const auto named = markColourNamed(colour.value_or(QString()));
+        if (!named)
+            return failure(lineNumber, QStringLiteral("the colour \"%1\" is none of yellow, green, blue, pink and "
+                                                      "orange")
+                                           .arg(colour.value_or(QString()).left(40)));
+        m.id = *id;
+        m.start = int(*start);
+        m.length = int(*length);
+        m.colour = *named;
+        m.hash = hash.value_or(QString());
+        if (made) {
+            m.made = fromStamp(*made);
+            if (!m.made.isValid())
+                return failure(lineNumber, QStringLiteral("the made \"%1\" is no date and time like "
+                                                          "2026-12-25T09:30:00Z")
+                                               .arg(made->left(40)));
+        }
+        out.push_back(std::move(filed));
+    }
+    return {};
+}
+
+} // namespace
+
+Result<WorkFile> parseWorkFile(const QByteArray& bytes, const QString& sourceName) {
+    using R = Result<WorkFile>;
+    // The notes come first, as a notes file of their own; the bookmarks and the
+    // marks follow their mark lines, each part at most once.
+    qsizetype notesEnd = -1;
+    std::optional<FilePart> bookmarks, marks;
+    FilePart* part = nullptr;
+    int lineNumber = 1;
+    const auto failure = [&](int line, const QString& what) {
+        return Status::failure(QStringLiteral("%1, line %2: %3.").arg(sourceName).arg(line).arg(what));
+    };
+    for (qsizetype at = 0; at < bytes.size(); ++lineNumber) {
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0)
+            end = bytes.size();
+        QByteArray line = bytes.sliced(at, end - at);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const bool bookmarkLine = line == kBookmarksMark;
+        if (bookmarkLine || line == kMarksMark) {
+            std::optional<FilePart>& which = bookmarkLine ? bookmarks : marks;
+            if (which)
+                return R::failure(
+                    failure(lineNumber,
+                            QStringLiteral("the line %1 comes a second time").arg(QString::fromLatin1(line)))
+                        .error());
+            if (notesEnd < 0)
+                notesEnd = at;
+            which = FilePart{{}, lineNumber + 1};
+            part = &*which;
+        } else if (part) {
+            part->lines.append(line);
+        }
+        at = end + 1;
+    }
+    auto notes = parseNotesFile(notesEnd < 0 ? bytes : bytes.first(notesEnd), sourceName);
+    if (!notes)
+        return R::failure(notes.error());
+    WorkFile file{std::move(*notes), {}, {}};
+    if (bookmarks) {
+        if (const Status read = parseBookmarks(*bookmarks, failure, file.bookmarks); !read)
+            return R::failure(read.error());
+    }
+    if (marks) {
+        if (const Status read = parseMarks(*marks, failure, file.marks); !read)
+            return R::failure(read.error());
     }
     return file;
 }

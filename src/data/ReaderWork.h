@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Book.h"
+#include "data/Marks.h"
 #include "data/Notes.h"
 #include "data/Section.h"
 #include "platform/Result.h"
@@ -22,7 +23,10 @@
 // named bookmarks, a line "[bookmarks]", a header line "name<TAB>ID<TAB>page<TAB>
 // roman<TAB>made" and one line per bookmark, with the same escapes; made is the
 // moment the bookmark was made, in UTC ("2026-12-25T09:30:00Z"). A notes file
-// without bookmarks is the notes file of before.
+// without bookmarks is the notes file of before. Then, when there are marks, a line
+// "[marks]", a header line "ID<TAB>start<TAB>length<TAB>colour<TAB>made<TAB>hash"
+// and one line per mark: start and length count characters of the section's body,
+// colour is a name of markColourName, hash the bodyHash of the body it was made on.
 namespace velmo::data {
 
 namespace sqlite {
@@ -57,7 +61,8 @@ void recordNoteDate(sqlite::Database& db, const QString& keyName, Book::Key key)
 struct ReaderWork {
     std::vector<Section> notes; // the sections that hold a note, in book order, without bodies
     std::vector<NamedBookmark> bookmarks;
-    bool isEmpty() const { return notes.empty() && bookmarks.empty(); }
+    std::vector<PassageMark> marks;
+    bool isEmpty() const { return notes.empty() && bookmarks.empty() && marks.empty(); }
 };
 Result<ReaderWork> readReaderWork(const Book& book);
 QByteArray writeWorkFile(const ReaderWork& work);
@@ -66,9 +71,14 @@ struct FiledBookmark {
     int line = 0;
     NamedBookmark bookmark;
 };
+struct FiledMark {
+    int line = 0;
+    PassageMark mark;
+};
 struct WorkFile {
     std::vector<FiledNote> notes;
     std::vector<FiledBookmark> bookmarks;
+    std::vector<FiledMark> marks;
 };
 // Fails as parseNotesFile does, naming the line at fault.
 Result<WorkFile> parseWorkFile(const QByteArray& bytes, const QString& sourceName);

@@ -30,6 +30,7 @@
 #include "reader/ReadingKeys.h"
 #include "search/FindBar.h"
 #include "search/GoToBar.h"
+#include "search/PassageMarks.h"
 #include "search/QueryBar.h"
 #include "search/QueryHighlight.h"
 #include "search/SearchActions.h"
@@ -355,6 +356,8 @@ void frmMain::createMenus() {
     copyReference->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     connect(copyReference, &QAction::triggered, this, [this] { navigation::copyWithReference(*this); });
     famTextToLookFor->addFindItems(mnuMain[1], saveHitList);
+    m_passageMarks = new search::PassageMarks(*this, this);
+    m_passageMarks->addMenuItems(mnuMain[1]);
 
     QMenu* view = mnuMain[2];
     mnuView[0] =
@@ -781,8 +784,11 @@ void frmMain::WriteTextToScreen() {
         m_assembling = true;
         const data::BookCursor::Mark first = datMain->bookmark();
         const qint64 fromPage = datMain->field(u"page").toLongLong();
+        std::vector<search::PageSection> shown;
         for (int i = 1; i <= SettingsRecord.ParagraphsPerPage; ++i) {
-            appendSection(page, datMain->field(u"body").toString());
+            const QString body = datMain->field(u"body").toString();
+            shown.push_back({datMain->current()->id, int(page.size()), body});
+            appendSection(page, body);
             datMain->moveNext();
             if (datMain->isBusy())
                 break;
@@ -800,6 +806,7 @@ void frmMain::WriteTextToScreen() {
         platform::textbox::setText(txtMain, QString());
         platform::textbox::setText(txtMain, fitPage(page));
         search::markQueryTexts(txtMain, datMain->query());
+        m_passageMarks->pageShown(std::move(shown));
         const QString toPage = QString::number(datMain->field(u"page").toLongLong());
         datMain->setBookmark(first);
         m_assembling = false;

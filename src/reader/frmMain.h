@@ -28,6 +28,10 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 
+namespace velmo::search {
+class PassageMarks;
+}
+
 namespace velmo::reader {
 
 class ReadingKeys;
@@ -196,6 +200,7 @@ private:
 
     session::State& m_state;
     ReadingKeys* m_readingKeys = nullptr;
+    search::PassageMarks* m_passageMarks = nullptr;
     QWidget* m_client = nullptr;
     QFocusFrame* m_hsbMainFocus = nullptr;
     navigation::History* m_history = nullptr;
