@@ -128,6 +128,8 @@ std::string sql(const QString& text) {
 
 struct Book::Impl {
     QString path;
+    bool indexTrusted = false;
+    QString indexNotice;
     QString readOnlyReason;
     QString source = QStringLiteral("tblMain");
     QString key = QStringLiteral("rowid");
@@ -323,10 +325,18 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path, const Options& opt
         return failure();
 
     const bool readOnly = !impl->readOnlyReason.isEmpty();
-    if (!readOnly && options.buildIndex && textindex::state(db, impl->key) != textindex::State::Current) {
+    // The index is trusted only once the check at open finds it as it was left; a
+    // read-only book's finds ask it as well then, else read the column.
+    impl->indexTrusted = isTable && keyed && textindex::verify(db, impl->key);
+    if (!readOnly && options.buildIndex && !impl->indexTrusted &&
+        textindex::worthBuilding(db, QStorageInfo(info.absolutePath()).bytesAvailable())) {
         // A book made by an earlier version gains its index here, once. Should that
         // fail (a full disk), the book still reads and finds, only slower.
-        static_cast<void>(textindex::build(db, impl->key, options.progress));
+        const Status built = textindex::build(db, impl->key, options.progress);
+        if (built)
+            impl->indexTrusted = textindex::verify(db, impl->key);
+        else if (textindex::state(db, impl->key) == textindex::State::Missing && !textindex::worthBuilding(db, 0))
+            impl->indexNotice = QString::fromLatin1(textindex::kSlowerFinds);
     }
 
     auto book = std::shared_ptr<Book>(new Book(std::move(impl)));
@@ -340,6 +350,7 @@ struct Book::Writer::Impl {
     sqlite::Database db;
     std::unique_ptr<sqlite::Statement> insert;
     QString error;
+    qint64 rows = 0;
 
     // Gives the file up, keeping why in error.
     void abandon(const QString& reason) {
@@ -378,8 +389,9 @@ Book::Writer::Writer(QString path) : m_impl(std::make_unique<Impl>()) {
         return;
     }
     // The file is new and only renamed into place once complete, so its journal
-    // need not outlive the program.
-    if (!w.db.exec("PRAGMA journal_mode=MEMORY") ||
+    // need not outlive the program. Pages its find index frees are given back to
+    // the file system (textindex::Build).
+    if (!w.db.exec("PRAGMA journal_mode=MEMORY") || !w.db.exec("PRAGMA auto_vacuum=INCREMENTAL") ||
         !w.db.exec("CREATE TABLE tblMain (ID INTEGER, page INTEGER, roman TEXT, body TEXT, note TEXT)") ||
         !w.db.exec("BEGIN")) {
         w.abandon(writeFailure(w.tempPath, w.db));
@@ -408,16 +420,28 @@ Status Book::Writer::add(const Section& row) {
                        insert.bind(4, row.body) && insert.bind(5, row.note);
     if (!bound || insert.step() != SQLITE_DONE || !insert.reset())
         return w.fail(writeFailure(w.tempPath, w.db));
+    ++w.rows;
     return {};
 }
 
-Status Book::Writer::finish() {
+Status Book::Writer::finish(const std::function<void(qint64, qint64)>& indexing) {
     Impl& w = *m_impl;
     if (!w.insert)
         return Status::failure(w.error);
     w.insert.reset();
     if (!w.db.exec("COMMIT"))
         return w.fail(writeFailure(w.tempPath, w.db));
+    if (indexing) {
+        // The find index goes in with the rows, in the one transaction nobody else
+        // waits on: the reader then finds at once.
+        textindex::Build build(w.db, QStringLiteral("rowid"), textindex::Build::Mode::Private);
+        textindex::Build::Step step;
+        while ((step = build.step()) == textindex::Build::Step::Going)
+            indexing(build.rowsIndexed(), w.rows);
+        if (step == textindex::Build::Step::Failed)
+            return w.fail(build.diskFull() ? QStringLiteral("the disk is full") : build.error());
+        indexing(w.rows, w.rows);
+    }
     w.db.close();
     QFile::setPermissions(w.tempPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                           QFileDevice::ReadOther);
@@ -448,8 +472,16 @@ bool Book::isReadOnly() const {
     return !m_impl->readOnlyReason.isEmpty();
 }
 bool Book::hasCurrentIndex() const {
-    return m_impl->source == QLatin1String("tblMain") &&
+    return m_impl->indexTrusted && m_impl->source == QLatin1String("tblMain") &&
            textindex::state(m_impl->db, m_impl->key) == textindex::State::Current;
+}
+void Book::recheckIndex() {
+    m_impl->indexTrusted = m_impl->source == QLatin1String("tblMain") && textindex::verify(m_impl->db, m_impl->key);
+    m_impl->pages.reset();
+    m_impl->index->noteChanged();
+}
+const QString& Book::indexNotice() const {
+    return m_impl->indexNotice;
 }
 FindIndex& Book::findIndex() const {
     return *m_impl->index;
@@ -643,6 +675,8 @@ Result<NoteWrite> Book::writeNote(Key key, const std::optional<QString>& note, c
             b.db.exec("ROLLBACK");
             continue;
         }
+        if (!withIndex)
+            b.indexTrusted = false;
         if (!*keepIndex && ((!withIndex && !textindex::markStale(b.db)) || !b.db.exec("COMMIT")))
             return rollBack(writeFailure(b.path, b.db));
         failed = false;
@@ -704,6 +738,8 @@ Status Book::writeNotes(const std::vector<NoteChange>& notes) {
             b.db.exec("ROLLBACK");
             continue;
         }
+        if (!withIndex)
+            b.indexTrusted = false;
         if (!*keepIndex && ((!withIndex && !textindex::markStale(b.db)) || !b.db.exec("COMMIT")))
             return rollBack(writeFailure(b.path, b.db));
         break;

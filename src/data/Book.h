@@ -60,7 +60,9 @@ public:
         Writer(const Writer&) = delete;
         Writer& operator=(const Writer&) = delete;
         Status add(const Section& row);
-        Status finish();
+        // indexing, if given, builds the find index into the new file before it is
+        // put in place, and is called now and then with the sections indexed of all.
+        Status finish(const std::function<void(qint64, qint64)>& indexing = {});
 
     private:
         struct Impl;
@@ -74,8 +76,13 @@ public:
 
     const QString& path() const;
     bool isReadOnly() const;
-    // Whether finds can ask the book's index (see TextIndex.h).
+    // Whether finds can ask the book's index (see TextIndex.h): it passed the check
+    // at open (or recheckIndex) and is still current.
     bool hasCurrentIndex() const;
+    // Checks the index again, after another connection built it.
+    void recheckIndex();
+    // For the reader, once: why the index could not be built at open (a full disk), or empty.
+    const QString& indexNotice() const;
 
     // The rows in book order, by key.
     std::optional<Key> first() const;

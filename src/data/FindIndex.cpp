@@ -130,6 +130,19 @@ public:
         };
         open("velmoBody", narrowing.body);
         open("velmoNote", narrowing.note);
+        if (narrowing.roman && !none) {
+            // The rows of one label through velmoRoman, in key order.
+            const QString text =
+                QStringLiteral("SELECT t.%1, %2 FROM %3 AS t WHERE t.roman = ?1 COLLATE NOCASE AND "
+                               "t.%1 >= ?2 AND t.%1 <= ?3 ORDER BY t.%1%4")
+                    .arg(book.keyName(), select, book.source(), m_backward ? QStringLiteral(" DESC") : QString());
+            auto& stream = m_streams.emplace_back();
+            stream.statement = std::make_unique<sqlite::Statement>(book.database(), text.toStdString());
+            stream.statement->bindText(1, *narrowing.roman);
+            stream.statement->bind(2, low);
+            stream.statement->bind(3, high);
+            advance(stream);
+        }
         if (narrowing.equals && !none) {
             // The rows of one ID or page, through the column's SQL index, in key order.
             const QString text = QStringLiteral("SELECT t.%1, %2 FROM %3 AS t WHERE t.%4 = ?1 AND t.%1 >= ?2 AND "

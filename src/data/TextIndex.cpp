@@ -6,10 +6,16 @@
 #include "data/StoredRow.h"
 
 #include <QChar>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStorageInfo>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -32,11 +38,15 @@ constexpr std::string_view kSchema =
     "CREATE VIRTUAL TABLE velmoBody USING fts5(folded, content='', detail=none, "
     "tokenize='trigram case_sensitive 1');"
     "CREATE VIRTUAL TABLE velmoNote USING fts5(folded, detail=none, tokenize='trigram case_sensitive 1');"
+    // building is 1 while the rows go in. What the open check compares: how many
+    // texts each table holds, the schema's version and the file's change counter
+    // as the index was last brought up to date.
     "CREATE TABLE velmoFindState (folding TEXT NOT NULL, stale INTEGER NOT NULL, writing INTEGER NOT NULL, "
-    "lastKey INTEGER, firstPage INTEGER, lastPage INTEGER, idsAreNumbers INTEGER, pagesAreNumbers INTEGER);"
-    // Finds of "ID = 57" and "page = 12" (bookmarks, the page bar) look the rows up.
-    "CREATE INDEX velmoFindID ON tblMain (ID);"
-    "CREATE INDEX velmoFindPage ON tblMain (page);"
+    "building INTEGER NOT NULL, lastKey INTEGER, firstPage INTEGER, lastPage INTEGER, idsAreNumbers INTEGER, "
+    "pagesAreNumbers INTEGER, romansArePlain INTEGER, bodies INTEGER, notes INTEGER, changeCounter INTEGER, "
+    "schemaVersion INTEGER);"
+    // The rows whose notes the reader wrote while the index was being built.
+    "CREATE TABLE velmoFindPending (row INTEGER PRIMARY KEY);"
     "CREATE TRIGGER velmoFindInsert AFTER INSERT ON tblMain BEGIN "
     "UPDATE velmoFindState SET stale = 1; END;"
     "CREATE TRIGGER velmoFindDelete AFTER DELETE ON tblMain BEGIN "
@@ -46,12 +56,13 @@ constexpr std::string_view kSchema =
     "CREATE TRIGGER velmoFindUpdate AFTER UPDATE ON tblMain BEGIN "
     "UPDATE velmoFindState SET stale = 1 WHERE writing = 0; END;";
 
-constexpr std::string_view kDrop = "DROP INDEX IF EXISTS velmoFindID;"
-                                   "DROP INDEX IF EXISTS velmoFindPage;"
-                                   "DROP TRIGGER IF EXISTS velmoFindInsert;"
+// The SQL indexes on tblMain stay: SQLite keeps them up to date.
+constexpr std::string_view kDrop = "DROP TRIGGER IF EXISTS velmoFindInsert;"
                                    "DROP TRIGGER IF EXISTS velmoFindDelete;"
                                    "DROP TRIGGER IF EXISTS velmoFindUpdate;"
                                    "DROP TABLE IF EXISTS velmoFindState;"
+                                   "DROP TABLE IF EXISTS velmoFindPending;"
+                                   "DROP TABLE IF EXISTS velmoFindFailed;"
                                    "DROP TABLE IF EXISTS velmoBody;"
                                    "DROP TABLE IF EXISTS velmoNote;";
 
@@ -118,7 +129,7 @@ std::optional<std::string> digitTrigrams(sqlite::Database& db, Table table) {
             return std::nullopt;
         if (!expression.empty())
             expression += " OR ";
-        expression += quoted(select.utf8(0));
+        expression += (quoted)(select.utf8(0));
     }
     if (rc != SQLITE_DONE)
         return std::nullopt;
@@ -158,7 +169,7 @@ std::optional<Leaf> likeLeaf(sqlite::Database& db, const Criterion::Node& node) 
     for (const std::string& trigram : trigrams) {
         if (!expression.empty())
             expression += " AND ";
-        expression += quoted(trigram);
+        expression += (quoted)(trigram);
     }
     return Leaf{table, std::move(expression)};
 }
@@ -246,125 +257,144 @@ void foldForIndex(std::string_view utf8, std::string& out) {
     out += "\xEF\xBF\xBF\xEF\xBF\xBF";
 }
 
-State state(sqlite::Database& db, const QString& key) {
-    // The triggers and SQL indexes count only while they are on tblMain: a table
-    // renamed away takes its own with it, and the tblMain that took its name has none.
-    sqlite::Statement objects(db, "SELECT count(*) FROM sqlite_master WHERE name IN ('velmoBody', 'velmoNote', "
-                                  "'velmoFindState') OR (name IN ('velmoFindInsert', 'velmoFindDelete', "
-                                  "'velmoFindUpdate', 'velmoFindID', 'velmoFindPage') AND tbl_name = 'tblMain' "
-                                  "COLLATE NOCASE)");
-    if (objects.step() != SQLITE_ROW || objects.integer(0) == 0)
-        return State::Missing;
-    if (objects.integer(0) != 8)
-        return State::Stale;
-    sqlite::Statement row(db, "SELECT folding, stale, lastKey, firstPage, lastPage, idsAreNumbers, pagesAreNumbers "
-                              "FROM velmoFindState");
-    if (row.step() != SQLITE_ROW || row.text(0) != folding() || row.integer(1) != 0)
-        return State::Stale;
-    const std::optional<qint64> last = lastKey(db, key);
-    const std::optional<qint64> stored = row.isNull(2) ? std::nullopt : std::optional<qint64>(row.integer(2));
-    return last == stored ? State::Current : State::Stale;
+namespace {
+
+// The file's change counter (bytes 24 to 27 of its header), which SQLite raises
+// by one at every transaction that writes the file, whoever writes it; unlike
+// PRAGMA data_version it means the same to every connection and survives a
+// reopen. Read through SQLite's own handle of the file: a second handle closed
+// in this process would drop SQLite's locks on it. std::nullopt where it is not
+// kept so (a book in WAL mode).
+std::optional<qint64> changeCounter(sqlite::Database& db) {
+    sqlite::Statement mode(db, "PRAGMA journal_mode");
+    if (mode.step() != SQLITE_ROW || mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    mode.reset();
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return std::nullopt;
+    std::array<unsigned char, 4> bytes{};
+    if (file->pMethods->xRead(file, bytes.data(), int(bytes.size()), 24) != SQLITE_OK)
+        return std::nullopt;
+    return (qint64(bytes[0]) << 24) | (qint64(bytes[1]) << 16) | (qint64(bytes[2]) << 8) | qint64(bytes[3]);
 }
 
-Status build(sqlite::Database& db, const QString& key, const std::function<void(int)>& progress) {
-    // Dropping the old index, indexing ID and page and merging the new index each
-    // take one step over the whole book, seconds on a large one.
-    const sqlite::Database::LongWork longWork(db);
-    const auto fail = [&db] {
-        const QString error = db.lastError();
-        db.exec("ROLLBACK");
-        return Status::failure(error);
-    };
-    if (!db.exec("BEGIN IMMEDIATE"))
-        return Status::failure(db.lastError());
-    if (!execAll(db, kDrop) || !execAll(db, kSchema))
-        return fail();
+// The counter the file will carry once the transaction under way commits.
+std::optional<qint64> counterAfterCommit(sqlite::Database& db) {
+    const auto now = changeCounter(db);
+    return now ? std::optional<qint64>((*now + 1) & 0xFFFFFFFF) : std::nullopt;
+}
 
-    sqlite::Statement range(db, QStringLiteral("SELECT min(%1), max(%1) FROM tblMain").arg(key).toStdString());
-    if (range.step() != SQLITE_ROW)
-        return fail();
-    const qint64 first = range.integer(0);
-    const qint64 last = range.integer(1);
-    const bool empty = range.isNull(1);
+std::optional<qint64> integerOf(sqlite::Database& db, const char* sql) {
+    sqlite::Statement s(db, sql);
+    if (s.step() != SQLITE_ROW || s.isNull(0))
+        return std::nullopt;
+    return s.integer(0);
+}
 
-    sqlite::Statement rows(
-        db, QStringLiteral("SELECT %1, body, note, page, ID FROM tblMain ORDER BY %1").arg(key).toStdString());
-    static const std::array<int, 5> columns{4, 3, -1, 1, 2};
-    const StoredRow stored(rows, columns);
-    std::optional<qint64> firstPage, lastPage;
-    // Whether the column holds numbers (or NULL) alone: only then does SQL's "page = 12"
-    // find every row that reads as page 12 (a text " 12" does too).
-    bool idsAreNumbers = true;
-    bool pagesAreNumbers = true;
-    const auto isNumber = [&rows](int column) {
-        const int type = rows.type(column);
-        return type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_NULL;
-    };
-    sqlite::Statement body(db, "INSERT INTO velmoBody (rowid, folded) VALUES (?1, ?2)");
-    sqlite::Statement note(db, "INSERT INTO velmoNote (rowid, folded) VALUES (?1, ?2)");
-    if (!rows.isValid() || !body.isValid() || !note.isValid())
-        return fail();
-    std::string folded;
-    const auto add = [&](sqlite::Statement& insert, qint64 row, int column) {
-        if (rows.isNull(column))
-            return true;
-        const std::string_view text = rows.utf8(column);
-        if (text.empty())
-            return true;
-        folded.clear();
-        foldForIndex(text, folded);
-        return insert.bind(1, row) && insert.bindText(2, folded) && insert.step() == SQLITE_DONE && insert.reset();
-    };
-    int shown = -1;
-    int rc;
-    while ((rc = rows.step()) == SQLITE_ROW) {
-        const qint64 row = rows.integer(0);
-        if (!add(body, row, 1) || !add(note, row, 2))
-            return fail();
-        if (const auto page = stored.number(Field::Page)) {
-            firstPage = std::min(firstPage.value_or(*page), *page);
-            lastPage = std::max(lastPage.value_or(*page), *page);
-        }
-        idsAreNumbers = idsAreNumbers && isNumber(4);
-        pagesAreNumbers = pagesAreNumbers && isNumber(3);
-        if (progress && last > first) {
-            const int done = int((row - first) * 100 / (last - first));
-            if (done != shown)
-                progress(shown = done);
-        }
+// How many texts an FTS5 table holds, as it counts them itself: the first varint
+// of its averages record.
+qint64 indexedTexts(sqlite::Database& db, const char* table) {
+    sqlite::Statement s(
+        db, QStringLiteral("SELECT block FROM %1_data WHERE id = 1").arg(QLatin1String(table)).toStdString());
+    if (s.step() != SQLITE_ROW)
+        return 0;
+    const std::string_view block = s.utf8(0);
+    quint64 value = 0;
+    for (std::size_t i = 0; i < block.size() && i < 9; ++i) {
+        const auto byte = static_cast<unsigned char>(block[i]);
+        if (i == 8)
+            return qint64((value << 8) | byte);
+        value = (value << 7) | (byte & 0x7F);
+        if (!(byte & 0x80))
+            break;
     }
-    if (rc != SQLITE_DONE)
-        return fail();
-
-    sqlite::Statement stateRow(db, "INSERT INTO velmoFindState (folding, stale, writing, lastKey, firstPage, lastPage, "
-                                   "idsAreNumbers, pagesAreNumbers) VALUES (?1, 0, 0, ?2, ?3, ?4, ?5, ?6)");
-    if (!stateRow.bind(1, std::optional<QString>(folding())) ||
-        !stateRow.bind(2, empty ? std::nullopt : std::optional<qint64>(last)) || !stateRow.bind(3, firstPage) ||
-        !stateRow.bind(4, lastPage) || !stateRow.bind(5, std::optional<qint64>(idsAreNumbers)) ||
-        !stateRow.bind(6, std::optional<qint64>(pagesAreNumbers)) || stateRow.step() != SQLITE_DONE)
-        return fail();
-    // One segment per table answers faster than the many a long build leaves.
-    if (!db.exec("INSERT INTO velmoBody (velmoBody) VALUES ('optimize')") ||
-        !db.exec("INSERT INTO velmoNote (velmoNote) VALUES ('optimize')") || !db.exec("COMMIT"))
-        return fail();
-    return {};
+    return qint64(value);
 }
 
-Result<bool> noteWriteBegins(sqlite::Database& db, const QString& key) {
-    if (state(db, key) != State::Current)
+// The trigrams of a folded text (at most most of them, spread over it).
+std::vector<std::string> trigramsOf(std::string_view folded, std::size_t most) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        if (!isContinuation(folded[i]))
+            starts.push_back(i);
+    }
+    starts.push_back(folded.size());
+    std::vector<std::string> out;
+    if (starts.size() < 4)
+        return out;
+    const std::size_t count = starts.size() - 3;
+    const std::size_t step = most == 0 || count <= most ? 1 : count / most;
+    for (std::size_t i = 0; i < count && (most == 0 || out.size() < most); i += step)
+        out.emplace_back(folded.substr(starts[i], starts[i + 3] - starts[i]));
+    return out;
+}
+
+// Whether the table's entry for row agrees with the text the row holds: none for
+// an empty text; else an entry holding the text's trigrams (every one, or a few
+// spread over it where most is not 0), and for the notes, which keep their
+// text, that very text.
+bool entryAgrees(sqlite::Database& db, Table table, qint64 row, const std::optional<std::string_view>& text,
+                 std::size_t most) {
+    const char* name = table == Table::Body ? "velmoBody" : "velmoNote";
+    sqlite::Statement present(
+        db, QStringLiteral("SELECT 1 FROM %1_docsize WHERE id = ?1").arg(QLatin1String(name)).toStdString());
+    if (!present.bind(1, row))
         return false;
-    if (!db.exec("UPDATE velmoFindState SET writing = 1"))
-        return Result<bool>::failure(db.lastError());
-    return true;
+    const int rc = present.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return false;
+    if (!text || text->empty())
+        return rc == SQLITE_DONE;
+    if (rc != SQLITE_ROW)
+        return false;
+    std::string folded;
+    foldForIndex(*text, folded);
+    if (table == Table::Note) {
+        sqlite::Statement stored(db, "SELECT folded FROM velmoNote WHERE rowid = ?1");
+        if (!stored.bind(1, row) || stored.step() != SQLITE_ROW || stored.utf8(0) != folded)
+            return false;
+    }
+    std::string expression;
+    for (const std::string& trigram : trigramsOf(folded, most)) {
+        if (!expression.empty())
+            expression += " AND ";
+        expression += (quoted)(trigram);
+    }
+    if (expression.empty())
+        return true;
+    sqlite::Statement match(
+        db, QStringLiteral("SELECT 1 FROM %1 WHERE %1 MATCH ?1 AND rowid = ?2").arg(QLatin1String(name)).toStdString());
+    return match.bindText(1, expression) && match.bind(2, row) && match.step() == SQLITE_ROW;
 }
 
-bool noteWritten(sqlite::Database& db, const QString& key, qint64 row) {
+std::optional<std::string_view> columnText(sqlite::Statement& s, int column) {
+    return s.isNull(column) ? std::nullopt : std::optional<std::string_view>(s.utf8(column));
+}
+
+// How many rows the open check confirms, picked at random each time.
+constexpr int kRowsConfirmed = 3;
+
+bool isDiskFull(const sqlite::Database& db) {
+    if (db.lastErrorCode() == SQLITE_FULL)
+        return true;
+    const int error = sqlite3_system_errno(db.handle());
+    return db.lastErrorCode() == SQLITE_IOERR && (error == ENOSPC || error == EFBIG || error == EDQUOT);
+}
+
+bool indexNote(sqlite::Database& db, const QString& key, qint64 row) {
     sqlite::Statement drop(db, "DELETE FROM velmoNote WHERE rowid = ?1");
     if (!drop.bind(1, row) || drop.step() != SQLITE_DONE)
         return false;
     // The note as the file now holds it, folded as the build folds it.
     sqlite::Statement stored(db, QStringLiteral("SELECT note FROM tblMain WHERE %1 = ?1").arg(key).toStdString());
-    if (!stored.bind(1, row) || stored.step() != SQLITE_ROW)
+    if (!stored.bind(1, row))
+        return false;
+    const int rc = stored.step();
+    if (rc == SQLITE_DONE)
+        return true; // the row is gone
+    if (rc != SQLITE_ROW)
         return false;
     if (!stored.isNull(0) && !stored.utf8(0).empty()) {
         std::string folded;
@@ -374,6 +404,478 @@ bool noteWritten(sqlite::Database& db, const QString& key, qint64 row) {
             return false;
     }
     return true;
+}
+
+void giveUp(sqlite::Database& db) {
+    // What the build left is dropped, and the failure kept with the counter the
+    // book then carries and the free space, so that the build is tried again only
+    // once either has changed.
+    if (!db.exec("BEGIN IMMEDIATE"))
+        return;
+    const qint64 free =
+        QStorageInfo(QFileInfo(QString::fromUtf8(sqlite3_db_filename(db.handle(), "main"))).absolutePath())
+            .bytesAvailable();
+    if (!execAll(db, kDrop) || !db.exec("CREATE TABLE velmoFindFailed (changeCounter INTEGER, freeBytes INTEGER)")) {
+        db.exec("ROLLBACK");
+        return;
+    }
+    sqlite::Statement record(db, "INSERT INTO velmoFindFailed (changeCounter, freeBytes) VALUES (?1, ?2)");
+    if (!record.bind(1, counterAfterCommit(db)) || !record.bind(2, std::optional<qint64>(free)) ||
+        record.step() != SQLITE_DONE || !db.exec("COMMIT")) {
+        db.exec("ROLLBACK");
+        return;
+    }
+    if (integerOf(db, "PRAGMA auto_vacuum") == 2 && db.exec("PRAGMA incremental_vacuum")) {
+        // The pages given back were the counter's last change: keep it so.
+        sqlite::Statement counter(db, "UPDATE velmoFindFailed SET changeCounter = ?1");
+        if (db.exec("BEGIN IMMEDIATE") && counter.bind(1, counterAfterCommit(db)) && counter.step() == SQLITE_DONE)
+            db.exec("COMMIT");
+        else
+            db.exec("ROLLBACK");
+    }
+}
+
+} // namespace
+
+State state(sqlite::Database& db, const QString& key) {
+    // The triggers and SQL indexes count only while they are on tblMain: a table
+    // renamed away takes its own with it, and the tblMain that took its name has none.
+    sqlite::Statement objects(db, "SELECT count(*) FROM sqlite_master WHERE name IN ('velmoBody', 'velmoNote', "
+                                  "'velmoFindState', 'velmoFindPending') OR (name IN ('velmoFindInsert', "
+                                  "'velmoFindDelete', 'velmoFindUpdate', 'velmoFindID', 'velmoFindPage', "
+                                  "'velmoRoman') AND tbl_name = 'tblMain' COLLATE NOCASE)");
+    if (objects.step() != SQLITE_ROW || objects.integer(0) == 0)
+        return State::Missing;
+    if (objects.integer(0) != 10)
+        return State::Stale;
+    sqlite::Statement row(db, "SELECT folding, stale, building, lastKey FROM velmoFindState");
+    if (row.step() != SQLITE_ROW || row.text(0) != folding() || row.integer(1) != 0 || row.integer(2) != 0)
+        return State::Stale;
+    const std::optional<qint64> last = lastKey(db, key);
+    const std::optional<qint64> stored = row.isNull(3) ? std::nullopt : std::optional<qint64>(row.integer(3));
+    return last == stored ? State::Current : State::Stale;
+}
+
+bool verify(sqlite::Database& db, const QString& key) {
+    // One read transaction: no writer commits between the reads.
+    if (!db.exec("BEGIN"))
+        return false;
+    const auto checked = [&] {
+        if (state(db, key) != State::Current)
+            return false;
+        sqlite::Statement row(db, "SELECT bodies, notes, changeCounter, schemaVersion FROM velmoFindState");
+        if (row.step() != SQLITE_ROW)
+            return false;
+        // An index emptied or changed behind the program's back counts other texts.
+        if (row.integer(0) != indexedTexts(db, "velmoBody") || row.integer(1) != indexedTexts(db, "velmoNote"))
+            return false;
+        if (integerOf(db, "PRAGMA schema_version") != row.integer(3))
+            return false;
+        // Any write since the index was last brought up to date, by a program that
+        // left it alone (triggers off, say), moved the counter on.
+        const auto counter = changeCounter(db);
+        if (counter && !row.isNull(2) && *counter != row.integer(2))
+            return false;
+        const auto first = integerOf(db, QStringLiteral("SELECT min(%1) FROM tblMain").arg(key).toStdString().c_str());
+        const auto last = lastKey(db, key);
+        if (!first || !last)
+            return true;
+        sqlite::Statement pick(db,
+                               QStringLiteral("SELECT %1, body, note FROM tblMain WHERE %1 >= ?1 ORDER BY %1 LIMIT 1")
+                                   .arg(key)
+                                   .toStdString());
+        for (int i = 0; i < kRowsConfirmed; ++i) {
+            const qint64 at = *first + qint64(QRandomGenerator::global()->bounded(double(*last - *first + 1)));
+            if (!pick.bind(1, std::min(at, *last)) || pick.step() != SQLITE_ROW)
+                return false;
+            const qint64 found = pick.integer(0);
+            if (!entryAgrees(db, Table::Body, found, columnText(pick, 1), 8) ||
+                !entryAgrees(db, Table::Note, found, columnText(pick, 2), 8))
+                return false;
+            pick.reset();
+        }
+        return true;
+    }();
+    db.exec("COMMIT");
+    return checked;
+}
+
+struct Build::Impl {
+    Impl(sqlite::Database& database, QString rowKey, Mode buildMode)
+        : db(database), key(std::move(rowKey)), mode(buildMode) {}
+    enum class Phase { Start, SqlIndexes, Rows, Merge, Vacuum, Finish, Done };
+    sqlite::Database& db;
+    QString key;
+    Mode mode;
+    Phase phase = Phase::Start;
+    int sqlIndex = 0;
+    int mergeTable = 0;
+    int restarts = 0;
+    int percent = 0;
+    qint64 rows = 0;
+    QString error;
+    bool diskFull = false;
+    // What the rows read so far showed.
+    std::optional<qint64> builtTo, first, last, firstPage, lastPage;
+    bool idsAreNumbers = true, pagesAreNumbers = true, romansArePlain = true;
+};
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kSqlIndexes{
+    // Finds of "ID = 57" and "page = 12" (bookmarks, the page bar) look the rows up;
+    // locating a section label too. SQLite keeps them up to date itself.
+    "CREATE INDEX IF NOT EXISTS velmoFindID ON tblMain (ID)",
+    "CREATE INDEX IF NOT EXISTS velmoFindPage ON tblMain (page)",
+    "CREATE INDEX IF NOT EXISTS velmoRoman ON tblMain (roman COLLATE NOCASE)",
+};
+
+// One transaction of the shared build holds the book for about this long: other
+// programs, and the reader's own note writes, wait at most that.
+constexpr qint64 kTransactionMs = 40;
+constexpr qint64 kProgressMs = 200;
+// FTS5's pending changes are held in memory up to this size before they are
+// written out as a segment (the build as a whole stays well under 64 MiB).
+constexpr int kHashBytes = 16 * 1024 * 1024;
+// Pages of the index merged in one transaction, and pages given back to the file
+// system in one.
+constexpr int kMergePages = 500;
+constexpr int kVacuumPages = 2000;
+constexpr int kMostRestarts = 3;
+
+} // namespace
+
+Build::Build(sqlite::Database& db, QString key, Mode mode) : m_impl(std::make_unique<Impl>(db, std::move(key), mode)) {}
+Build::~Build() = default;
+
+int Build::percent() const {
+    return m_impl->percent;
+}
+const QString& Build::error() const {
+    return m_impl->error;
+}
+qint64 Build::rowsIndexed() const {
+    return m_impl->rows;
+}
+bool Build::diskFull() const {
+    return m_impl->diskFull;
+}
+
+Build::Step Build::step() {
+    Impl& b = *m_impl;
+    sqlite::Database& db = b.db;
+    // Indexing ID, page and label and the private build's merge each take one step
+    // over the whole book, seconds on a large one.
+    const sqlite::Database::LongWork longWork(db);
+    const bool shared = b.mode == Mode::Shared;
+    using Phase = Impl::Phase;
+    if (b.phase == Phase::Done)
+        return Step::Done;
+
+    const auto fail = [&] {
+        b.error = db.lastError();
+        b.diskFull = isDiskFull(db);
+        db.exec("ROLLBACK");
+        if (shared && b.diskFull)
+            giveUp(db);
+        b.phase = Phase::Done;
+        return Step::Failed;
+    };
+    const auto commit = [&](Phase next) {
+        if (shared) {
+            // The counter this transaction leaves, for the next one to see that no
+            // other writer came between.
+            sqlite::Statement counter(db, "UPDATE velmoFindState SET changeCounter = ?1");
+            if (!counter.bind(1, counterAfterCommit(db)) || counter.step() != SQLITE_DONE || !db.exec("COMMIT"))
+                return fail();
+        }
+        b.phase = next;
+        return Step::Going;
+    };
+
+    if (b.phase == Phase::Start) {
+        if (!db.exec("BEGIN IMMEDIATE"))
+            return fail();
+        // An SQL index of the name left on a table renamed away would keep the new
+        // tblMain from gaining its own.
+        std::vector<QString> strays;
+        {
+            sqlite::Statement s(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name IN ('velmoFindID', "
+                                    "'velmoFindPage', 'velmoRoman') AND tbl_name <> 'tblMain' COLLATE NOCASE");
+            while (s.step() == SQLITE_ROW)
+                strays.push_back(s.text(0));
+        }
+        for (const QString& name : strays) {
+            if (!db.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name).toStdString()))
+                return fail();
+        }
+        if (!execAll(db, kDrop) || !execAll(db, kSchema))
+            return fail();
+        sqlite::Statement stateRow(db, "INSERT INTO velmoFindState (folding, stale, writing, building) "
+                                       "VALUES (?1, 0, 0, 1)");
+        if (!stateRow.bind(1, std::optional<QString>(folding())) || stateRow.step() != SQLITE_DONE)
+            return fail();
+        // Bulk settings while the rows go in: no merging of segments on the way
+        // (they are merged once at the end), and more of them held in memory.
+        for (const char* table : {"velmoBody", "velmoNote"}) {
+            if (!db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('automerge', 0);")
+                             .arg(QLatin1String(table))
+                             .toStdString()) ||
+                !db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('hashsize', %2);")
+                             .arg(QLatin1String(table))
+                             .arg(kHashBytes)
+                             .toStdString()))
+                return fail();
+        }
+        const auto first =
+            integerOf(db, QStringLiteral("SELECT min(%1) FROM tblMain").arg(b.key).toStdString().c_str());
+        b.first = first;
+        b.last = lastKey(db, b.key);
+        b.builtTo.reset();
+        b.firstPage.reset();
+        b.lastPage.reset();
+        b.idsAreNumbers = b.pagesAreNumbers = b.romansArePlain = true;
+        b.sqlIndex = 0;
+        b.mergeTable = 0;
+        b.percent = 0;
+        b.rows = 0;
+        return commit(Phase::SqlIndexes);
+    }
+
+    if (shared && !db.exec("BEGIN IMMEDIATE"))
+        return fail();
+    if (shared) {
+        // Another program wrote the book meanwhile, past the index: the build begins
+        // again (the reader's own note writes keep it up to date, see noteWritten).
+        sqlite::Statement row(db, "SELECT stale, changeCounter FROM velmoFindState");
+        if (row.step() != SQLITE_ROW)
+            return fail();
+        const auto counter = changeCounter(db);
+        if (row.integer(0) != 0 || (counter && !row.isNull(1) && *counter != row.integer(1))) {
+            row.reset();
+            db.exec("ROLLBACK");
+            if (++b.restarts > kMostRestarts) {
+                b.error = QStringLiteral("the book kept being changed by another program");
+                b.phase = Phase::Done;
+                return Step::Failed;
+            }
+            b.phase = Phase::Start;
+            return Step::Going;
+        }
+    }
+
+    switch (b.phase) {
+    case Phase::SqlIndexes: {
+        if (!db.exec(kSqlIndexes[std::size_t(b.sqlIndex)]))
+            return fail();
+        ++b.sqlIndex;
+        return commit(b.sqlIndex < int(kSqlIndexes.size()) ? Phase::SqlIndexes : Phase::Rows);
+    }
+    case Phase::Rows: {
+        sqlite::Statement rows(db, QStringLiteral("SELECT %1, body, note, page, ID, roman FROM tblMain%2 ORDER BY %1")
+                                       .arg(b.key, b.builtTo ? QStringLiteral(" WHERE %1 > ?1").arg(b.key) : QString())
+                                       .toStdString());
+        static const std::array<int, 5> columns{4, 3, 5, 1, 2};
+        const StoredRow stored(rows, columns);
+        sqlite::Statement body(db, "INSERT INTO velmoBody (rowid, folded) VALUES (?1, ?2)");
+        sqlite::Statement note(db, "INSERT INTO velmoNote (rowid, folded) VALUES (?1, ?2)");
+        if (!rows.isValid() || !body.isValid() || !note.isValid() || (b.builtTo && !rows.bind(1, *b.builtTo)))
+            return fail();
+        std::string folded;
+        const auto add = [&](sqlite::Statement& insert, qint64 row, int column) {
+            if (rows.isNull(column))
+                return true;
+            const std::string_view text = rows.utf8(column);
+            if (text.empty())
+                return true;
+            folded.clear();
+            foldForIndex(text, folded);
+            return insert.bind(1, row) && insert.bindText(2, folded) && insert.step() == SQLITE_DONE && insert.reset();
+        };
+        const auto isNumber = [&rows](int column) {
+            const int type = rows.type(column);
+            return type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_NULL;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        int rc;
+        int read = 0;
+        bool more = false;
+        while ((rc = rows.step()) == SQLITE_ROW) {
+            const qint64 row = rows.integer(0);
+            if (!add(body, row, 1) || !add(note, row, 2))
+                return fail();
+            if (const auto page = stored.number(Field::Page)) {
+                b.firstPage = std::min(b.firstPage.value_or(*page), *page);
+                b.lastPage = std::max(b.lastPage.value_or(*page), *page);
+            }
+            // Whether the column holds numbers (or NULL) alone: only then does SQL's
+            // "page = 12" find every row that reads as page 12 (a text " 12" does too).
+            b.idsAreNumbers = b.idsAreNumbers && isNumber(4);
+            b.pagesAreNumbers = b.pagesAreNumbers && isNumber(3);
+            // Whether SQL's NOCASE equality of labels is the finds' folded one: for
+            // texts of ASCII letters alone.
+            if (b.romansArePlain && rows.type(5) != SQLITE_NULL) {
+                const std::string_view roman = rows.utf8(5);
+                b.romansArePlain = rows.type(5) == SQLITE_TEXT && std::all_of(roman.begin(), roman.end(), [](char c) {
+                                       return c != 0 && static_cast<unsigned char>(c) < 0x80;
+                                   });
+            }
+            b.builtTo = row;
+            if (b.last && b.first && *b.last > *b.first)
+                b.percent = int((row - *b.first) * 90 / (*b.last - *b.first));
+            ++b.rows;
+            // A private build goes on in the same transaction, but tells its progress.
+            if (++read % 64 == 0 && clock.elapsed() >= (shared ? kTransactionMs : kProgressMs)) {
+                more = true;
+                break;
+            }
+        }
+        if (!more && rc != SQLITE_DONE)
+            return fail();
+        rows.reset();
+        if (more)
+            return commit(Phase::Rows);
+        b.percent = 90;
+        if (!shared) {
+            // One transaction: one merge of all segments.
+            if (!db.exec("INSERT INTO velmoBody (velmoBody) VALUES ('optimize')") ||
+                !db.exec("INSERT INTO velmoNote (velmoNote) VALUES ('optimize')"))
+                return fail();
+            b.phase = Phase::Finish;
+            return step();
+        }
+        return commit(Phase::Merge);
+    }
+    case Phase::Merge: {
+        // Merged a piece at a time, down to one segment per table: a find then asks
+        // one b-tree.
+        const char* table = b.mergeTable == 0 ? "velmoBody" : "velmoNote";
+        const int before = sqlite3_total_changes(db.handle());
+        if (!db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('merge', -%2)")
+                         .arg(QLatin1String(table))
+                         .arg(kMergePages)
+                         .toStdString()))
+            return fail();
+        b.percent = std::min(b.percent + 1, 97);
+        if (sqlite3_total_changes(db.handle()) - before < 2 && ++b.mergeTable == 2)
+            return commit(Phase::Finish);
+        return commit(Phase::Merge);
+    }
+    case Phase::Finish: {
+        // The notes the reader wrote while the rows went in, as they are now.
+        {
+            std::vector<qint64> pending;
+            sqlite::Statement s(db, "SELECT row FROM velmoFindPending");
+            while (s.step() == SQLITE_ROW)
+                pending.push_back(s.integer(0));
+            for (const qint64 row : pending) {
+                if (!indexNote(db, b.key, row))
+                    return fail();
+            }
+        }
+        if (!db.exec("DELETE FROM velmoFindPending"))
+            return fail();
+        for (const char* table : {"velmoBody", "velmoNote"}) {
+            if (!db.exec(QStringLiteral("DELETE FROM %1_config WHERE k IN ('automerge', 'hashsize')")
+                             .arg(QLatin1String(table))
+                             .toStdString()))
+                return fail();
+        }
+        sqlite::Statement stateRow(db, "UPDATE velmoFindState SET stale = 0, building = 0, lastKey = ?1, "
+                                       "firstPage = ?2, lastPage = ?3, idsAreNumbers = ?4, pagesAreNumbers = ?5, "
+                                       "romansArePlain = ?6, bodies = ?7, notes = ?8");
+        if (!stateRow.bind(1, b.last) || !stateRow.bind(2, b.firstPage) || !stateRow.bind(3, b.lastPage) ||
+            !stateRow.bind(4, std::optional<qint64>(b.idsAreNumbers)) ||
+            !stateRow.bind(5, std::optional<qint64>(b.pagesAreNumbers)) ||
+            !stateRow.bind(6, std::optional<qint64>(b.romansArePlain)) ||
+            !stateRow.bind(7, std::optional<qint64>(indexedTexts(db, "velmoBody"))) ||
+            !stateRow.bind(8, std::optional<qint64>(indexedTexts(db, "velmoNote"))) || stateRow.step() != SQLITE_DONE)
+            return fail();
+        if (shared)
+            return commit(Phase::Vacuum);
+        if (!db.exec("COMMIT"))
+            return fail();
+        b.phase = Phase::Vacuum;
+        return step();
+    }
+    case Phase::Vacuum: {
+        // A book that gives freed pages back (one made by velmo-book import) ends no
+        // larger than its rows and their index.
+        if (shared || db.exec("BEGIN IMMEDIATE")) {
+            const bool incremental = integerOf(db, "PRAGMA auto_vacuum") == 2;
+            if (incremental &&
+                !db.exec(QStringLiteral("PRAGMA incremental_vacuum(%1)").arg(shared ? kVacuumPages : 0).toStdString()))
+                return fail();
+            const bool done = !incremental || integerOf(db, "PRAGMA freelist_count").value_or(0) == 0 || !shared;
+            // The schema as it now stands, with the counter, is what the open check compares.
+            sqlite::Statement schema(db, "UPDATE velmoFindState SET schemaVersion = ?1, changeCounter = ?2");
+            if (!schema.bind(1, integerOf(db, "PRAGMA schema_version")) || !schema.bind(2, counterAfterCommit(db)) ||
+                schema.step() != SQLITE_DONE || !db.exec("COMMIT"))
+                return fail();
+            if (!done)
+                return Step::Going;
+            b.percent = 100;
+            b.phase = Phase::Done;
+            return Step::Done;
+        }
+        return fail();
+    }
+    default:
+        return fail();
+    }
+}
+
+Status build(sqlite::Database& db, const QString& key, const std::function<void(int)>& progress) {
+    Build building(db, key, Build::Mode::Shared);
+    int shown = -1;
+    Build::Step step;
+    while ((step = building.step()) == Build::Step::Going) {
+        if (progress && building.percent() != shown)
+            progress(shown = building.percent());
+    }
+    if (step == Build::Step::Failed)
+        return Status::failure(building.error());
+    if (progress && shown != 100)
+        progress(100);
+    return {};
+}
+
+bool worthBuilding(sqlite::Database& db, qint64 freeBytes) {
+    sqlite::Statement failed(db, "SELECT changeCounter, freeBytes FROM velmoFindFailed");
+    if (failed.step() != SQLITE_ROW)
+        return true;
+    const auto counter = changeCounter(db);
+    if (!counter || failed.isNull(0) || *counter != failed.integer(0))
+        return true;
+    // Room for about the book once more, or 16 MiB, more than when the build failed.
+    const qint64 bookBytes = QFileInfo(QString::fromUtf8(sqlite3_db_filename(db.handle(), "main"))).size();
+    return freeBytes >= failed.integer(1) + std::max<qint64>(bookBytes, 16 * 1024 * 1024);
+}
+
+Result<bool> noteWriteBegins(sqlite::Database& db, const QString& key) {
+    // While a build is under way its rows are noted, to be indexed as they stand
+    // when it ends.
+    const bool building = integerOf(db, "SELECT building FROM velmoFindState") == 1;
+    if (!building && state(db, key) != State::Current)
+        return false;
+    // The counter moves on with this write: the program's own writes keep the index
+    // as the open check expects it.
+    sqlite::Statement mark(db, "UPDATE velmoFindState SET writing = 1, changeCounter = ?1");
+    if (!mark.bind(1, counterAfterCommit(db)) || mark.step() != SQLITE_DONE)
+        return Result<bool>::failure(db.lastError());
+    return true;
+}
+
+bool noteWritten(sqlite::Database& db, const QString& key, qint64 row) {
+    if (integerOf(db, "SELECT building FROM velmoFindState") == 1) {
+        sqlite::Statement pending(db, "INSERT OR IGNORE INTO velmoFindPending (row) VALUES (?1)");
+        return pending.bind(1, row) && pending.step() == SQLITE_DONE;
+    }
+    if (!indexNote(db, key, row))
+        return false;
+    sqlite::Statement count(db, "UPDATE velmoFindState SET notes = ?1");
+    return count.bind(1, std::optional<qint64>(indexedTexts(db, "velmoNote"))) && count.step() == SQLITE_DONE;
 }
 
 bool noteWritesEnd(sqlite::Database& db) {
@@ -396,6 +898,13 @@ std::optional<std::pair<qint64, qint64>> pages(sqlite::Database& db) {
 
 std::optional<Narrowing> narrowingFor(sqlite::Database& db, const Criterion& criterion) {
     const Criterion::Node& node = criterion.node();
+    if (node.kind == Criterion::Node::Kind::Text && node.field == Field::Roman) {
+        if (integerOf(db, "SELECT romansArePlain FROM velmoFindState") != 1)
+            return std::nullopt;
+        Narrowing out;
+        out.roman = node.foldedText;
+        return out;
+    }
     if (node.kind != Criterion::Node::Kind::Number || (node.field != Field::ID && node.field != Field::Page))
         return narrow(db, node);
     // A row reads as a whole number or as none, so it can only equal a whole number

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,8 @@ class Database;
 //
 // It is never behind the text: a note is written to it in the same transaction as
 // to tblMain, and any other change to tblMain (another program's, an earlier
-// Velmo's) marks it stale through triggers of plain SQL, so that it is not used
+// Velmo's) marks it stale through triggers of plain SQL, or, where the triggers
+// were off, fails the check made at every open (verify), so that it is not used
 // until it has been built again.
 namespace textindex {
 
@@ -38,12 +40,58 @@ enum class State {
     Stale, // tblMain changed behind it, or the folding differs from this program's
 };
 
-// key is the SQL name of the rows' key in tblMain (its rowid).
+// key is the SQL name of the rows' key in tblMain (its rowid). What the index's
+// own records say, cheaply enough for every find.
 State state(sqlite::Database& db, const QString& key);
 
-// Builds the index anew in one transaction, replacing an old or stale one. progress,
-// if given, is called now and then with the share done (0 to 100).
+// The check made at every open, a few milliseconds at any size: state() Current,
+// the index counting the texts it was left with, the schema's version and the
+// file's change counter as the index last saw them (any write that passed the
+// index by, triggers off or not, moves the counter on), and a few rows picked at
+// random found in the index as they stand in tblMain. false: treat it as stale.
+bool verify(sqlite::Database& db, const QString& key);
+
+// Builds the index anew, replacing an old or stale one, a step at a time.
+// Mode::Shared is for a book others may have open: each step is one short
+// transaction, so that tblMain stays readable and notes writable meanwhile (a note
+// the reader writes during the build is indexed at its end; another program's
+// write starts the build over). Mode::Private is for a file nobody else sees yet
+// (velmo-book import): one transaction. FTS5's bulk settings hold during the
+// build, the segments are merged into one at its end, and a file that gives freed
+// pages back (auto_vacuum incremental, as velmo-book import makes them) gives
+// them back. A build given up half way (the program closed) is begun again from
+// nothing by the next. On a full disk (diskFull()) what it wrote is dropped and
+// the failure kept in the book, see worthBuilding.
+class Build final {
+public:
+    enum class Mode { Shared, Private };
+    enum class Step { Going, Done, Failed };
+    Build(sqlite::Database& db, QString key, Mode mode);
+    ~Build();
+    Build(const Build&) = delete;
+    Build& operator=(const Build&) = delete;
+
+    Step step();
+    // The share done, 0 to 100.
+    int percent() const;
+    qint64 rowsIndexed() const;
+    const QString& error() const;
+    bool diskFull() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Every step of a shared build; progress, if given, is called now and then with
+// the share done (0 to 100).
 Status build(sqlite::Database& db, const QString& key, const std::function<void(int)>& progress = {});
+
+// false after a build that failed on a full disk, as long as the book is unchanged
+// since and the free space (freeBytes now) has not grown by about the book's size.
+bool worthBuilding(sqlite::Database& db, qint64 freeBytes);
+// What the reader is told, once, when that happened.
+inline constexpr const char* kSlowerFinds = "finds will be slower until there is room on the disk";
 
 // Around the UPDATEs of notes in tblMain, inside the caller's transaction: before
 // them, noteWriteBegins tells whether the index is current (and so to be kept so);
@@ -71,10 +119,14 @@ std::optional<std::pair<qint64, qint64>> pages(sqlite::Database& db);
 // (equals). std::nullopt when the criterion cannot be narrowed (a pattern without
 // three plain characters in a row on some side of an OR, a condition on another
 // column). Good only while the index is current.
+// For a label equal to a text (locating a section), where every label is ASCII
+// text, so that SQL's NOCASE equality is the finds' folded one: the rows of that
+// label through the SQL index velmoRoman (roman).
 struct Narrowing {
     std::string body;
     std::string note;
     std::optional<std::pair<Field, qint64>> equals;
+    std::optional<std::string> roman;
 };
 std::optional<Narrowing> narrowingFor(sqlite::Database& db, const Criterion& criterion);
 

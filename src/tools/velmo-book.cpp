@@ -169,8 +169,12 @@ int runImport(const QStringList& args) {
                 return writer.add(row);
             });
         }
-        if (written)
-            written = writer.finish();
+        if (written) {
+            // The find index is built into the new book before it is put in place.
+            progress.end();
+            written = writer.finish(
+                [&](qint64 done, qint64 total) { progress.count(QStringLiteral("indexed"), done, total); });
+        }
     }
     if (!written) {
         err(written.error());

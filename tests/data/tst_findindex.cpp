@@ -289,7 +289,8 @@ private slots:
         const QString file = velmo::test::makeBook(path("velmo.mdb"), smallBookRows());
         QVERIFY((*Book::open(file))->hasCurrentIndex());
         runSql(file, damage.constData());
-        auto book = *Book::open(file);
+        // Opened without building, the damage is left for the note write to meet.
+        auto book = *Book::open(file, Book::Options{.buildIndex = false, .progress = {}});
         const Book::Key last = *book->last();
         const Book::Key first = *book->first();
         const auto written = book->writeNote(last, QStringLiteral("A ZEBRA crossed"), book->read(last)->note);
