@@ -335,7 +335,7 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path, const Options& opt
         const Status built = textindex::build(db, impl->key, options.progress);
         if (built)
             impl->indexTrusted = textindex::verify(db, impl->key);
-        else if (textindex::state(db, impl->key) == textindex::State::Missing && !textindex::worthBuilding(db, 0))
+        else if (!textindex::worthBuilding(db, 0))
             impl->indexNotice = QString::fromLatin1(textindex::kSlowerFinds);
     }
 
@@ -474,6 +474,10 @@ bool Book::isReadOnly() const {
 bool Book::hasCurrentIndex() const {
     return m_impl->indexTrusted && m_impl->source == QLatin1String("tblMain") &&
            textindex::state(m_impl->db, m_impl->key) == textindex::State::Current;
+}
+bool Book::wantsIndex() const {
+    return !isReadOnly() && m_impl->source == QLatin1String("tblMain") && !hasCurrentIndex() &&
+           textindex::worthBuilding(m_impl->db, QStorageInfo(QFileInfo(m_impl->path).absolutePath()).bytesAvailable());
 }
 void Book::recheckIndex() {
     m_impl->indexTrusted = m_impl->source == QLatin1String("tblMain") && textindex::verify(m_impl->db, m_impl->key);

@@ -79,6 +79,10 @@ public:
     // Whether finds can ask the book's index (see TextIndex.h): it passed the check
     // at open (or recheckIndex) and is still current.
     bool hasCurrentIndex() const;
+    // Whether the index is to be built (IndexBuilder): the book can be written, and
+    // its index is missing or stale, unless a build failed on a full disk and
+    // neither the book nor the free space has changed since.
+    bool wantsIndex() const;
     // Checks the index again, after another connection built it.
     void recheckIndex();
     // For the reader, once: why the index could not be built at open (a full disk), or empty.

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -376,11 +375,11 @@ std::optional<std::string_view> columnText(sqlite::Statement& s, int column) {
 // How many rows the open check confirms, picked at random each time.
 constexpr int kRowsConfirmed = 3;
 
+// A write the file system refused: no room (SQLITE_FULL), or a write cut short,
+// as a file-size limit or a quota cuts it (SQLite tells those apart from other
+// failed writes only by an errno it may no longer hold).
 bool isDiskFull(const sqlite::Database& db) {
-    if (db.lastErrorCode() == SQLITE_FULL)
-        return true;
-    const int error = sqlite3_system_errno(db.handle());
-    return db.lastErrorCode() == SQLITE_IOERR && (error == ENOSPC || error == EFBIG || error == EDQUOT);
+    return db.lastErrorCode() == SQLITE_FULL || db.lastExtendedErrorCode() == SQLITE_IOERR_WRITE;
 }
 
 bool indexNote(sqlite::Database& db, const QString& key, qint64 row) {
@@ -784,13 +783,11 @@ Build::Step Build::step() {
         }
         sqlite::Statement stateRow(db, "UPDATE velmoFindState SET stale = 0, building = 0, lastKey = ?1, "
                                        "firstPage = ?2, lastPage = ?3, idsAreNumbers = ?4, pagesAreNumbers = ?5, "
-                                       "romansArePlain = ?6, bodies = ?7, notes = ?8");
+                                       "romansArePlain = ?6");
         if (!stateRow.bind(1, b.last) || !stateRow.bind(2, b.firstPage) || !stateRow.bind(3, b.lastPage) ||
             !stateRow.bind(4, std::optional<qint64>(b.idsAreNumbers)) ||
             !stateRow.bind(5, std::optional<qint64>(b.pagesAreNumbers)) ||
-            !stateRow.bind(6, std::optional<qint64>(b.romansArePlain)) ||
-            !stateRow.bind(7, std::optional<qint64>(indexedTexts(db, "velmoBody"))) ||
-            !stateRow.bind(8, std::optional<qint64>(indexedTexts(db, "velmoNote"))) || stateRow.step() != SQLITE_DONE)
+            !stateRow.bind(6, std::optional<qint64>(b.romansArePlain)) || stateRow.step() != SQLITE_DONE)
             return fail();
         if (shared)
             return commit(Phase::Vacuum);
@@ -808,10 +805,14 @@ Build::Step Build::step() {
                 !db.exec(QStringLiteral("PRAGMA incremental_vacuum(%1)").arg(shared ? kVacuumPages : 0).toStdString()))
                 return fail();
             const bool done = !incremental || integerOf(db, "PRAGMA freelist_count").value_or(0) == 0 || !shared;
-            // The schema as it now stands, with the counter, is what the open check compares.
-            sqlite::Statement schema(db, "UPDATE velmoFindState SET schemaVersion = ?1, changeCounter = ?2");
+            // The schema as it now stands, the counter, and the texts as FTS5 counts
+            // them once committed (not before) are what the open check compares.
+            sqlite::Statement schema(db, "UPDATE velmoFindState SET schemaVersion = ?1, changeCounter = ?2, "
+                                         "bodies = ?3, notes = ?4");
             if (!schema.bind(1, integerOf(db, "PRAGMA schema_version")) || !schema.bind(2, counterAfterCommit(db)) ||
-                schema.step() != SQLITE_DONE || !db.exec("COMMIT"))
+                !schema.bind(3, std::optional<qint64>(indexedTexts(db, "velmoBody"))) ||
+                !schema.bind(4, std::optional<qint64>(indexedTexts(db, "velmoNote"))) || schema.step() != SQLITE_DONE ||
+                !db.exec("COMMIT"))
                 return fail();
             if (!done)
                 return Step::Going;
@@ -853,6 +854,96 @@ bool worthBuilding(sqlite::Database& db, qint64 freeBytes) {
     return freeBytes >= failed.integer(1) + std::max<qint64>(bookBytes, 16 * 1024 * 1024);
 }
 
+Result<qint64> compare(sqlite::Database& db, const QString& key, const std::function<void(const QString&)>& differs) {
+    using R = Result<qint64>;
+    const auto failed = [&db] { return R::failure(db.lastError()); };
+    qint64 found = 0;
+    const auto tell = [&](const QString& what) {
+        ++found;
+        differs(what);
+    };
+    switch (state(db, key)) {
+    case State::Missing:
+        tell(QStringLiteral("the book has no find index"));
+        return found;
+    case State::Current:
+        break;
+    case State::Stale: {
+        const auto tables = integerOf(db, "SELECT count(*) FROM sqlite_master WHERE name IN ('velmoBody', "
+                                          "'velmoNote', 'velmoFindState')");
+        sqlite::Statement row(db, "SELECT folding, stale, building, lastKey FROM velmoFindState");
+        if (tables != 3 || row.step() != SQLITE_ROW) {
+            tell(QStringLiteral("the find index is incomplete: some of its tables or tblMain's triggers and SQL "
+                                "indexes are missing"));
+            return found;
+        }
+        if (row.text(0) != folding())
+            tell(QStringLiteral("the find index folds letters as another version did (%1)").arg(row.text(0)));
+        if (row.integer(1) != 0)
+            tell(QStringLiteral("the find index is marked stale: tblMain was changed past it"));
+        if (row.integer(2) != 0)
+            tell(QStringLiteral("the find index was being built, and the build did not end"));
+        const auto last = lastKey(db, key);
+        if (last != (row.isNull(3) ? std::nullopt : std::optional<qint64>(row.integer(3))))
+            tell(QStringLiteral("the last section is not the one the find index was built for"));
+        break;
+    }
+    }
+    sqlite::Statement counts(db, "SELECT bodies, notes, changeCounter, schemaVersion FROM velmoFindState");
+    if (counts.step() != SQLITE_ROW)
+        return failed();
+    if (counts.integer(0) != indexedTexts(db, "velmoBody") || counts.integer(1) != indexedTexts(db, "velmoNote"))
+        tell(QStringLiteral("the find index counts other texts than it was left with (%1 bodies and %2 notes "
+                            "recorded, %3 and %4 counted)")
+                 .arg(counts.integer(0))
+                 .arg(counts.integer(1))
+                 .arg(indexedTexts(db, "velmoBody"))
+                 .arg(indexedTexts(db, "velmoNote")));
+    if (integerOf(db, "PRAGMA schema_version") != counts.integer(3))
+        tell(QStringLiteral("the book's schema was changed after the find index was last brought up to date"));
+    if (const auto counter = changeCounter(db); counter && !counts.isNull(2) && *counter != counts.integer(2))
+        tell(QStringLiteral("the book was written after the find index was last brought up to date"));
+    counts.reset();
+
+    // Row by row: the index holds each text as the row holds it, and nothing more.
+    constexpr int kMostRowsTold = 100;
+    qint64 rowsDiffering = 0;
+    sqlite::Statement rows(db,
+                           QStringLiteral("SELECT %1, ID, body, note FROM tblMain ORDER BY %1").arg(key).toStdString());
+    int rc;
+    while ((rc = rows.step()) == SQLITE_ROW) {
+        const qint64 row = rows.integer(0);
+        for (const Table table : {Table::Body, Table::Note}) {
+            if (entryAgrees(db, table, row, columnText(rows, table == Table::Body ? 2 : 3), 0))
+                continue;
+            if (++rowsDiffering <= kMostRowsTold)
+                tell(QStringLiteral("section ID %1 (row %2): the find index does not hold its %3 as the book does")
+                         .arg(rows.isNull(1) ? QStringLiteral("\\N") : rows.text(1))
+                         .arg(row)
+                         .arg(table == Table::Body ? QStringLiteral("body") : QStringLiteral("note")));
+            else
+                ++found;
+        }
+    }
+    if (rc != SQLITE_DONE)
+        return failed();
+    if (rowsDiffering > kMostRowsTold)
+        differs(QStringLiteral("... and %1 more texts that differ").arg(rowsDiffering - kMostRowsTold));
+    for (const char* table : {"velmoBody", "velmoNote"}) {
+        sqlite::Statement strays(db, QStringLiteral("SELECT count(*) FROM %1_docsize WHERE id NOT IN (SELECT %2 FROM "
+                                                    "tblMain)")
+                                         .arg(QLatin1String(table), key)
+                                         .toStdString());
+        if (strays.step() != SQLITE_ROW)
+            return failed();
+        if (strays.integer(0) > 0)
+            tell(QStringLiteral("the find index holds %1 %2 of rows the book does not have")
+                     .arg(strays.integer(0))
+                     .arg(QLatin1String(table == std::string_view("velmoBody") ? "bodies" : "notes")));
+    }
+    return found;
+}
+
 Result<bool> noteWriteBegins(sqlite::Database& db, const QString& key) {
     // While a build is under way its rows are noted, to be indexed as they stand
     // when it ends.
@@ -872,10 +963,18 @@ bool noteWritten(sqlite::Database& db, const QString& key, qint64 row) {
         sqlite::Statement pending(db, "INSERT OR IGNORE INTO velmoFindPending (row) VALUES (?1)");
         return pending.bind(1, row) && pending.step() == SQLITE_DONE;
     }
-    if (!indexNote(db, key, row))
+    // FTS5 counts its texts anew only at the commit: the count kept beside it
+    // moves on by the entry gained or lost.
+    const auto had = [&] {
+        sqlite::Statement s(db, "SELECT count(*) FROM velmoNote_docsize WHERE id = ?1");
+        return s.bind(1, row) && s.step() == SQLITE_ROW ? std::optional<qint64>(s.integer(0)) : std::nullopt;
+    };
+    const auto before = had();
+    if (!before || !indexNote(db, key, row))
         return false;
-    sqlite::Statement count(db, "UPDATE velmoFindState SET notes = ?1");
-    return count.bind(1, std::optional<qint64>(indexedTexts(db, "velmoNote"))) && count.step() == SQLITE_DONE;
+    const auto after = had();
+    sqlite::Statement count(db, "UPDATE velmoFindState SET notes = notes + ?1");
+    return after && count.bind(1, std::optional<qint64>(*after - *before)) && count.step() == SQLITE_DONE;
 }
 
 bool noteWritesEnd(sqlite::Database& db) {

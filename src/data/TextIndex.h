@@ -90,6 +90,11 @@ Status build(sqlite::Database& db, const QString& key, const std::function<void(
 // false after a build that failed on a full disk, as long as the book is unchanged
 // since and the free space (freeBytes now) has not grown by about the book's size.
 bool worthBuilding(sqlite::Database& db, qint64 freeBytes);
+// Compares the index with tblMain row by row (every trigram of every text) and its
+// records with what they record, calling differs with each difference found, in
+// words for the reader of velmo-book check; the count of differences.
+Result<qint64> compare(sqlite::Database& db, const QString& key, const std::function<void(const QString&)>& differs);
+
 // What the reader is told, once, when that happened.
 inline constexpr const char* kSlowerFinds = "finds will be slower until there is room on the disk";
 

@@ -25,6 +25,7 @@
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
 #include "reader/AboutActions.h"
+#include "reader/IndexingLine.h"
 #include "reader/JetStartup.h"
 #include "reader/PageText.h"
 #include "reader/ReadingKeys.h"
@@ -626,21 +627,16 @@ bool frmMain::load() {
     applyFonts();
     emit laidOut();
 
-    // A book opened here for the first time gains its find index, which takes a while on a large one.
-    std::unique_ptr<platform::ProgressReport> indexing;
-    const Status opened = datMain->open([&](qint64 done, qint64 total) {
-        if (!indexing)
-            indexing = platform::services().progress->start(this);
-        indexing->update(
-            QStringLiteral("Preparing the book %1 for finding: %2% done").arg(QFileInfo(path).fileName()).arg(done),
-            done, total);
-    });
-    indexing.reset();
+    // The page shows at once; a missing or stale find index is built in the background
+    // meanwhile (IndexingLine), and finds read the column until it is there.
+    auto opened = data::Book::open(path, data::Book::Options{.buildIndex = false, .progress = {}});
     // The reason names the file; the file itself is left as it was.
     if (!opened) {
         platform::message(this, platform::Icon::Critical, opened.error());
         return false;
     }
+    datMain->open(std::move(*opened));
+    IndexingLine::startIfNeeded(txtMain, datMain->book());
     // Both ends at once: no rows (counting them would read the whole book).
     if (datMain->eof() && datMain->bof()) {
         platform::message(

@@ -9,6 +9,7 @@
 #include "data/NoteBackups.h"
 #include "data/NoteMerge.h"
 #include "data/ReaderWork.h"
+#include "data/TextIndex.h"
 #include "data/Tsv.h"
 #include "tools/CommandLine.h"
 #include "tools/NotesCommands.h"
@@ -69,6 +70,15 @@ const char* const kFindHelp = "Usage: velmo-book find DB [--field body|note] [--
                               "A book that can be written gains its find index at its first find, once (it\n"
                               "takes a while on a large book); later finds ask the index.\n"
                               "Exit status: 0 when a section was found, 1 when none was, 2 on an error.\n";
+
+const char* const kCheckHelp = "Usage: velmo-book check DB\n"
+                               "\n"
+                               "Verifies the find index of the book DB row by row against its sections and\n"
+                               "lists what differs: a section whose body or note the index does not hold as\n"
+                               "the book does, texts it holds of no section, and its own records (marked stale,\n"
+                               "a build that did not end, a write that passed it by). The book is only read.\n"
+                               "Exit status: 0 when the index agrees with the book, 1 when something differs\n"
+                               "(or the book has no index), 2 on an error.\n";
 
 const char* const kHelp = "velmo-book makes, exports and searches the book databases of the Velmo reader,\n"
                           "and carries the reader's notes from one book into another.\n"
@@ -297,6 +307,8 @@ int runFind(const QStringList& args) {
         err(book.error());
         return 2;
     }
+    if (!(*book)->indexNotice().isEmpty())
+        err(QStringLiteral("the find index could not be built: %1.").arg((*book)->indexNotice()));
     // The IDs go out as the rows are found, in one pass through the book's finds.
     bool found = false;
     std::string line;
@@ -312,6 +324,35 @@ int runFind(const QStringList& args) {
         return 2;
     }
     return finishOutput(found ? 0 : 1);
+}
+
+int runCheck(const QStringList& args) {
+    if (wantsHelp(args))
+        return deliver(kCheckHelp, 0);
+    if (args.size() != 1 || (args[0].startsWith(u'-') && args[0].size() > 1))
+        return usageError(QStringLiteral("check needs one book, DB."));
+    const auto book = Book::open(args[0], Book::Options{.buildIndex = false, .progress = {}});
+    if (!book) {
+        err(book.error());
+        return 2;
+    }
+    std::string line;
+    const auto differences = textindex::compare((*book)->database(), (*book)->keyName(), [&](const QString& what) {
+        line = what.toStdString();
+        line += '\n';
+        writeOutput(line);
+    });
+    if (!differences) {
+        err(QStringLiteral("The book %1 could not be checked: %2.")
+                .arg(QDir::toNativeSeparators(args[0]), differences.error()));
+        return 2;
+    }
+    if (*differences == 0) {
+        line = QStringLiteral("The find index agrees with the book (%1 sections).").arg((*book)->size()).toStdString();
+        line += '\n';
+        writeOutput(line);
+    }
+    return finishOutput(*differences == 0 ? 0 : 1);
 }
 
 } // namespace
@@ -336,6 +377,8 @@ int main(int argc, char* argv[]) {
         return runExport(args);
     if (command == QStringLiteral("find"))
         return runFind(args);
+    if (command == QStringLiteral("check"))
+        return runCheck(args);
     if (command == QStringLiteral("notes"))
         return runNotes(args);
     if (command == QStringLiteral("merge-notes"))

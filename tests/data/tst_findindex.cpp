@@ -11,6 +11,8 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace velmo::data;
 
@@ -59,6 +61,29 @@ void runSql(const QString& path, const char* sql) {
     sqlite3_free(error);
     sqlite3_close(db);
     QCOMPARE(rc, SQLITE_OK);
+}
+
+// SQL as another program runs it with its triggers off, which the index's triggers
+// then cannot see.
+void runSqlWithoutTriggers(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QCOMPARE(rc, SQLITE_OK);
+}
+
+const Book::Options kNoBuild{.buildIndex = false, .progress = {}};
+
+// A book of sections enough for a build of several steps.
+std::vector<Section> manyRows(int count) {
+    std::vector<Section> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back(
+            velmo::test::section(i, i / 20, i % 50 == 0 ? QStringLiteral("L%1").arg(i / 50) : QString(),
+                                 QStringLiteral("Verse %1 of the long book, with love and fire %2").arg(i).arg(i * 7)));
+    return rows;
 }
 
 bool hasIndexTables(const QString& path) {
@@ -354,6 +379,134 @@ private slots:
                      changed ? Ids{5} : Ids{});
         }
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    // Changes that pass the triggers by are caught by the check at every open: the
+    // index is not trusted (finds read the column) and is built anew.
+    void anIndexChangedBehindItsBackIsCaughtAtOpen_data() {
+        QTest::addColumn<bool>("wal"); // no change counter in WAL mode: the counts and the rows picked tell
+        QTest::addColumn<QByteArray>("change");
+        QTest::newRow("emptied") << false << QByteArray("INSERT INTO velmoBody (velmoBody) VALUES ('delete-all')");
+        QTest::newRow("a body changed") << false << QByteArray("UPDATE tblMain SET body = 'a new love' WHERE ID = 5");
+        QTest::newRow("a section deleted") << false << QByteArray("DELETE FROM tblMain WHERE ID = 2");
+        QTest::newRow("emptied, WAL") << true << QByteArray("INSERT INTO velmoBody (velmoBody) VALUES ('delete-all')");
+        QTest::newRow("every body changed, WAL") << true << QByteArray("UPDATE tblMain SET body = 'a new love ' || ID");
+    }
+    void anIndexChangedBehindItsBackIsCaughtAtOpen() {
+        QFETCH(bool, wal);
+        QFETCH(QByteArray, change);
+        const QString file = velmo::test::makeBook(path("velmo.mdb"), smallBookRows());
+        if (wal)
+            runSql(file, "PRAGMA journal_mode=WAL");
+        QVERIFY((*Book::open(file))->hasCurrentIndex());
+        QVERIFY((*Book::open(file, kNoBuild))->hasCurrentIndex());
+        runSqlWithoutTriggers(file, change.constData());
+        const QList<Criterion> criteria{Criterion::like(Field::Body, QStringLiteral("*love*")),
+                                        Criterion::like(Field::Body, QStringLiteral("*new love*")),
+                                        Criterion::like(Field::Body, QStringLiteral("*fire*"))};
+        auto book = *Book::open(file, kNoBuild);
+        QVERIFY(!book->hasCurrentIndex());
+        for (const Criterion& criterion : criteria)
+            QCOMPARE(found(*book, criterion), byRow(*book, criterion));
+        auto rebuilt = *Book::open(file);
+        QVERIFY(rebuilt->hasCurrentIndex());
+        for (const Criterion& criterion : criteria)
+            QCOMPARE(found(*rebuilt, criterion), byRow(*rebuilt, criterion));
+    }
+
+    // The build goes in short transactions while the book is in use: a note the
+    // reader writes meanwhile is indexed as written, another program's change
+    // starts the build over.
+    void aChangeDuringTheBuildEndsUpInTheIndex_data() {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("the reader's note") << "reader";
+        QTest::newRow("another program, triggers off") << "triggers off";
+        QTest::newRow("another program, triggers on") << "triggers on";
+    }
+    void aChangeDuringTheBuildEndsUpInTheIndex() {
+        QFETCH(QString, writer);
+        const QString file = velmo::test::makeBook(path("velmo.mdb"), smallBookRows());
+        auto book = *Book::open(file, kNoBuild);
+        sqlite::Database db;
+        QVERIFY(db.open(file, SQLITE_OPEN_READWRITE));
+        textindex::Build build(db, book->keyName(), textindex::Build::Mode::Shared);
+        while (build.percent() < 90) // every row read, the old note of row 2 among them
+            QCOMPARE(build.step(), textindex::Build::Step::Going);
+        const Book::Key second = *book->after(*book->first());
+        if (writer == QLatin1String("reader")) {
+            QCOMPARE(*book->writeNote(second, QStringLiteral("a zebra"), book->read(second)->note), NoteWrite::Written);
+        } else {
+            const char* sql = "UPDATE tblMain SET note = 'a zebra' WHERE ID = 2";
+            if (writer == QLatin1String("triggers on"))
+                runSql(file, sql);
+            else
+                runSqlWithoutTriggers(file, sql);
+        }
+        textindex::Build::Step step;
+        while ((step = build.step()) == textindex::Build::Step::Going) {
+        }
+        QCOMPARE(step, textindex::Build::Step::Done);
+        book->recheckIndex();
+        QVERIFY(book->hasCurrentIndex());
+        QCOMPARE(found(*book, Criterion::like(Field::Note, QStringLiteral("*zebra*"))), Ids{2});
+        QCOMPARE(found(*book, Criterion::like(Field::Note, QStringLiteral("*first note*"))), Ids{});
+        QVERIFY((*Book::open(file, kNoBuild))->hasCurrentIndex());
+    }
+
+    // Another process writes notes through its own book all through the build: no
+    // write waits past the busy time, and every note is found through the index.
+    void anotherProcessWritesNotesWhileTheIndexIsBuilt() {
+        const QString file = velmo::test::makeBook(path("velmo.mdb"), manyRows(20000));
+        constexpr int kNotes = 25;
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            int failures = 0;
+            auto other = Book::open(file, kNoBuild);
+            for (int i = 0; other && i < kNotes; ++i) {
+                const Book::Key key = Book::Key(1 + i * 797);
+                const auto written =
+                    (*other)->writeNote(key, QStringLiteral("zebra number %1").arg(i), (*other)->read(key)->note);
+                failures += !written || *written != NoteWrite::Written;
+                usleep(20000);
+            }
+            _exit(other ? failures : 100);
+        }
+        QVERIFY(Book::open(file)); // builds, in short transactions
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        auto book = *Book::open(file);
+        QVERIFY(book->hasCurrentIndex());
+        const Criterion zebra = Criterion::like(Field::Note, QStringLiteral("*zebra number*"));
+        QCOMPARE(found(*book, zebra).size(), kNotes);
+        QCOMPARE(found(*book, zebra), byRow(*book, zebra));
+    }
+
+    // Locating a label through velmoRoman gives what the column gives, letters
+    // folded; a book with a label SQL cannot fold so (the Kelvin sign) reads it.
+    void aLabelIsLocatedAsTheColumnReadsIt_data() {
+        QTest::addColumn<QString>("extra"); // one more label in the book
+        QTest::newRow("ASCII labels") << "Part Three";
+        QTest::newRow("a label of the Kelvin sign") << QStringLiteral("\u212Aing");
+    }
+    void aLabelIsLocatedAsTheColumnReadsIt() {
+        QFETCH(QString, extra);
+        auto rows = smallBookRows();
+        rows.push_back(velmo::test::section(9, 13, extra, QStringLiteral("The end.")));
+        rows.push_back(velmo::test::section(10, 13, QStringLiteral("iv"), QStringLiteral("Again.")));
+        const QString file = velmo::test::makeBook(path("velmo.mdb"), rows);
+        auto book = *Book::open(file);
+        QVERIFY(book->hasCurrentIndex());
+        for (const char* label : {"IV", "iv", "part one", "PART TWO", "II", "Part", "king", "KING", "part three"}) {
+            const Criterion criterion = Criterion::textEquals(Field::Roman, QLatin1String(label));
+            QCOMPARE(found(*book, criterion), byRow(*book, criterion));
+            const auto [forward, backward] = stepped(*book, criterion);
+            QCOMPARE(forward, byRow(*book, criterion));
+            QCOMPARE(backward, byRow(*book, criterion));
+        }
+        QCOMPARE(found(*book, Criterion::textEquals(Field::Roman, QStringLiteral("iv"))), (Ids{8, 10}));
     }
 
     void aBookOfAnEarlierVersionGainsTheIndexOnItsFirstWritableOpen() {

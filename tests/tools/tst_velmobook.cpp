@@ -70,13 +70,15 @@ private slots:
         QTest::addColumn<bool>("onTerminal");
         QTest::addColumn<QStringList>("shown"); // %1 the count of sections, as the locale writes it
         const QString access = QStringLiteral(VELMO_TEST_DATA "/fixtures/access/book-sample.mdb");
-        QTest::newRow("import, terminal")
-            << smallBook() << "import" << true << QStringList{QStringLiteral("velmo-book: %1 sections imported")};
+        QTest::newRow("import, terminal") << smallBook() << "import" << true
+                                          << QStringList{QStringLiteral("velmo-book: %1 sections imported"),
+                                                         QStringLiteral("velmo-book: %1 of %1 sections indexed")};
         QTest::newRow("import, pipe") << smallBook() << "import" << false << QStringList{};
         QTest::newRow("import of an Access book, terminal")
             << access << "import" << true
             << QStringList{QStringLiteral("velmo-book: %1 of %1 sections read"),
-                           QStringLiteral("velmo-book: %1 of %1 sections imported")};
+                           QStringLiteral("velmo-book: %1 of %1 sections imported"),
+                           QStringLiteral("velmo-book: %1 of %1 sections indexed")};
         QTest::newRow("import of an Access book, pipe") << access << "import" << false << QStringList{};
         QTest::newRow("export, terminal")
             << smallBook() << "export" << true << QStringList{QStringLiteral("velmo-book: %1 of %1 sections exported")};
