@@ -36,10 +36,12 @@ void IndexBuilder::run() {
     }
     if (m_stop)
         return; // what was built stays marked as being built, and is built anew next time
-    if (step == textindex::Build::Step::Done)
+    if (step == textindex::Build::Step::Done) {
+        emit progress(100);
         emit finished(Outcome::Built, {});
-    else
+    } else {
         emit finished(build.diskFull() ? Outcome::DiskFull : Outcome::Failed, build.error());
+    }
 }
 
 } // namespace velmo::data

@@ -775,8 +775,12 @@ Build::Step Build::step() {
         }
         if (!db.exec("DELETE FROM velmoFindPending"))
             return fail();
+        // Back to FTS5's own settings (its defaults) for the note writes to come.
         for (const char* table : {"velmoBody", "velmoNote"}) {
-            if (!db.exec(QStringLiteral("DELETE FROM %1_config WHERE k IN ('automerge', 'hashsize')")
+            if (!db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('automerge', 4)")
+                             .arg(QLatin1String(table))
+                             .toStdString()) ||
+                !db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('hashsize', 1048576)")
                              .arg(QLatin1String(table))
                              .toStdString()))
                 return fail();

@@ -119,22 +119,26 @@ private slots:
         QTest::newRow("640 x 480") << QSize(640, 480);
     }
 
-    // A book opened for the first time gains its find index at the start, and shows how far that has got;
-    // opened again, it has the index and shows nothing.
-    void aBookOpenedForTheFirstTimeShowsItsIndexBeingMade() {
+    // A book opened for the first time shows its first page at once and gains its find index in the
+    // background, a line under the page telling how far that has got, gone when it is done; opened
+    // again, it has the index and shows no line.
+    void aBookOpenedForTheFirstTimeGainsItsIndexInTheBackground() {
         QVERIFY(m_home->writeBook(twoSections()));
-        const auto& shown = m_services.progress->shown;
-        QVERIFY(app::startProgram(m_home->state));
-        QCOMPARE(shown.size(), std::size_t(1));
-        QVERIFY(!shown[0].open);
-        QVERIFY(!shown[0].steps.empty());
-        const test::ShownProgress::Step& last = shown[0].steps.back();
-        QCOMPARE(last.text, QStringLiteral("Preparing the book velmo.mdb for finding: 100% done"));
-        QCOMPARE(last.done, 100);
-        QCOMPARE(last.total, 100);
-
-        QVERIFY(app::startProgram(m_home->state));
-        QCOMPARE(shown.size(), std::size_t(1));
+        {
+            const auto main = app::startProgram(m_home->state);
+            QVERIFY(main);
+            QCOMPARE(platform::textbox::text(main->txtMain), QStringLiteral("First\r\n\r\nSecond\r\n\r\n"));
+            QVERIFY(m_services.progress->shown.empty()); // no window in the reader's way
+            auto* line = main->txtMain->findChild<QLabel*>(QStringLiteral("lblIndexing"));
+            if (line)
+                QVERIFY(line->text().startsWith(QStringLiteral("Preparing the book for quick finding: ")));
+            QTRY_VERIFY(!main->txtMain->findChild<QLabel*>(QStringLiteral("lblIndexing")));
+            QVERIFY(main->bookCursor()->book()->hasCurrentIndex());
+        }
+        const auto again = app::startProgram(m_home->state);
+        QVERIFY(again);
+        QVERIFY(!again->txtMain->findChild<QLabel*>(QStringLiteral("lblIndexing")));
+        QVERIFY(again->bookCursor()->book()->hasCurrentIndex());
     }
 
     void theWindowTakesMostOfTheScreenAtTheTopLeft() {

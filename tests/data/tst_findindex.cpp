@@ -1,14 +1,19 @@
 #include "BookFixture.h"
 #include "data/BookCursor.h"
 #include "data/FindIndex.h"
+#include "data/IndexBuilder.h"
 #include "data/Sqlite.h"
 #include "data/TextIndex.h"
 #include "support/TestRegistry.h"
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -507,6 +512,42 @@ private slots:
             QCOMPARE(backward, byRow(*book, criterion));
         }
         QCOMPARE(found(*book, Criterion::textEquals(Field::Roman, QStringLiteral("iv"))), (Ids{8, 10}));
+    }
+
+    // The builder on its own thread and connection: finds read the column meanwhile,
+    // exactly, and the index once built; stopped half way (the reader closed), the
+    // next open begins it again.
+    void theIndexIsBuiltInTheBackground() {
+        const QString file = velmo::test::makeBook(path("velmo.mdb"), manyRows(20000));
+        auto book = *Book::open(file, kNoBuild);
+        QVERIFY(book->wantsIndex());
+        {
+            IndexBuilder stopped(file, book->keyName());
+            std::atomic<bool> going = false;
+            connect(
+                &stopped, &IndexBuilder::progress, &stopped, [&going] { going = true; }, Qt::DirectConnection);
+            stopped.start();
+            while (!going)
+                QThread::yieldCurrentThread();
+        }
+        QVERIFY(!(*Book::open(file, kNoBuild))->hasCurrentIndex());
+        QVERIFY(book->wantsIndex());
+
+        IndexBuilder builder(file, book->keyName());
+        QSignalSpy progress(&builder, &IndexBuilder::progress);
+        QSignalSpy finished(&builder, &IndexBuilder::finished);
+        builder.start();
+        const Criterion love = Criterion::like(Field::Body, QStringLiteral("*love and fire 7*"));
+        const Ids expected = byRow(*book, love);
+        QCOMPARE(found(*book, love), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+        QCOMPARE(finished[0][0].value<IndexBuilder::Outcome>(), IndexBuilder::Outcome::Built);
+        QCOMPARE(progress.last()[0].toInt(), 100);
+        QVERIFY(!book->hasCurrentIndex()); // until the book checks it again
+        book->recheckIndex();
+        QVERIFY(book->hasCurrentIndex());
+        QVERIFY(!book->wantsIndex());
+        QCOMPARE(found(*book, love), expected);
     }
 
     void aBookOfAnEarlierVersionGainsTheIndexOnItsFirstWritableOpen() {
