@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -181,6 +182,7 @@ private slots:
         const qint64 size = QFileInfo(m_db).size();
         const qint64 limit = size + 64 * 1024;
         const QStringList find{QStringLiteral("find"), m_db, QStringLiteral("beginning 2999 was")};
+        const qint64 room = QStorageInfo(m_dir->path()).bytesAvailable();
         const Run full = velmoBookLimited(find, limit);
         QCOMPARE(full.status, 0); // found all the same, through the column
         QCOMPARE(full.out, QByteArray("2999\n"));
@@ -190,13 +192,16 @@ private slots:
         QVERIFY(QFileInfo(m_db).size() <= (imported ? size + 8 * 1024 : limit));
         QCOMPARE(velmoBook({QStringLiteral("check"), m_db}).status, 1);
 
-        // Told once: the next open, on a disk no emptier, neither builds nor tells.
+        // Told once: the next open, on a disk no emptier, neither builds nor tells. (Other programs on
+        // the machine may free room meanwhile; the build is then rightly tried again.)
         const QByteArray before = digest(m_db);
         const Run again = velmoBookLimited(find, limit);
         QCOMPARE(again.status, 0);
         QCOMPARE(again.out, QByteArray("2999\n"));
-        QVERIFY2(!again.err.contains(QStringLiteral("slower")), qPrintable(again.err));
-        QCOMPARE(digest(m_db), before);
+        if (QStorageInfo(m_dir->path()).bytesAvailable() < room + 8 * 1024 * 1024) {
+            QVERIFY2(!again.err.contains(QStringLiteral("slower")), qPrintable(again.err));
+            QCOMPARE(digest(m_db), before);
+        }
 
         // A changed book is tried again, and with room it gains its index.
         runSql(m_db, QStringLiteral("UPDATE tblMain SET note = 'changed' WHERE ID = 1"));
