@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 namespace velmo::test {
@@ -89,6 +91,9 @@ void ReaderTest::open(const std::vector<data::Section>& rows) {
     QVERIFY(m_home->writeBook(rows));
     m_main = loadMainWindow(m_home->state);
     QVERIFY(m_main);
+    // The book's find index is built in the background at its first open: each case
+    // begins once it is there, on a book nothing else writes.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->txtMain->findChild<QLabel*>(QStringLiteral("lblIndexing")), 30000);
 }
 
 void ReaderTest::init() {
