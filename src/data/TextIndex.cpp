@@ -468,8 +468,6 @@ bool verify(sqlite::Database& db, const QString& key) {
         // An index emptied or changed behind the program's back counts other texts.
         if (row.integer(0) != indexedTexts(db, "velmoBody") || row.integer(1) != indexedTexts(db, "velmoNote"))
             return false;
-        if (integerOf(db, "PRAGMA schema_version") != row.integer(3))
-            return false;
         // Any write since the index was last brought up to date, by a program that
         // left it alone (triggers off, say), moved the counter on.
         const auto counter = changeCounter(db);
@@ -903,8 +901,6 @@ Result<qint64> compare(sqlite::Database& db, const QString& key, const std::func
                  .arg(counts.integer(1))
                  .arg(indexedTexts(db, "velmoBody"))
                  .arg(indexedTexts(db, "velmoNote")));
-    if (integerOf(db, "PRAGMA schema_version") != counts.integer(3))
-        tell(QStringLiteral("the book's schema was changed after the find index was last brought up to date"));
     if (const auto counter = changeCounter(db); counter && !counts.isNull(2) && *counter != counts.integer(2))
         tell(QStringLiteral("the book was written after the find index was last brought up to date"));
     counts.reset();

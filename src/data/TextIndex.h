@@ -45,7 +45,7 @@ enum class State {
 State state(sqlite::Database& db, const QString& key);
 
 // The check made at every open, a few milliseconds at any size: state() Current,
-// the index counting the texts it was left with, the schema's version and the
+// the index counting the texts it was left with, the
 // file's change counter as the index last saw them (any write that passed the
 // index by, triggers off or not, moves the counter on), and a few rows picked at
 // random found in the index as they stand in tblMain. false: treat it as stale.
