@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # make run     — install what is missing, build, and start the reader on the sample book
 # make test    — install what is missing, build, and run every test
 # make install — build and install under PREFIX (/usr/local), below DESTDIR when given

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the book's finds on the whole KJV (31,102 sections, one verse each) next
 // to grep over the same text, all in one run. scripts/run-bench builds the book
 // and calls this; see the README's Performance section.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times bringing the sample Access book over: reading it through mdbtools, reading
 // and writing it as a book database (what `velmo-book import` does), and the whole
 // conversion in place at start. Usage: bench_jet_import BOOK.mdb [ROUNDS], for

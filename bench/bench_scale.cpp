@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_scale BIN_DIR BOOK_DIR...: what the reader and velmo-book cost as the book
 // grows, each next to a yardstick run in the same minute on the same book.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_search [BOOK] — times the search tools on the real reader window.
 //
 // Without BOOK it builds the whole King James Bible (31,102 sections, one verse

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source of src/ includes around the layers: a path that climbs out
 # of its folder ("../session/State.h"), or a header of a layer that is not below
 # its own. The build's include roots already refuse "reader/frmMain.h" in data/;

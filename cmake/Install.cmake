@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How Velmo is installed: the two programs, and on a freedesktop system (Linux,
 # the BSDs) the desktop entry, the icon, the AppStream file, the man pages and the
 # sample book, under the GNU folders of the prefix.

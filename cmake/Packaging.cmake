@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `make package`: a Debian package made by CPack from the install rules, its
 # Depends worked out by dpkg-shlibdeps from the libraries the programs link.
 set(CPACK_PACKAGE_NAME velmo)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The facts about this build that more than one file needs: the version, set
 # once by project(VERSION) in the top CMakeLists.txt, and the program's desktop
 # id. The programs read them from the generated velmo/BuildInfo.h; the AppStream

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_minimal_window BOOK: the yardstick for the reader's start. A window that
 // reads the first four sections of BOOK through SQLite, shows them in a text box
 // and ends once that has been painted (see FirstPaint.h).

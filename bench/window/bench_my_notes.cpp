@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_my_notes: Tools › My Notes on a book of 30,000 sections of which 10,000
 // hold a note (each with its date), in one run: the window filled from the book,
 // the filter narrowing the list at each key typed, and the filter cleared; beside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_reader_start [--steps]: the reader started as the program starts it, on
 // the book that the usual search finds (the benchmark points XDG_DATA_HOME at it),
 // ended once its first page has been painted (see FirstPaint.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/ReaderWork.h"
 
 #include "data/ShownPath.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "navigation/History.h"
 
 #include "session/ReaderWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmo-book: makes, exports and searches book databases from the command line.
 
 #include "data/Book.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "feast/FeastCalendar.h"
 #include "session/State.h"
 #include "support/RecordingServices.h"

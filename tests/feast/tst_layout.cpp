@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "feast/FeastLayout.h"
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"

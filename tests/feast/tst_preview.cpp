@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "WizardFixture.h"
 #include "reader/frmMain.h"
 #include "support/PrintedPages.h"

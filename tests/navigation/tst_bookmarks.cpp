@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "navigation/Bookmarks.h"
 #include "navigation/NumericText.h"
 #include "settings/Settings.h"

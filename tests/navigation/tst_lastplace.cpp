@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/BookCursor.h"
 #include "platform/TextBox.h"
 #include "reader/frmMain.h"

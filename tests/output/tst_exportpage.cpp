@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/BookCursor.h"
 #include "output/OutputActions.h"
 #include "output/SaveDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/TextBox.h"
 #include "support/RecordingServices.h"
 #include "support/TestRegistry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SearchFixture.h"
 #include "search/frmQuery.h"
 #include "support/TestRegistry.h"

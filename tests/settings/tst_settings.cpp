@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/Settings.h"
 #include "support/Files.h"
 #include "support/RecordingServices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/Book.h"
 #include "data/NoteBackups.h"
 #include "data/ReaderWork.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/Book.h"
 #include "support/TestRegistry.h"
 #include "tools/VelmoBookRun.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/BookLock.h"
 #include "data/Sqlite.h"
 #include "support/Files.h"
