@@ -29,6 +29,27 @@ bool NoteMergeReport::complete() const {
            std::all_of(marks.begin(), marks.end(), [&](const MergedMark& m) { return placed(m.outcome); });
 }
 
+// Adds every item in one transaction: all of them or, when one cannot be written, none.
+template <class Item, class Add>
+Status addAllOrNone(Book& book, const std::vector<Item>& items, Add add, const QString& what) {
+    if (items.empty())
+        return {};
+    sqlite::Database& db = book.database();
+    db.exec("BEGIN IMMEDIATE");
+    for (const Item& item : items) {
+        if (const auto written = add(book, item); !written) {
+            db.exec("ROLLBACK");
+            return Status::failure(written.error());
+        }
+    }
+    if (!db.exec("COMMIT")) {
+        const QString reason = db.lastError();
+        db.exec("ROLLBACK");
+        return Status::failure(QStringLiteral("The %1 could not be saved in the book: %2.").arg(what, reason));
+    }
+    return {};
+}
+
 Result<NoteMergeReport> mergeNotes(Book& book, const std::vector<FiledNote>& notes, bool replace) {
     return mergeWork(book, WorkFile{notes, {}, {}}, replace);
 }
@@ -144,40 +165,10 @@ Result<NoteMergeReport> mergeWork(Book& book, const WorkFile& file, bool replace
         if (const Status written = book.writeNotes(writes); !written)
             return Result<NoteMergeReport>::failure(written.error());
     }
-    if (!added.empty()) {
-        // All the bookmarks or none.
-        sqlite::Database& db = book.database();
-        db.exec("BEGIN IMMEDIATE");
-        for (const NamedBookmark& b : added) {
-            if (const auto written = addNamedBookmark(book, b); !written) {
-                db.exec("ROLLBACK");
-                return Result<NoteMergeReport>::failure(written.error());
-            }
-        }
-        if (!db.exec("COMMIT")) {
-            const QString reason = db.lastError();
-            db.exec("ROLLBACK");
-            return Result<NoteMergeReport>::failure(
-                QStringLiteral("The bookmarks could not be saved in the book: %1.").arg(reason));
-        }
-    }
-    if (!marked.empty()) {
-        // All the marks or none.
-        sqlite::Database& db = book.database();
-        db.exec("BEGIN IMMEDIATE");
-        for (const PassageMark& m : marked) {
-            if (const auto written = addPassageMark(book, m); !written) {
-                db.exec("ROLLBACK");
-                return Result<NoteMergeReport>::failure(written.error());
-            }
-        }
-        if (!db.exec("COMMIT")) {
-            const QString reason = db.lastError();
-            db.exec("ROLLBACK");
-            return Result<NoteMergeReport>::failure(
-                QStringLiteral("The marks could not be saved in the book: %1.").arg(reason));
-        }
-    }
+    if (const Status written = addAllOrNone(book, added, addNamedBookmark, QStringLiteral("bookmarks")); !written)
+        return Result<NoteMergeReport>::failure(written.error());
+    if (const Status written = addAllOrNone(book, marked, addPassageMark, QStringLiteral("marks")); !written)
+        return Result<NoteMergeReport>::failure(written.error());
     return report;
 }
 
