@@ -56,17 +56,20 @@ public:
     explicit Reader(data::BookCursor& cursor) : m_cursor(cursor) {}
     QWidget* widget() override { return &m_widget; }
     QString caption() const override { return {}; }
-    data::BookCursor* bookCursor() override { return &m_cursor; }
-    QPlainTextEdit* pageText() override { return nullptr; }
-    QPlainTextEdit* noteText() override { return nullptr; }
+    void showFindHit(int, int) override {}
     void setFindText(const QString&) override {}
     void WriteTextToScreen() override {}
     void ApplyDisplaySettings() override {}
     void checkParagraphsPerPage(int) override {}
-    QAction* bookmarkMenuItem(int) override { return nullptr; }
+    void bookmarksChanged() override {}
     session::State& state() override { return m_state; }
 
 private:
+    data::BookCursor& bookCursor() override { return m_cursor; }
+    const data::BookCursor& bookCursor() const override { return m_cursor; }
+    QPlainTextEdit* pageBox() const override { return nullptr; }
+    QPlainTextEdit* noteBox() const override { return nullptr; }
+
     data::BookCursor& m_cursor;
     QWidget m_widget;
     session::State m_state;

@@ -210,8 +210,8 @@ frmFeast::frmFeast(session::ReaderWindow& main) : QDialog(main.widget()), m_stat
 
     // Loading the window.
     platform::CenterForm(this);
-    if (main.bookCursor() && main.bookCursor()->book())
-        datFeast->open(main.bookCursor()->book());
+    if (const auto book = main.book())
+        datFeast->open(book);
     platform::textbox::setText(txtCommunityName, settings::CommunityName);
     txtCommunityName->moveCursor(QTextCursor::End);
     for (int i = 1; i <= kFeastCount; ++i)

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "navigation/CopyActions.h"
 
-#include "data/BookCursor.h"
 #include "navigation/frmTempWindow.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
-#include "platform/TextBox.h"
 #include "platform/Title.h"
 #include "session/ReaderWindow.h"
 #include "session/State.h"
@@ -34,26 +32,25 @@ struct PageSection {
 // The page's sections as the page was built from the book cursor: each body followed by two line ends.
 std::vector<PageSection> pageSections(session::ReaderWindow& main) {
     std::vector<PageSection> sections;
-    data::BookCursor* cursor = main.bookCursor();
-    if (!cursor || !cursor->current())
+    if (!main.currentSection())
         return sections;
     session::State& state = main.state();
     const bool busy = std::exchange(state.ScreenBusy, true);
-    const data::BookCursor::Mark first = cursor->bookmark();
+    const session::ReaderWindow::Key first = main.currentKey();
     qsizetype at = 0;
     for (int i = 1; i <= settings::SettingsRecord.ParagraphsPerPage; ++i) {
         PageSection s;
         s.start = at;
-        s.body = cursor->field(u"body").toString();
-        s.page = cursor->field(u"page").toString().trimmed();
-        s.label = cursor->field(u"roman").toString().trimmed();
+        s.body = main.currentField(u"body").toString();
+        s.page = main.currentField(u"page").toString().trimmed();
+        s.label = main.currentField(u"roman").toString().trimmed();
         at += s.body.size() + 4;
         sections.push_back(std::move(s));
-        cursor->moveNext();
-        if (cursor->eof())
+        main.moveToNextRow();
+        if (main.pastLastRow())
             break;
     }
-    cursor->setBookmark(first);
+    main.moveToKey(first);
     state.ScreenBusy = busy;
     return sections;
 }
@@ -97,17 +94,15 @@ void copyToClipboard(QWidget* parent, const QString& selected, const QString& re
 }
 
 void copySelection(session::ReaderWindow& main) {
-    copyToClipboard(main.widget(), platform::textbox::selText(main.pageText()),
-                    QStringLiteral("Please highlight some text first"));
+    copyToClipboard(main.widget(), main.pageSelectedText(), QStringLiteral("Please highlight some text first"));
 }
 
 void copyWithReference(session::ReaderWindow& main) {
     const std::vector<PageSection> sections = pageSections(main);
     if (sections.empty())
         return;
-    QPlainTextEdit* page = main.pageText();
-    QString text = platform::textbox::selText(page);
-    const qsizetype start = platform::textbox::selStart(page);
+    QString text = main.pageSelectedText();
+    const qsizetype start = main.pageSelectionStart();
     const PageSection& first = sectionAt(sections, start);
     const PageSection* last = &first;
     if (text.isEmpty()) {

@@ -32,10 +32,9 @@ History::History(session::ReaderWindow& reader, QMenu* menu) : QObject(menu), m_
 History::~History() = default;
 
 std::optional<History::Place> History::here() const {
-    data::BookCursor* cursor = m_reader.bookCursor();
-    if (!cursor || !cursor->isOpen() || !cursor->current())
+    if (!m_reader.bookOpen() || !m_reader.currentSection())
         return std::nullopt;
-    return Place{cursor->bookmark(), cursor->query(), cursor->recordSource()};
+    return Place{m_reader.currentKey(), m_reader.shownQuery(), m_reader.recordSource()};
 }
 
 void History::pageShown() {
@@ -62,22 +61,20 @@ bool History::forward() {
 }
 
 bool History::go(std::deque<Place>& from, std::deque<Place>& to) {
-    data::BookCursor* cursor = m_reader.bookCursor();
-    if (from.empty() || !cursor || !cursor->isOpen())
+    if (from.empty() || !m_reader.bookOpen())
         return false;
     Place place = std::move(from.back());
     from.pop_back();
     if (m_current)
         to.push_back(*m_current);
     m_going = true;
-    if (place.source != cursor->recordSource()) {
+    if (place.source != m_reader.recordSource()) {
         // The query of that place comes back (or goes), as the query and UnQuery buttons do it.
         m_reader.state().QueryActive = place.query.has_value();
-        cursor->setRecordSource(place.query);
-        cursor->refresh();
-        m_reader.state().QueryActive = !cursor->isTable();
+        m_reader.showRows(place.query);
+        m_reader.state().QueryActive = m_reader.shownQuery().has_value();
     }
-    cursor->setBookmark(place.row);
+    m_reader.moveToKey(place.row);
     m_going = false;
     m_current = here();
     updateItems();

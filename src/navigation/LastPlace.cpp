@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "navigation/LastPlace.h"
 
-#include "data/BookCursor.h"
 #include "data/Criterion.h"
 #include "navigation/History.h"
 #include "navigation/NumericText.h"
@@ -43,9 +42,9 @@ qint32 twips(int px) {
 } // namespace
 
 void rememberLastPlace(session::ReaderWindow& reader) {
-    const data::BookCursor* cursor = reader.bookCursor();
-    if (cursor && cursor->isOpen() && cursor->current() && cursor->current()->id)
-        LastPlace.sectionId = QString::number(*cursor->current()->id);
+    const data::Section* section = reader.bookOpen() ? reader.currentSection() : nullptr;
+    if (section && section->id)
+        LastPlace.sectionId = QString::number(*section->id);
     const QWidget* window = reader.widget();
     const QRect place = window->isMaximized() ? window->normalGeometry() : window->geometry();
     LastPlace.left = twips(place.x());
@@ -67,15 +66,14 @@ void restoreWindowPlace(QWidget* window) {
 }
 
 void restoreLastSection(session::ReaderWindow& reader, History& history) {
-    data::BookCursor* cursor = reader.bookCursor();
-    if (!SettingsRecord.OpenWhereLeftOff || LastPlace.sectionId.trimmed().isEmpty() || !cursor || !cursor->isOpen() ||
-        !cursor->isTable())
+    if (!SettingsRecord.OpenWhereLeftOff || LastPlace.sectionId.trimmed().isEmpty() || !reader.bookOpen() ||
+        reader.shownQuery())
         return;
     const History::Paging notAJump(history);
     // As a page jump probes: a section the book no longer holds shows nothing and says nothing.
     session::State& state = reader.state();
     state.PageSeekActive = true;
-    cursor->findFirst(data::Criterion::numberEquals(data::Field::ID, numericValue(LastPlace.sectionId)));
+    reader.moveToFirstMatch(data::Criterion::numberEquals(data::Field::ID, numericValue(LastPlace.sectionId)));
     state.PageSeekActive = false;
 }
 

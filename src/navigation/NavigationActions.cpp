@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "navigation/NavigationActions.h"
 
-#include "data/BookCursor.h"
 #include "navigation/Bookmarks.h"
 #include "navigation/NumericText.h"
 #include "navigation/frmAddBookMark.h"
@@ -24,12 +23,11 @@ template <class Window> void showOnce(session::ReaderWindow& main) {
 }
 
 void goToBookmark(session::ReaderWindow& main, int s) {
-    if (!main.bookCursor() || !main.bookCursor()->isOpen())
+    if (!main.bookOpen())
         return;
     // The stored ID is read as a number, so whatever the settings file holds never becomes query text;
     // a section that is not among the cursor's rows gets the reposition handling's notice.
-    main.bookCursor()->findFirst(
-        data::Criterion::numberEquals(data::Field::ID, numericValue(settings::BookMarks[s].id)));
+    main.moveToFirstMatch(data::Criterion::numberEquals(data::Field::ID, numericValue(settings::BookMarks[s].id)));
 }
 } // namespace
 
@@ -55,9 +53,9 @@ void showOrganiseBookmarks(session::ReaderWindow& main) {
     });
 }
 
-void CreateMenu(session::ReaderWindow& main) {
+void CreateMenu(const std::array<QAction*, 12>& mnuBookMark) {
     for (int s = 0; s < kBookmarkSlots; ++s) {
-        QAction* item = main.bookmarkMenuItem(3 + s);
+        QAction* item = mnuBookMark[std::size_t(3 + s)];
         if (!item)
             continue;
         const bool shown = isShownInMenu(s);

@@ -3,6 +3,10 @@
 
 #include <QString>
 
+#include <array>
+
+class QAction;
+
 namespace velmo::session {
 class ReaderWindow;
 }
@@ -16,7 +20,7 @@ void showGotoPage(session::ReaderWindow& main);
 void runBookmarkMenuItem(session::ReaderWindow& main, int index);
 // BookMark, "&Organise Bookmarks…".
 void showOrganiseBookmarks(session::ReaderWindow& main);
-// Rebuilds BookMark menu items 3 to 11 from the slots.
-void CreateMenu(session::ReaderWindow& main);
+// Rebuilds BookMark menu items 3 to 11 from the slots (the items 0 to 11 of the menu's array).
+void CreateMenu(const std::array<QAction*, 12>& mnuBookMark);
 
 } // namespace velmo::navigation

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "navigation/frmAddBookMark.h"
 
-#include "data/BookCursor.h"
 #include "navigation/Bookmarks.h"
 #include "navigation/NavigationActions.h"
 #include "platform/ControlArray.h"
@@ -45,12 +44,8 @@ frmAddBookMark::frmAddBookMark(session::ReaderWindow& main) : QDialog(main.widge
     cmdAddBookMark[1]->setAutoDefault(false);
 
     platform::CenterForm(this);
-    QString roman;
-    QString page;
-    if (m_main.bookCursor()) {
-        roman = m_main.bookCursor()->field(u"roman").toString().trimmed();
-        page = m_main.bookCursor()->field(u"page").toString().trimmed();
-    }
+    const QString roman = m_main.currentField(u"roman").toString().trimmed();
+    const QString page = m_main.currentField(u"page").toString().trimmed();
     setWindowTitle(QStringLiteral("Add BookMark to Section: ") + roman + QStringLiteral(", page ") + page);
     txtAddBookMark->setFocus();
 }
@@ -73,10 +68,10 @@ void frmAddBookMark::cmdAddBookMark_Click(int index) {
         return;
     }
     // The bookmark is of the section the reader stands on now, which may differ from the one in the caption.
-    const data::Section* section = m_main.bookCursor() ? m_main.bookCursor()->current() : nullptr;
+    const data::Section* section = m_main.currentSection();
     if (section) {
         fillSlot(*free, txtAddBookMark->text(), *section);
-        CreateMenu(m_main);
+        m_main.bookmarksChanged();
         saveSlots(this);
     }
     accept();

@@ -128,7 +128,7 @@ void frmBookMark::cmdBookmark_Click(int index) {
             rows[x] = {txtBookmark[x]->text(), lblSection[x]->text(), Label1[x]->text(), txtID[x]->text()};
         // Bookmarks added while this window was open are kept after its own rows.
         packRows(rows, addedSince(m_copyAtOpen));
-        CreateMenu(m_main);
+        m_main.bookmarksChanged();
         saveSlots(this);
         accept();
         return;

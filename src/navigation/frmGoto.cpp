@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "navigation/frmGoto.h"
 
-#include "data/BookCursor.h"
 #include "navigation/NumericText.h"
 #include "platform/Activation.h"
 #include "platform/ControlArray.h"
@@ -38,8 +37,7 @@ BookPages bookPages(const data::Book* book) {
 }
 
 frmGoto::frmGoto(session::ReaderWindow& main)
-    : QDialog(main.widget()), m_main(main),
-      m_pages(bookPages(main.bookCursor() ? main.bookCursor()->book().get() : nullptr)) {
+    : QDialog(main.widget()), m_main(main), m_pages(bookPages(main.book().get())) {
     setObjectName(QStringLiteral("frmGoto"));
     setWindowTitle(QStringLiteral("Go to page..."));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -115,14 +113,14 @@ void frmGoto::pageJump() {
         m_main.state().PageSeekActive = false;
         return;
     }
-    if (data::BookCursor* cursor = m_main.bookCursor(); cursor && cursor->isOpen()) {
+    if (m_main.bookOpen()) {
         {
             const platform::WaitCursor wait;
-            cursor->findFirst(Criterion::numberEquals(Field::Page, page));
+            m_main.moveToFirstMatch(Criterion::numberEquals(Field::Page, page));
         }
         // Each find runs the reposition handling, which lowers RecordFound when it found nothing.
         for (int i = 1; i <= 10 && !m_main.state().RecordFound; ++i)
-            cursor->findFirst(Criterion::numberEquals(Field::Page, page + i));
+            m_main.moveToFirstMatch(Criterion::numberEquals(Field::Page, page + i));
     }
     m_main.state().PageSeekActive = false;
     accept();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "navigation/frmOrganiseBookmarks.h"
 
-#include "data/BookCursor.h"
 #include "navigation/Bookmarks.h"
 #include "navigation/NavigationActions.h"
 #include "platform/Placement.h"
@@ -106,7 +105,7 @@ frmOrganiseBookmarks::frmOrganiseBookmarks(session::ReaderWindow& main) : QDialo
 frmOrganiseBookmarks::~frmOrganiseBookmarks() = default;
 
 void frmOrganiseBookmarks::load(std::optional<int> slotToChoose, std::optional<qint64> keyToChoose) {
-    const auto book = m_main.bookCursor() ? m_main.bookCursor()->book() : nullptr;
+    const auto book = m_main.book();
     m_named.clear();
     if (book) {
         auto named = data::namedBookmarks(*book);
@@ -177,9 +176,8 @@ bool frmOrganiseBookmarks::tell(const velmo::Status& status) {
 }
 
 void frmOrganiseBookmarks::Add() {
-    data::BookCursor* cursor = m_main.bookCursor();
-    const auto book = cursor ? cursor->book() : nullptr;
-    const data::Section* section = cursor ? cursor->current() : nullptr;
+    const auto book = m_main.book();
+    const data::Section* section = m_main.currentSection();
     if (!book || !section)
         return;
     const QString name = txtName->text().trimmed();
@@ -210,11 +208,11 @@ void frmOrganiseBookmarks::Rename() {
         Bookmark b = slot(*c.slot);
         b.text = name;
         setSlot(*c.slot, b);
-        CreateMenu(m_main);
+        m_main.bookmarksChanged();
         load(c.slot);
     } else if (c.named) {
         const qint64 key = c.named->key;
-        if (tell(data::renameNamedBookmark(*m_main.bookCursor()->book(), key, name)))
+        if (tell(data::renameNamedBookmark(*m_main.book(), key, name)))
             load(std::nullopt, key);
     }
 }
@@ -229,9 +227,9 @@ void frmOrganiseBookmarks::Delete() {
         return;
     if (c.slot) {
         setSlot(*c.slot, kEmptySlot);
-        CreateMenu(m_main);
+        m_main.bookmarksChanged();
         load(c.slot);
-    } else if (tell(data::removeNamedBookmark(*m_main.bookCursor()->book(), c.named->key))) {
+    } else if (tell(data::removeNamedBookmark(*m_main.book(), c.named->key))) {
         load();
     }
 }
@@ -258,8 +256,8 @@ void frmOrganiseBookmarks::PutInSlot() {
     section.page = b.page;
     section.roman = b.roman;
     fillSlot(s, b.name, section);
-    CreateMenu(m_main);
-    tell(data::removeNamedBookmark(*m_main.bookCursor()->book(), b.key));
+    m_main.bookmarksChanged();
+    tell(data::removeNamedBookmark(*m_main.book(), b.key));
     load(s);
 }
 
@@ -270,9 +268,8 @@ void frmOrganiseBookmarks::Go() {
             runBookmarkMenuItem(m_main, 3 + *c.slot);
         return;
     }
-    data::BookCursor* cursor = m_main.bookCursor();
-    if (c.named && c.named->id && cursor && cursor->isOpen())
-        cursor->findFirst(data::Criterion::numberEquals(data::Field::ID, double(*c.named->id)));
+    if (c.named && c.named->id && m_main.bookOpen())
+        m_main.moveToFirstMatch(data::Criterion::numberEquals(data::Field::ID, double(*c.named->id)));
 }
 
 } // namespace velmo::navigation

@@ -82,7 +82,7 @@ void frmTempWindow::ScreenSetup() {
     f.setFamily(s.FontName);
     f.setItalic(s.FontItalic != 0);
     txtTempWindow->setFont(f);
-    platform::textbox::setText(txtTempWindow, platform::textbox::text(m_main.pageText()));
+    platform::textbox::setText(txtTempWindow, m_main.pageText());
 }
 
 void frmTempWindow::cmdTemp_Click(int index) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/NotesExport.h"
 
-#include "data/BookCursor.h"
 #include "data/Notes.h"
 #include "output/SaveDialog.h"
 #include "platform/Services.h"
@@ -15,11 +14,11 @@ namespace velmo::output {
 using platform::Icon;
 
 void exportNotes(session::ReaderWindow& main) {
-    const auto book = main.bookCursor()->book();
+    const auto book = main.book();
     if (!book)
         return;
     // The note being typed is part of the list; a note that cannot be saved is told of by the note panel.
-    main.bookCursor()->flushNoteAndContinue();
+    main.saveNote();
     const auto noted = data::notedSections(*book);
     if (!noted) {
         platform::message(main.widget(), Icon::Exclamation,

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/OutputActions.h"
 
-#include "data/BookCursor.h"
 #include "output/ExportFile.h"
 #include "output/Print.h"
 #include "output/SaveDialog.h"
 #include "output/frmPrintRange.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
-#include "platform/TextBox.h"
 #include "platform/TextFile.h"
 #include "session/ReaderWindow.h"
 
@@ -27,8 +25,7 @@ void ExportText(session::ReaderWindow& main) {
     if (!overwriteAgreed(main.widget(), path))
         return;
 
-    const QString note = main.noteText() ? platform::textbox::text(main.noteText()) : QString();
-    const QString text = exportFileText(main.caption(), platform::textbox::text(main.pageText()), note);
+    const QString text = exportFileText(main.caption(), main.pageText(), main.noteText());
     // Saying nothing here would leave the reader believing the page was saved.
     if (const Status written = platform::writeTextFile(path, text); !written)
         platform::message(main.widget(), Icon::Exclamation,
@@ -50,10 +47,7 @@ void showPrintRange(session::ReaderWindow& main) {
 }
 
 QString printedPage(session::ReaderWindow& main) {
-    QString page;
-    if (main.bookCursor())
-        page = main.bookCursor()->field(u"page").toString();
-    return printedPageText(platform::textbox::text(main.pageText()), page);
+    return printedPageText(main.pageText(), main.currentField(u"page").toString());
 }
 
 } // namespace velmo::output

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/ReaderWorkActions.h"
 
-#include "data/BookCursor.h"
 #include "data/NoteBackups.h"
 #include "output/frmMyNotes.h"
 #include "output/frmRestoreNotes.h"
@@ -14,7 +13,7 @@
 namespace velmo::output {
 
 void backUpNotesOnOpen(session::ReaderWindow& main) {
-    const auto book = main.bookCursor() ? main.bookCursor()->book() : nullptr;
+    const auto book = main.book();
     if (!book || book->isReadOnly())
         return;
     const QDateTime now(platform::services().clock->today(), QTime::currentTime());

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/frmMyNotes.h"
 
-#include "data/BookCursor.h"
 #include "output/NotesExport.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
@@ -146,12 +145,12 @@ frmMyNotes::frmMyNotes(session::ReaderWindow& main) : QDialog(main.widget()), m_
 frmMyNotes::~frmMyNotes() = default;
 
 void frmMyNotes::load() {
-    const auto book = m_main.bookCursor() ? m_main.bookCursor()->book() : nullptr;
+    const auto book = m_main.book();
     if (!book)
         return;
     const platform::WaitCursor wait;
     // The note being typed is part of the list.
-    m_main.bookCursor()->flushNoteAndContinue();
+    m_main.saveNote();
     auto notes = myNotes(*book);
     if (!notes) {
         platform::message(this, platform::Icon::Exclamation,
@@ -180,12 +179,9 @@ void frmMyNotes::Go() {
     if (!current.isValid())
         return;
     const MyNote& note = m_model->shown(current.row());
-    data::BookCursor* cursor = m_main.bookCursor();
-    if (!cursor)
-        return;
     // A query in force may not hold the section; the section is then found by its ID among the query's rows.
-    if (!cursor->setBookmark(note.key) && note.section.id)
-        cursor->findFirst(data::Criterion::numberEquals(data::Field::ID, double(*note.section.id)));
+    if (!m_main.moveToKey(note.key) && note.section.id)
+        m_main.moveToFirstMatch(data::Criterion::numberEquals(data::Field::ID, double(*note.section.id)));
 }
 
 std::vector<MyNote> frmMyNotes::listed() const {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/frmPrintRange.h"
 
-#include "data/BookCursor.h"
 #include "output/Print.h"
 #include "output/PrintPreview.h"
 #include "output/SaveDialog.h"
@@ -98,17 +97,14 @@ frmPrintRange::frmPrintRange(session::ReaderWindow& main) : QDialog(main.widget(
 }
 
 void frmPrintRange::fillFromCurrent() {
-    const data::BookCursor* cursor = m_main.bookCursor();
-    const QString value =
-        cursor ? cursor->field(optBy[0]->isChecked() ? u"page" : u"roman").toString().trimmed() : QString();
+    const QString value = m_main.currentField(optBy[0]->isChecked() ? u"page" : u"roman").toString().trimmed();
     txtFrom->setText(value);
     txtTo->setText(value);
     txtFrom->selectAll();
 }
 
 std::optional<QStringList> frmPrintRange::sheets() {
-    data::BookCursor* cursor = m_main.bookCursor();
-    const std::shared_ptr<data::Book> book = cursor ? cursor->book() : nullptr;
+    const std::shared_ptr<data::Book> book = m_main.book();
     if (!book)
         return std::nullopt;
     const RangeBy by = optBy[0]->isChecked() ? RangeBy::Page : RangeBy::Label;
@@ -130,7 +126,7 @@ std::optional<QStringList> frmPrintRange::sheets() {
         return std::nullopt;
     // The note being typed belongs in the range; a note that cannot be saved is told of by the note panel.
     if (chkNotes->isChecked())
-        cursor->flushNoteAndContinue();
+        m_main.saveNote();
     const platform::WaitCursor wait;
     Result<QStringList> texts = rangeTexts(*book, *range, chkNotes->isChecked());
     if (!texts) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/frmRestoreNotes.h"
 
-#include "data/BookCursor.h"
 #include "data/NoteMerge.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
@@ -99,8 +98,7 @@ void frmRestoreNotes::load() {
 
 void frmRestoreNotes::Restore() {
     const int chosen = lstBackups->indexOfTopLevelItem(lstBackups->currentItem());
-    data::BookCursor* cursor = m_main.bookCursor();
-    const auto book = cursor ? cursor->book() : nullptr;
+    const auto book = m_main.book();
     if (chosen < 0 || chosen >= int(m_backups.size()) || !book)
         return;
     if (book->isReadOnly()) {
@@ -111,7 +109,7 @@ void frmRestoreNotes::Restore() {
     const data::Backup& backup = m_backups[std::size_t(chosen)];
     const platform::WaitCursor wait;
     // The note being typed counts as the book's own.
-    cursor->flushNoteAndContinue();
+    m_main.saveNote();
     const auto file = data::readWorkFile(backup.path);
     if (!file) {
         platform::message(this, Icon::Exclamation,
@@ -137,7 +135,7 @@ void frmRestoreNotes::Restore() {
         platform::message(this, Icon::Exclamation, QStringLiteral("No notes were restored.\n%1").arg(report.error()));
         return;
     }
-    cursor->rereadNotes();
+    m_main.rereadNotes();
     txtReport->setPlainText(QStringLiteral("From %1:\n").arg(QDir::toNativeSeparators(backup.path)) +
                             data::mergeReportText(*report));
 }

@@ -204,6 +204,8 @@ void frmMain::createControls() {
     connect(txtNote, &QPlainTextEdit::textChanged, this, &frmMain::txtNote_Change);
 
     famTextToLookFor = new search::FindBar(*this, m_client);
+    // The find hit's mark goes once the reader selects something else on the page.
+    connect(txtMain, &QPlainTextEdit::selectionChanged, this, [this] { search::dropStaleFindHit(txtMain); });
     // Every menu shortcut wins over the find box's own keys (eventFilter).
     famTextToLookFor->txtFind->installEventFilter(this);
 
@@ -358,7 +360,7 @@ void frmMain::createMenus() {
     copyReference->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     connect(copyReference, &QAction::triggered, this, [this] { navigation::copyWithReference(*this); });
     famTextToLookFor->addFindItems(mnuMain[1], saveHitList);
-    m_passageMarks = new search::PassageMarks(*this, this);
+    m_passageMarks = new search::PassageMarks(*this, txtMain, this);
     m_passageMarks->addMenuItems(mnuMain[1]);
 
     QMenu* view = mnuMain[2];
@@ -565,8 +567,12 @@ void frmMain::setFindText(const QString& text) {
     famTextToLookFor->txtFind->setText(text);
 }
 
-QAction* frmMain::bookmarkMenuItem(int index) {
-    return index >= 0 && index < int(mnuBookMark.size()) ? mnuBookMark[std::size_t(index)] : nullptr;
+void frmMain::showFindHit(int start, int length) {
+    search::showFindHit(txtMain, start, length);
+}
+
+void frmMain::bookmarksChanged() {
+    navigation::CreateMenu(mnuBookMark);
 }
 
 void frmMain::checkParagraphsPerPage(int k) {
@@ -614,7 +620,7 @@ bool frmMain::load() {
 
     SettingsRecord.NoteHeight = 700;
     action(MenuItem::NoteWindow)->setChecked(SettingsRecord.ViewNote);
-    navigation::CreateMenu(*this);
+    bookmarksChanged();
     hsbMain->setPageStep(3);
     checkParagraphsPerPage(SettingsRecord.ParagraphsPerPage);
 

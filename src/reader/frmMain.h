@@ -154,11 +154,9 @@ public:
     // What the other windows see of the reader.
     QWidget* widget() override { return this; }
     QString caption() const override { return windowTitle(); }
-    data::BookCursor* bookCursor() override { return datMain; }
-    QPlainTextEdit* pageText() override { return txtMain; }
-    QPlainTextEdit* noteText() override { return txtNote; }
+    void showFindHit(int start, int length) override;
     void setFindText(const QString& text) override;
-    QAction* bookmarkMenuItem(int index) override;
+    void bookmarksChanged() override;
     session::State& state() override { return m_state; }
 
     // The places left by jumps, for Back and Forward.
@@ -175,6 +173,10 @@ signals:
     void laidOut();
 
 protected:
+    data::BookCursor& bookCursor() override { return *datMain; }
+    const data::BookCursor& bookCursor() const override { return *datMain; }
+    QPlainTextEdit* pageBox() const override { return txtMain; }
+    QPlainTextEdit* noteBox() const override { return txtNote; }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/FindBar.h"
 
-#include "data/BookCursor.h"
 #include "data/FindText.h"
 #include "platform/ControlArray.h"
 #include "platform/Services.h"
-#include "platform/TextBox.h"
 #include "platform/Twips.h"
-#include "search/QueryHighlight.h"
 #include "search/SearchActions.h"
 #include "search/SearchText.h"
 #include "search/frmFindAll.h"
@@ -28,12 +25,11 @@ using platform::twipsRect;
 namespace {
 // Selects the first occurrence of the find text in the page, letter case aside.
 void highlightOnPage(session::ReaderWindow& reader, const QString& text) {
-    QPlainTextEdit* page = reader.pageText();
-    const auto hit = findOnPage(platform::textbox::text(page), text);
+    const auto hit = findOnPage(reader.pageText(), text);
     if (!hit)
         return;
-    page->setFocus();
-    showFindHit(page, hit->first, hit->second);
+    reader.focusPage();
+    reader.showFindHit(hit->first, hit->second);
 }
 
 bool isModifier(int key) {
@@ -74,9 +70,6 @@ FindBar::FindBar(session::ReaderWindow& reader, QWidget* parent)
         cmdFind[std::size_t(index)] = button;
         connect(button, &QPushButton::clicked, this, [this, index] { cmdFind_Click(index); });
     }
-    // The find hit's mark goes once the reader selects something else on the page.
-    QPlainTextEdit* page = m_reader.pageText();
-    connect(page, &QPlainTextEdit::selectionChanged, this, [page] { dropStaleFindHit(page); });
 }
 
 FindBar::~FindBar() = default;
@@ -92,21 +85,20 @@ void FindBar::cmdFind_Click(int index) {
                           QStringLiteral("Please enter some text to first look for."));
         return;
     }
-    data::BookCursor* cursor = m_reader.bookCursor();
-    if (!cursor || !cursor->isOpen())
+    if (!m_reader.bookOpen())
         return;
 
-    const data::BookCursor::Mark saved = cursor->bookmark();
-    m_reader.pageText()->setFocus();
+    const session::ReaderWindow::Key saved = m_reader.currentKey();
+    m_reader.focusPage();
     if (index == 0 && SearchCurrentTxtBox(m_reader, text))
         return;
 
     const data::Criterion criterion = data::Criterion::like(data::Field::Body, data::containsPattern(text));
     constexpr FindDirection kDirections[] = {FindDirection::Next, FindDirection::Previous, FindDirection::First,
                                              FindDirection::Last};
-    if (!runFind(*cursor, criterion, kDirections[index])) {
+    if (!runFind(m_reader, criterion, kDirections[index])) {
         // No wrap-around: the reader stays where the search began.
-        cursor->setBookmark(saved);
+        m_reader.moveToKey(saved);
         platform::message(m_reader.widget(), platform::Icon::Information,
                           QStringLiteral("There were no more paragraphs found containing your search text."));
         return;
@@ -122,8 +114,7 @@ void FindBar::txtFind_KeyDown(int key) {
     if (isModifier(key))
         return;
     // The caret stays where the highlight began; the highlight itself goes.
-    QPlainTextEdit* page = m_reader.pageText();
-    platform::textbox::select(page, platform::textbox::selStart(page), 0);
+    m_reader.selectOnPage(m_reader.pageSelectionStart(), 0);
 }
 
 void FindBar::findFromKeys(int index) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/PassageMarks.h"
 
-#include "data/BookCursor.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
@@ -72,7 +71,8 @@ std::array<MarkTint, 5> markTints(const QColor& fore, const QColor& back) {
     return made;
 }
 
-PassageMarks::PassageMarks(session::ReaderWindow& main, QObject* parent) : QObject(parent), m_main(main) {}
+PassageMarks::PassageMarks(session::ReaderWindow& main, QPlainTextEdit* page, QObject* parent)
+    : QObject(parent), m_main(main), m_page(page) {}
 
 void PassageMarks::addMenuItems(QMenu* edit) {
     edit->addSeparator();
@@ -100,11 +100,11 @@ void PassageMarks::pageShown(std::vector<PageSection> sections) {
 }
 
 void PassageMarks::draw() {
-    QPlainTextEdit* page = m_main.pageText();
+    QPlainTextEdit* page = m_page;
     QList<QTextEdit::ExtraSelection> marks = page->extraSelections();
     marks.removeIf([](const QTextEdit::ExtraSelection& m) { return m.format.boolProperty(kPassageMarkProperty); });
     m_shown.clear();
-    const auto book = m_main.bookCursor()->book();
+    const auto book = m_main.book();
     QList<qint64> ids;
     for (const PageSection& s : m_sections) {
         if (s.id)
@@ -145,8 +145,8 @@ void PassageMarks::draw() {
 }
 
 void PassageMarks::mark(data::MarkColour colour) {
-    QPlainTextEdit* page = m_main.pageText();
-    const auto book = m_main.bookCursor()->book();
+    QPlainTextEdit* page = m_page;
+    const auto book = m_main.book();
     if (!book)
         return;
     if (book->isReadOnly()) {
@@ -193,8 +193,8 @@ void PassageMarks::mark(data::MarkColour colour) {
 }
 
 void PassageMarks::removeMark() {
-    QPlainTextEdit* page = m_main.pageText();
-    const auto book = m_main.bookCursor()->book();
+    QPlainTextEdit* page = m_page;
+    const auto book = m_main.book();
     if (!book)
         return;
     const int selStart = platform::textbox::selStart(page);

@@ -46,7 +46,8 @@ class PassageMarks final : public QObject {
     Q_OBJECT
 
 public:
-    PassageMarks(session::ReaderWindow& main, QObject* parent);
+    // page is the reader's page text, on which the marks are drawn.
+    PassageMarks(session::ReaderWindow& main, QPlainTextEdit* page, QObject* parent);
 
     // Adds "&Mark" (a submenu of the five colours) and "Remove Mark" to the Edit menu.
     void addMenuItems(QMenu* edit);
@@ -67,6 +68,7 @@ private:
     void draw();
 
     session::ReaderWindow& m_main;
+    QPlainTextEdit* m_page;
     std::vector<PageSection> m_sections;
     std::vector<Shown> m_shown;
 };

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/SearchActions.h"
 
-#include "data/BookCursor.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
-#include "platform/TextBox.h"
-#include "search/QueryHighlight.h"
 #include "search/SearchText.h"
 #include "search/frmHeaders.h"
 #include "search/frmNoteSearch.h"
@@ -22,20 +19,19 @@
 namespace velmo::search {
 
 bool SearchCurrentTxtBox(session::ReaderWindow& main, const QString& locate) {
-    QPlainTextEdit* page = main.pageText();
-    const int start = platform::textbox::selStart(page);
+    const int start = main.pageSelectionStart();
     // Right after a redraw the caret stands at the very beginning: nothing found on
     // this page yet, so the search goes on in the book.
     if (start < 1 || locate.isEmpty())
         return false;
     // From the last character of the current occurrence, so that the next one is found.
-    const int length = platform::textbox::selLength(page);
+    const int length = main.pageSelectionLength();
     const int current = length > 0 ? length : int(locate.size());
-    const auto hit = findOnPage(platform::textbox::text(page), locate, start + current - 1);
+    const auto hit = findOnPage(main.pageText(), locate, start + current - 1);
     if (!hit)
         return false;
-    showFindHit(page, hit->first, hit->second);
-    page->setFocus();
+    main.showFindHit(hit->first, hit->second);
+    main.focusPage();
     return true;
 }
 
@@ -48,10 +44,8 @@ void cmdQuery_Click(session::ReaderWindow& main, int index) {
     if (index == 1) {
         // UnQuery: the whole book again from its first section.
         main.state().QueryActive = false;
-        if (main.bookCursor() && main.bookCursor()->isOpen()) {
-            main.bookCursor()->setRecordSource(std::nullopt);
-            main.bookCursor()->refresh();
-        }
+        if (main.bookOpen())
+            main.showRows(std::nullopt);
     }
 }
 
@@ -63,9 +57,9 @@ void cmbGoto_Click(session::ReaderWindow& main, const QString& choice) {
                           QStringLiteral("You can't use this tool in a query. Press the UnQuery button if need be."));
         return;
     }
-    if (!main.bookCursor() || !main.bookCursor()->isOpen())
+    if (!main.bookOpen())
         return;
-    main.bookCursor()->findFirst(data::Criterion::textEquals(data::Field::Roman, data::trimBlanks(choice)));
+    main.moveToFirstMatch(data::Criterion::textEquals(data::Field::Roman, data::trimBlanks(choice)));
 }
 
 void showHeaders(session::ReaderWindow& main) {

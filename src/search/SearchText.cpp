@@ -1,24 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/SearchText.h"
 
-#include "data/BookCursor.h"
 #include "data/JetLike.h"
+#include "session/ReaderWindow.h"
 
 #include <utility>
 #include <vector>
 
 namespace velmo::search {
 
-bool runFind(data::BookCursor& cursor, const data::Criterion& criterion, FindDirection direction) {
+bool runFind(session::ReaderWindow& reader, const data::Criterion& criterion, FindDirection direction) {
     switch (direction) {
     case FindDirection::First:
-        return cursor.findFirst(criterion);
+        return reader.moveToFirstMatch(criterion);
     case FindDirection::Next:
-        return cursor.findNext(criterion);
+        return reader.moveToNextMatch(criterion);
     case FindDirection::Previous:
-        return cursor.findPrevious(criterion);
+        return reader.moveToPreviousMatch(criterion);
     case FindDirection::Last:
-        return cursor.findLast(criterion);
+        return reader.moveToLastMatch(criterion);
     }
     return false;
 }

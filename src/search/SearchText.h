@@ -11,8 +11,8 @@
 #include <optional>
 #include <utility>
 
-namespace velmo::data {
-class BookCursor;
+namespace velmo::session {
+class ReaderWindow;
 }
 
 // The texts the search tools build and measure, apart from the windows that show them.
@@ -20,9 +20,9 @@ namespace velmo::search {
 
 enum class FindDirection { First, Next, Previous, Last };
 
-// Runs one find on the cursor; true when it landed on a matching row. The cursor
-// stays where it was when nothing matched, and the reposition notice has run either way.
-bool runFind(data::BookCursor& cursor, const data::Criterion& criterion, FindDirection direction);
+// Runs one find on the reader's cursor; true when it landed on a matching row. The
+// cursor stays where it was when nothing matched, and the reposition notice has run either way.
+bool runFind(session::ReaderWindow& reader, const data::Criterion& criterion, FindDirection direction);
 
 // Where the find box's text next occurs in a page text at or after from: the start
 // and the length of the occurrence, letters without regard to case and the

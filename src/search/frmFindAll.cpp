@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/frmFindAll.h"
 
-#include "data/BookCursor.h"
 #include "data/FindIndex.h"
 #include "data/FindText.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
-#include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
 #include "search/FindBar.h"
-#include "search/QueryHighlight.h"
 #include "session/ReaderWindow.h"
 #include "session/State.h"
 
@@ -144,12 +141,10 @@ frmFindAll::frmFindAll(session::ReaderWindow& reader, FindBar& bar, SaveText sav
     connect(bar.optFind[0], &QRadioButton::toggled, &m_pause, qOverload<>(&QTimer::start));
     connect(chkNotes, &QCheckBox::toggled, this, &frmFindAll::refresh);
     // A query begun or ended lists anew.
-    if (data::BookCursor* cursor = reader.bookCursor()) {
-        connect(cursor, &data::BookCursor::repositioned, this, [this, cursor] {
-            if (cursor->isOpen() && cursor->recordSource() != m_source)
-                m_pause.start();
-        });
-    }
+    reader.whenMoved(this, [this] {
+        if (m_reader.bookOpen() && m_reader.recordSource() != m_source)
+            m_pause.start();
+    });
     // Enter, and a double-click in every style (some activate on a single click, some not at all).
     connect(lstHits, &QListView::activated, this, [this](const QModelIndex& index) { showHit(index.row()); });
     connect(lstHits, &QListView::doubleClicked, this, [this](const QModelIndex& index) { showHit(index.row()); });
@@ -164,22 +159,21 @@ frmFindAll::~frmFindAll() = default;
 void frmFindAll::refresh() {
     m_pause.stop();
     m_counter.stop();
-    data::BookCursor* cursor = m_reader.bookCursor();
-    if (!cursor || !cursor->isOpen())
+    if (!m_reader.bookOpen())
         return;
     const platform::WaitCursor busy;
     // Where Part Two begins is looked up once a book: the labels are read whole to find it.
-    if (cursor->book() != m_book) {
-        m_book = cursor->book();
+    if (m_reader.book() != m_book) {
+        m_book = m_reader.book();
         const QString partTwo = m_reader.state().PartName[2];
         m_partTwo = partTwo.isEmpty()
                         ? std::nullopt
                         : m_book->findIndex().find(data::Criterion::textEquals(data::Field::Roman, partTwo),
                                                    std::nullopt, data::FindIndex::Direction::Forward);
     }
-    m_source = cursor->recordSource();
+    m_source = m_reader.recordSource();
     HitQuestion question;
-    question.query = cursor->query();
+    question.query = m_reader.shownQuery();
     question.findText = data::findBoxText(m_bar.txtFind->text(), m_bar.optFind[0]->isChecked());
     question.notesToo = chkNotes->isChecked() && !question.query;
     // While a query is in force, the list is its sections; the notes do not come into it.
@@ -246,15 +240,13 @@ void frmFindAll::showCounts() {
 }
 
 void frmFindAll::showHit(int row) {
-    data::BookCursor* cursor = m_reader.bookCursor();
-    if (!cursor || !cursor->isOpen() || row < 0 || row >= hits->rowCount())
+    if (!m_reader.bookOpen() || row < 0 || row >= hits->rowCount())
         return;
-    if (!cursor->setBookmark(hits->row(row).key))
+    if (!m_reader.moveToKey(hits->row(row).key))
         return;
     if (!hits->row(row).inNote) {
-        QPlainTextEdit* page = m_reader.pageText();
-        if (const auto hit = hits->firstHit(platform::textbox::text(page)))
-            showFindHit(page, hit->first, hit->second);
+        if (const auto hit = hits->firstHit(m_reader.pageText()))
+            m_reader.showFindHit(hit->first, hit->second);
     }
     lstHits->setCurrentIndex(hits->index(row));
     lstHits->setFocus();

@@ -73,8 +73,7 @@ void frmHeaders::load() {
 }
 
 void frmHeaders::SetupScreen() {
-    data::BookCursor* cursor = m_main.bookCursor();
-    if (!cursor || !cursor->isOpen()) {
+    if (!m_main.bookOpen()) {
         recoverFromFailure();
         return;
     }
@@ -83,14 +82,14 @@ void frmHeaders::SetupScreen() {
     m_marks.clear();
 
     m_main.state().ScreenBusy = true;
-    const data::BookCursor::Mark saved = cursor->bookmark();
+    const session::ReaderWindow::Key saved = m_main.currentKey();
     platform::CenterForm(this);
     m_main.state().SuppressLocate = true;
     if (m_main.state().QueryActive)
-        cursor->moveFirst();
+        m_main.moveToFirstRow();
 
-    if (cursor->eof()) {
-        cursor->setBookmark(saved);
+    if (m_main.pastLastRow()) {
+        m_main.moveToKey(saved);
         m_main.state().SuppressLocate = false;
         m_main.state().ScreenBusy = false;
         return;
@@ -98,16 +97,16 @@ void frmHeaders::SetupScreen() {
 
     QStringList lines;
     int n = 0;
-    while (!cursor->eof()) {
-        const data::Section* section = cursor->current();
+    while (!m_main.pastLastRow()) {
+        const data::Section* section = m_main.currentSection();
         if (!section) {
             recoverFromFailure();
             return;
         }
         lines.append(platform::textbox::singleLine(headerLine(*section)));
         HeaderID.push_back(section->id);
-        m_marks.push_back(cursor->bookmark());
-        cursor->moveNext();
+        m_marks.push_back(m_main.currentKey());
+        m_main.moveToNextRow();
         ++n;
         if (n >= kMaxLines)
             break;
@@ -116,8 +115,8 @@ void frmHeaders::SetupScreen() {
     m_main.state().SuppressLocate = false;
 
     // Back where the reader was; with ScreenBusy raised the page is not redrawn.
-    cursor->moveFirst();
-    cursor->setBookmark(saved);
+    m_main.moveToFirstRow();
+    m_main.moveToKey(saved);
 
     setWindowTitle(m_main.state().QueryActive
                        ? QStringLiteral("Headers from your 'Query' (%1 displayed)").arg(n)
@@ -134,10 +133,8 @@ void frmHeaders::recoverFromFailure() {
     m_main.state().QueryActive = false;
     m_main.state().SuppressLocate = false;
     m_main.state().ScreenBusy = false;
-    if (data::BookCursor* cursor = m_main.bookCursor(); cursor && cursor->isOpen()) {
-        cursor->setRecordSource(std::nullopt);
-        cursor->refresh();
-    }
+    if (m_main.bookOpen())
+        m_main.showRows(std::nullopt);
 }
 
 void frmHeaders::Go() {
@@ -146,12 +143,10 @@ void frmHeaders::Go() {
     const int line = lstAll->currentRow();
     if (line < 0 || line >= int(HeaderID.size()) || lstAll->selectedItems().isEmpty())
         return;
-    if (data::BookCursor* cursor = m_main.bookCursor()) {
-        if (HeaderID[line])
-            cursor->findFirst(data::Criterion::numberEquals(data::Field::ID, double(*HeaderID[line])));
-        else
-            cursor->setBookmark(m_marks[line]);
-    }
+    if (HeaderID[line])
+        m_main.moveToFirstMatch(data::Criterion::numberEquals(data::Field::ID, double(*HeaderID[line])));
+    else
+        m_main.moveToKey(m_marks[line]);
     close();
 }
 

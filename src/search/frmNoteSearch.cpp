@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/frmNoteSearch.h"
 
-#include "data/BookCursor.h"
 #include "platform/ControlArray.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
-#include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "search/SearchText.h"
 #include "session/ReaderWindow.h"
@@ -84,38 +82,35 @@ void frmNoteSearch::cmdNoteSearch_Click(int index) {
         txtNoteSearch->setFocus();
         return;
     }
-    data::BookCursor* cursor = m_main.bookCursor();
-    QPlainTextEdit* note = m_main.noteText();
-    if (!cursor || !cursor->isOpen() || !note) {
+    if (!m_main.bookOpen()) {
         close();
         return;
     }
 
-    const data::BookCursor::Mark saved = cursor->bookmark();
+    const session::ReaderWindow::Key saved = m_main.currentKey();
     const data::Criterion criterion = data::Criterion::like(data::Field::Note, data::containsPattern(text));
     if (index != 0 && index != 2 && index != 3)
         return;
     const FindDirection direction =
         index == 0 ? FindDirection::First : (index == 2 ? FindDirection::Next : FindDirection::Previous);
-    if (runFind(*cursor, criterion, direction)) {
+    if (runFind(m_main, criterion, direction)) {
         // A note panel that has been switched off cannot take the selection: the
         // search ends without a word, as any failure of its steps does.
-        if (note->isHidden() || !note->isEnabled()) {
+        if (!m_main.noteAvailable()) {
             close();
             return;
         }
         // The reader goes on in the note: the main window takes the keys back from this one.
         m_main.widget()->activateWindow();
-        note->setFocus();
-        const QString shown = platform::textbox::text(note);
+        const QString shown = m_main.noteText();
         // The exact letters first; a note found through other letter case is
         // selected from its first character.
         const int at = int(shown.indexOf(text, 0, Qt::CaseSensitive));
-        platform::textbox::select(note, at < 0 ? 0 : at, int(text.size()));
+        m_main.selectInNote(at < 0 ? 0 : at, int(text.size()));
     } else {
         platform::message(this, platform::Icon::Information,
                           QStringLiteral("No more notes contain the text: \n\n") + text);
-        cursor->setBookmark(saved);
+        m_main.moveToKey(saved);
     }
 }
 

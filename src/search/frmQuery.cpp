@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/frmQuery.h"
 
-#include "data/BookCursor.h"
 #include "platform/ControlArray.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
@@ -138,8 +137,7 @@ void frmQuery::DisplaySQLResults() {
     const auto criterion = MakeSQLString();
     if (!criterion)
         return;
-    data::BookCursor* cursor = m_main.bookCursor();
-    if (!cursor || !cursor->isOpen()) {
+    if (!m_main.bookOpen()) {
         platform::services().messages->show(this, platform::Icon::None, platform::Buttons::Ok, platform::kTitle,
                                             QStringLiteral("Error in Displaying Query: \n\nThe book is not open."));
         return;
@@ -150,11 +148,10 @@ void frmQuery::DisplaySQLResults() {
         const platform::WaitCursor busy;
         const QString firstText = txtQuery[0]->text();
         m_main.state().QueryActive = true;
-        cursor->setRecordSource(*criterion);
         // An empty result is handled by the reposition: the reader is told and the
         // whole book comes back.
-        cursor->refresh();
-        if (cursor->isTable())
+        m_main.showRows(*criterion);
+        if (!m_main.shownQuery())
             m_main.state().QueryActive = false;
         else // its first page is painted from the first rows found, before the count is known
             m_main.widget()->repaint();
@@ -167,23 +164,22 @@ void frmQuery::DisplaySQLResults() {
             // The cursor's row count is always complete; no move to the last row is needed.
             ShowNumberFound(QString());
         }
-        if (cursor->isTable()) {
+        if (!m_main.shownQuery()) {
             m_main.setFindText(firstText);
             m_main.widget()->show();
             m_main.widget()->repaint();
             m_main.WriteTextToScreen();
         }
-        cursor->moveFirst();
+        m_main.moveToFirstRow();
     }
     m_running = false;
     close();
 }
 
 void frmQuery::ShowNumberFound(const QString& choice) {
-    const data::BookCursor* cursor = m_main.bookCursor();
-    if (!cursor || cursor->isTable() || choice == QLatin1String("Clear"))
+    if (!m_main.shownQuery() || choice == QLatin1String("Clear"))
         return;
-    platform::message(this, platform::Icon::Information, queryCountMessage(cursor->recordCount()));
+    platform::message(this, platform::Icon::Information, queryCountMessage(m_main.shownRowCount()));
 }
 
 void frmQuery::cmdQuery_Click(int index) {

@@ -134,12 +134,12 @@ private slots:
             if (line)
                 QVERIFY(line->text().startsWith(QStringLiteral("Preparing the book for quick finding: ")));
             QTRY_VERIFY(!main->txtMain->findChild<QLabel*>(QStringLiteral("lblIndexing")));
-            QVERIFY(main->bookCursor()->book()->hasCurrentIndex());
+            QVERIFY(main->book()->hasCurrentIndex());
         }
         const auto again = app::startProgram(m_home->state);
         QVERIFY(again);
         QVERIFY(!again->txtMain->findChild<QLabel*>(QStringLiteral("lblIndexing")));
-        QVERIFY(again->bookCursor()->book()->hasCurrentIndex());
+        QVERIFY(again->book()->hasCurrentIndex());
     }
 
     void theWindowTakesMostOfTheScreenAtTheTopLeft() {

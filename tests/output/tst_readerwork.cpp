@@ -95,7 +95,7 @@ private slots:
                          .arg(QDir::toNativeSeparators(folder()))),
                  qPrintable(m_services.messages->shown[0].text));
         QVERIFY(m_main->isVisible());
-        QCOMPARE(m_main->bookCursor()->current()->id, std::optional<qint64>(1));
+        QCOMPARE(m_main->datMain->current()->id, std::optional<qint64>(1));
     }
 
     // A copy merged back: the notes lost since come back, a note changed since is asked about, and the list says so.
@@ -117,7 +117,7 @@ private slots:
         QFETCH(QString, thirdNote);
         QFETCH(QString, listed);
         open(notedRows());
-        const auto book = m_main->bookCursor()->book();
+        const auto book = m_main->datMain->book();
         const auto keys = [&] {
             std::vector<data::Book::Key> all;
             for (auto k = book->first(); k; k = book->after(*k))
@@ -126,7 +126,7 @@ private slots:
         }();
         QVERIFY(book->writeNote(keys[0], std::nullopt, QStringLiteral("on alpha\r\nsecond line")));
         QVERIFY(book->writeNote(keys[2], QStringLiteral("changed since"), QStringLiteral("\r\n  about gamma")));
-        m_main->bookCursor()->rereadNotes();
+        m_main->datMain->rereadNotes();
 
         auto* window = opened<output::frmRestoreNotes>("mnuFileRestoreNotes");
         QVERIFY(window);
@@ -143,12 +143,12 @@ private slots:
         QCOMPARE(rows[0].note, std::optional<QString>(QStringLiteral("on alpha\r\nsecond line")));
         QCOMPARE(rows[2].note, std::optional<QString>(thirdNote));
         // The page shows the note restored.
-        QCOMPARE(m_main->bookCursor()->noteToShow(), rows[0].note);
+        QCOMPARE(m_main->datMain->noteToShow(), rows[0].note);
     }
 
     void myNotesListsFiltersGoesAndExports() {
         open(notedRows());
-        const auto book = m_main->bookCursor()->book();
+        const auto book = m_main->datMain->book();
         const auto fourth = book->after(*book->after(*book->after(*book->first())));
         QVERIFY(
             book->writeNote(*fourth, QStringLiteral("on delta, also alpha"), QStringLiteral("on delta, also alpha")));
@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(column(window->lstNotes, 2), (QStringList{"on delta, also alpha"}));
         QCOMPARE(window->lblCount->text(), QStringLiteral("1 of 3 notes"));
         QTest::keyClick(window->txtFilter, Qt::Key_Return);
-        QCOMPARE(m_main->bookCursor()->current()->id, std::optional<qint64>(4));
+        QCOMPARE(m_main->datMain->current()->id, std::optional<qint64>(4));
 
         window->txtFilter->clear();
         QTest::keyClicks(window->txtFilter, QStringLiteral("III"));
@@ -185,7 +185,7 @@ private slots:
         window->txtFilter->setText(QStringLiteral("nowhere"));
         QCOMPARE(window->lstNotes->model()->rowCount(), 0);
         QTest::keyClick(window->txtFilter, Qt::Key_Return); // nothing to go to
-        QCOMPARE(m_main->bookCursor()->current()->id, std::optional<qint64>(4));
+        QCOMPARE(m_main->datMain->current()->id, std::optional<qint64>(4));
     }
 };
 
