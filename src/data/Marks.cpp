@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/Marks.h"
 
+#include "data/ReaderWork.h"
 #include "data/ShownPath.h"
 #include "data/Sqlite.h"
 
@@ -110,16 +111,28 @@ Result<qint64> addPassageMark(Book& book, const PassageMark& mark) {
                                          "are shown as before.")
                               .arg(shownPath(book.path())));
     sqlite::Database& db = book.database();
-    if (!db.exec(kCreateMarks))
-        return R::failure(writeFailure(book, db.lastError()));
-    sqlite::Statement s(db, "INSERT INTO velmoMarks (sectionId, start, length, colour, made, bodyHash) VALUES (?1, "
-                            "?2, ?3, ?4, ?5, ?6)");
-    const QString made = mark.made.isValid() ? mark.made.toUTC().toString(Qt::ISODate) : QString();
-    if (!s.isValid() || !s.bind(1, mark.id) || !s.bind(2, qint64(mark.start)) || !s.bind(3, qint64(mark.length)) ||
-        !s.bind(4, std::optional<QString>(markColourName(mark.colour))) || !s.bind(5, std::optional<QString>(made)) ||
-        !s.bind(6, std::optional<QString>(mark.hash)) || s.step() != SQLITE_DONE)
-        return R::failure(writeFailure(book, db.lastError()));
-    return qint64(sqlite3_last_insert_rowid(db.handle()));
+    const auto failure = [&](const QString& reason) { return writeFailure(book, reason); };
+    qint64 key = 0;
+    const Status added = writeOwnTables(
+        book,
+        [&]() -> Status {
+            if (!db.exec(kCreateMarks))
+                return Status::failure(failure(db.lastError()));
+            sqlite::Statement s(db, "INSERT INTO velmoMarks (sectionId, start, length, colour, made, bodyHash) "
+                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+            const QString made = mark.made.isValid() ? mark.made.toUTC().toString(Qt::ISODate) : QString();
+            if (!s.isValid() || !s.bind(1, mark.id) || !s.bind(2, qint64(mark.start)) ||
+                !s.bind(3, qint64(mark.length)) || !s.bind(4, std::optional<QString>(markColourName(mark.colour))) ||
+                !s.bind(5, std::optional<QString>(made)) || !s.bind(6, std::optional<QString>(mark.hash)) ||
+                s.step() != SQLITE_DONE)
+                return Status::failure(failure(db.lastError()));
+            key = qint64(sqlite3_last_insert_rowid(db.handle()));
+            return {};
+        },
+        failure);
+    if (!added)
+        return R::failure(added.error());
+    return key;
 }
 
 Status removePassageMarks(Book& book, const std::vector<qint64>& keys) {
@@ -129,15 +142,21 @@ Status removePassageMarks(Book& book, const std::vector<qint64>& keys) {
         return Status::failure(QStringLiteral("The book %1 cannot be written, so its marks cannot be removed.")
                                    .arg(shownPath(book.path())));
     sqlite::Database& db = book.database();
-    sqlite::Statement s(db, "DELETE FROM velmoMarks WHERE rowid = ?1");
-    if (!s.isValid())
-        return Status::failure(writeFailure(book, db.lastError()));
-    for (qint64 key : keys) {
-        if (!s.bind(1, key) || s.step() != SQLITE_DONE)
-            return Status::failure(writeFailure(book, db.lastError()));
-        s.reset();
-    }
-    return {};
+    const auto failure = [&](const QString& reason) { return writeFailure(book, reason); };
+    return writeOwnTables(
+        book,
+        [&]() -> Status {
+            sqlite::Statement s(db, "DELETE FROM velmoMarks WHERE rowid = ?1");
+            if (!s.isValid())
+                return Status::failure(failure(db.lastError()));
+            for (qint64 key : keys) {
+                if (!s.bind(1, key) || s.step() != SQLITE_DONE)
+                    return Status::failure(failure(db.lastError()));
+                s.reset();
+            }
+            return {};
+        },
+        failure);
 }
 
 } // namespace velmo::data

@@ -2,7 +2,6 @@
 #include "data/NoteMerge.h"
 
 #include "data/Book.h"
-#include "data/Sqlite.h"
 
 #include <QHash>
 #include <QSet>
@@ -34,20 +33,18 @@ template <class Item, class Add>
 Status addAllOrNone(Book& book, const std::vector<Item>& items, Add add, const QString& what) {
     if (items.empty())
         return {};
-    sqlite::Database& db = book.database();
-    db.exec("BEGIN IMMEDIATE");
-    for (const Item& item : items) {
-        if (const auto written = add(book, item); !written) {
-            db.exec("ROLLBACK");
-            return Status::failure(written.error());
-        }
-    }
-    if (!db.exec("COMMIT")) {
-        const QString reason = db.lastError();
-        db.exec("ROLLBACK");
-        return Status::failure(QStringLiteral("The %1 could not be saved in the book: %2.").arg(what, reason));
-    }
-    return {};
+    return writeOwnTables(
+        book,
+        [&]() -> Status {
+            for (const Item& item : items) {
+                if (const auto written = add(book, item); !written)
+                    return Status::failure(written.error());
+            }
+            return {};
+        },
+        [&](const QString& reason) {
+            return QStringLiteral("The %1 could not be saved in the book: %2.").arg(what, reason);
+        });
 }
 
 Result<NoteMergeReport> mergeNotes(Book& book, const std::vector<FiledNote>& notes, bool replace) {

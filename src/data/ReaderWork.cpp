@@ -3,6 +3,7 @@
 
 #include "data/ShownPath.h"
 #include "data/Sqlite.h"
+#include "data/TextIndex.h"
 #include "data/Tsv.h"
 
 #include <QDir>
@@ -48,22 +49,59 @@ std::optional<qint64> integerOrNone(const sqlite::Statement& s, int column) {
 }
 
 Status bookmarkWrite(Book& book, const char* sqlText, const std::function<bool(sqlite::Statement&)>& bind) {
-    const auto fail = [&](const QString& reason) {
-        return Status::failure(QStringLiteral("Your bookmarks could not be saved in the book %1: %2.")
-                                   .arg(shownPath(book.path()), reason));
+    const auto failure = [&](const QString& reason) {
+        return QStringLiteral("Your bookmarks could not be saved in the book %1: %2.")
+            .arg(shownPath(book.path()), reason);
     };
     if (book.isReadOnly())
-        return fail(QStringLiteral("the book cannot be written"));
+        return Status::failure(failure(QStringLiteral("the book cannot be written")));
     sqlite::Database& db = book.database();
-    if (!db.exec(kCreateBookmarks))
-        return fail(db.lastError());
-    sqlite::Statement s(db, sqlText);
-    if (!s.isValid() || !bind(s) || s.step() != SQLITE_DONE)
-        return fail(db.lastError());
-    return {};
+    return writeOwnTables(
+        book,
+        [&]() -> Status {
+            if (!db.exec(kCreateBookmarks))
+                return Status::failure(failure(db.lastError()));
+            sqlite::Statement s(db, sqlText);
+            if (!s.isValid() || !bind(s) || s.step() != SQLITE_DONE)
+                return Status::failure(failure(db.lastError()));
+            return {};
+        },
+        failure);
 }
 
 } // namespace
+
+Status writeOwnTables(Book& book, const std::function<Status()>& write,
+                      const std::function<QString(const QString& reason)>& failure) {
+    sqlite::Database& db = book.database();
+    const bool own = sqlite3_get_autocommit(db.handle()) != 0;
+    if (!db.exec(own ? "BEGIN IMMEDIATE" : "SAVEPOINT velmoOwnTables"))
+        return Status::failure(failure(db.lastError()));
+    const auto undo = [&] {
+        if (own) {
+            db.exec("ROLLBACK");
+        } else {
+            db.exec("ROLLBACK TO velmoOwnTables");
+            db.exec("RELEASE velmoOwnTables");
+        }
+    };
+    // The counter is recorded before the write, while the file's header still holds the one it had.
+    if (!textindex::ownTablesWritten(db)) {
+        const QString reason = db.lastError();
+        undo();
+        return Status::failure(failure(reason));
+    }
+    if (const Status written = write(); !written) {
+        undo();
+        return written;
+    }
+    if (!db.exec(own ? "COMMIT" : "RELEASE velmoOwnTables")) {
+        const QString reason = db.lastError();
+        undo();
+        return Status::failure(failure(reason));
+    }
+    return {};
+}
 
 Result<std::vector<NamedBookmark>> namedBookmarks(const Book& book) {
     using R = Result<std::vector<NamedBookmark>>;

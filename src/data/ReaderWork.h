@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,14 @@ namespace velmo::data {
 namespace sqlite {
 class Database;
 }
+
+// Runs write, a write of Velmo's own tables, in one transaction (or, inside a
+// transaction of the caller's, a savepoint of it) that also records with the find
+// index the change counter it moves on, so that the index stays trusted. All of it
+// or, when write or the commit fails, none; failure words SQLite's reason for a
+// failure of the transaction itself.
+Status writeOwnTables(Book& book, const std::function<Status()>& write,
+                      const std::function<QString(const QString& reason)>& failure);
 
 struct NamedBookmark {
     qint64 key = 0; // its row in velmoBookmarks

@@ -982,6 +982,21 @@ bool noteWritesEnd(sqlite::Database& db) {
     return db.exec("UPDATE velmoFindState SET writing = 0");
 }
 
+bool ownTablesWritten(sqlite::Database& db) {
+    sqlite::Statement kept(db, "SELECT count(*) FROM sqlite_master WHERE name = 'velmoFindState'");
+    if (kept.step() != SQLITE_ROW)
+        return false;
+    if (kept.integer(0) == 0)
+        return true;
+    const auto recorded = integerOf(db, "SELECT changeCounter FROM velmoFindState");
+    const auto counter = changeCounter(db);
+    // Called again within the same transaction, the counter is recorded already.
+    if (!recorded || !counter || *recorded != *counter)
+        return true;
+    sqlite::Statement record(db, "UPDATE velmoFindState SET changeCounter = ?1");
+    return record.bind(1, counterAfterCommit(db)) && record.step() == SQLITE_DONE;
+}
+
 bool markStale(sqlite::Database& db) {
     sqlite::Statement kept(db, "SELECT count(*) FROM sqlite_master WHERE name = 'velmoFindState'");
     if (kept.step() != SQLITE_ROW)

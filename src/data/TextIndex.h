@@ -108,6 +108,13 @@ inline constexpr const char* kSlowerFinds = "finds will be slower until there is
 Result<bool> noteWriteBegins(sqlite::Database& db, const QString& key);
 bool noteWritten(sqlite::Database& db, const QString& key, qint64 row);
 bool noteWritesEnd(sqlite::Database& db);
+// Inside the transaction of a write of Velmo's own tables beside tblMain (marks,
+// named bookmarks), which the index does not hold: the change counter that write
+// moves on is recorded with the index, as a note write records it, so that the
+// check at the next open does not take the index for stale. Only where the
+// counter the index was left with is the file's own: a write that passed the
+// index by before is not hidden. false when SQLite failed.
+bool ownTablesWritten(sqlite::Database& db);
 // After notes were written without their entries (the index would not take them):
 // marks the index stale, as the triggers do for other programs' writes; Velmo's
 // own connections run no triggers. true also where the book has no index.

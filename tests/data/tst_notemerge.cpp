@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BookFixture.h"
 #include "data/Book.h"
+#include "data/Marks.h"
 #include "data/NoteMerge.h"
+#include "data/ReaderWork.h"
 #include "data/Sqlite.h"
 #include "support/TestRegistry.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -75,6 +79,71 @@ private slots:
         const auto reread = Book::open(path);
         QCOMPARE((*reread)->readAll()[2].note, std::optional<QString>(QStringLiteral("a")));
         QCOMPARE((*reread)->readAll()[4].note, std::optional<QString>(QStringLiteral("written meanwhile")));
+    }
+
+    // Velmo's own writes beside tblMain (merged bookmarks and marks, and the reader's
+    // own) move the file's change counter on: the book's next open still trusts its
+    // find index. Another program's write to the file is still caught after one of them.
+    void ownTableWritesLeaveTheIndexTrusted() {
+        QTemporaryDir dir;
+        const QString path = velmo::test::makeBook(dir.filePath(QStringLiteral("velmo.mdb")), smallBookRows());
+        QVERIFY((*Book::open(path))->hasCurrentIndex());
+        Book::Options noBuild;
+        noBuild.buildIndex = false;
+        const auto merged = [](Book& book, const WorkFile& file) {
+            const auto report = mergeWork(book, file, false);
+            return report ? Status() : Status::failure(report.error());
+        };
+        const auto made = QDateTime::currentDateTimeUtc();
+        const std::vector<std::pair<const char*, std::function<Status(Book&)>>> writes{
+            {"merged bookmarks",
+             [&](Book& book) {
+                 return merged(book, WorkFile{{}, {{2, {0, QStringLiteral("home"), 2, 3, {}, made}}}, {}});
+             }},
+            {"merged marks",
+             [&](Book& book) {
+                 return merged(book, WorkFile{{}, {}, {{2, {0, 3, 0, 4, MarkColour::Green, made, QString()}}}});
+             }},
+            {"a mark made",
+             [&](Book& book) {
+                 const auto key = addPassageMark(book, {0, 5, 0, 4, MarkColour::Pink, made, QString()});
+                 return key ? Status() : Status::failure(key.error());
+             }},
+            {"marks removed",
+             [](Book& book) {
+                 const auto marks = passageMarks(book);
+                 std::vector<qint64> keys;
+                 for (const PassageMark& mark : *marks)
+                     keys.push_back(mark.key);
+                 return removePassageMarks(book, keys);
+             }},
+            {"a bookmark renamed",
+             [](Book& book) {
+                 return renameNamedBookmark(book, namedBookmarks(book)->at(0).key, QStringLiteral("away"));
+             }},
+            {"a bookmark removed",
+             [](Book& book) { return removeNamedBookmark(book, namedBookmarks(book)->at(0).key); }},
+        };
+        for (const auto& [what, write] : writes) {
+            {
+                const auto book = Book::open(path, noBuild);
+                QVERIFY(book);
+                const Status written = write(**book);
+                QVERIFY2(written, qPrintable(written.error()));
+            }
+            QVERIFY2((*Book::open(path, noBuild))->hasCurrentIndex(), what);
+        }
+
+        {
+            sqlite::Database other;
+            QVERIFY(other.open(path, SQLITE_OPEN_READWRITE));
+            QVERIFY(other.exec("CREATE TABLE theirs (x)"));
+        }
+        {
+            const auto book = Book::open(path, noBuild);
+            QVERIFY(addPassageMark(**book, {0, 8, 0, 4, MarkColour::Blue, made, QString()}));
+        }
+        QVERIFY(!(*Book::open(path, noBuild))->hasCurrentIndex());
     }
 };
 
