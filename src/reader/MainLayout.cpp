@@ -11,7 +11,7 @@ void setSize(double& field, double value) {
 }
 } // namespace
 
-void layOutMainForm(MainLayout& l, double width, double height, bool viewNote, double noteHeight) {
+void layOutMainForm(MainLayout& l, double width, double height, bool viewNote, double noteHeight, double lineHeight) {
     const double bandTop = height - l.famTextToLookFor.height - 50;
     l.famTextToLookFor.top = bandTop;
     l.famMove.top = bandTop;
@@ -40,6 +40,12 @@ void layOutMainForm(MainLayout& l, double width, double height, bool viewNote, d
         setSize(l.txtMain.height, l.famHidden.height - 1.5 * l.txtMain.top);
         l.txtNote.left = kOutOfView;
         l.cmdBar.left = kOutOfView;
+    }
+
+    l.pageLine = {kOutOfView, 0, 0, 0};
+    if (lineHeight > 0 && l.txtMain.height > lineHeight) {
+        l.txtMain.height -= lineHeight;
+        l.pageLine = {l.txtMain.left, l.txtMain.top + l.txtMain.height, l.txtMain.width, lineHeight};
     }
 }
 

@@ -29,6 +29,7 @@
 #include "reader/IndexingLine.h"
 #include "reader/JetStartup.h"
 #include "reader/PageText.h"
+#include "reader/QueryLine.h"
 #include "reader/ReadingKeys.h"
 #include "search/FindBar.h"
 #include "search/GoToBar.h"
@@ -202,6 +203,9 @@ void frmMain::createControls() {
     txtNote->viewport()->setMouseTracking(true);
     txtNote->viewport()->installEventFilter(this);
     connect(txtNote, &QPlainTextEdit::textChanged, this, &frmMain::txtNote_Change);
+
+    m_queryLine = new QueryLine(*datMain, famHidden);
+    connect(m_queryLine, &QueryLine::shownChanged, this, &frmMain::MainFormResize);
 
     famTextToLookFor = new search::FindBar(*this, m_client);
     // The find hit's mark goes once the reader selects something else on the page.
@@ -677,7 +681,7 @@ void frmMain::MainFormResize() {
     if (isMinimized())
         return;
     layOutMainForm(m_layout, platform::pxToTwips(m_client->width()), platform::pxToTwips(m_client->height()),
-                   SettingsRecord.ViewNote, SettingsRecord.NoteHeight);
+                   SettingsRecord.ViewNote, SettingsRecord.NoteHeight, m_queryLine->heightTwips());
     placeControls();
 }
 
@@ -686,6 +690,7 @@ void frmMain::placeControls() {
     txtMain->setGeometry(toPixels(m_layout.txtMain));
     txtNote->setGeometry(toPixels(m_layout.txtNote));
     cmdBar->setGeometry(toPixels(m_layout.cmdBar));
+    m_queryLine->setGeometry(toPixels(m_layout.pageLine));
     famTextToLookFor->setGeometry(toPixels(m_layout.famTextToLookFor));
     famMove->setGeometry(toPixels(m_layout.famMove));
     famQuery->setGeometry(toPixels(m_layout.famQuery));

@@ -35,6 +35,7 @@ class PassageMarks;
 
 namespace velmo::reader {
 
+class QueryLine;
 class ReadingKeys;
 
 // The main window's menu items that stand for one command each, so that code and
@@ -203,6 +204,7 @@ private:
 
     session::State& m_state;
     ReadingKeys* m_readingKeys = nullptr;
+    QueryLine* m_queryLine = nullptr;
     search::PassageMarks* m_passageMarks = nullptr;
     QWidget* m_client = nullptr;
     QFocusFrame* m_hsbMainFocus = nullptr;
