@@ -5,11 +5,11 @@
 //
 // Usage: bench_book BOOK PLAIN_TEXT VELMO_BOOK
 
-#include "data/Book.h"
-#include "data/BookCursor.h"
-#include "data/FindIndex.h"
-#include "data/JetLike.h"
-#include "data/Sqlite.h"
+#include "data/finding/BookCursor.h"
+#include "data/finding/FindIndex.h"
+#include "data/finding/JetLike.h"
+#include "data/store/Book.h"
+#include "data/store/Sqlite.h"
 
 #include <QCoreApplication>
 #include <QStringList>

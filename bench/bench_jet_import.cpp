@@ -3,9 +3,9 @@
 // and writing it as a book database (what `velmo-book import` does), and the whole
 // conversion in place at start. Usage: bench_jet_import BOOK.mdb [ROUNDS], for
 // example bench_jet_import tests/fixtures/access/book-sample.mdb
-#include "data/Book.h"
-#include "data/JetBook.h"
-#include "data/JetConversion.h"
+#include "data/interchange/JetBook.h"
+#include "data/interchange/JetConversion.h"
+#include "data/store/Book.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

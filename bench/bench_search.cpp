@@ -12,8 +12,8 @@
 //     that word, every step timed;
 //   - a seven-row AND/OR query, from OK to the first page of the result shown.
 // Figures are medians of several runs unless said otherwise.
-#include "data/Book.h"
-#include "data/BookCursor.h"
+#include "data/finding/BookCursor.h"
+#include "data/store/Book.h"
 #include "feast/FeastCalendar.h"
 #include "platform/Services.h"
 #include "reader/frmMain.h"

@@ -6,9 +6,9 @@
 // Prints one line per case, the median and the best of its runs in milliseconds,
 // and each case's ratio to the yardstick.
 
-#include "data/Book.h"
-#include "data/BookCursor.h"
-#include "data/Notes.h"
+#include "data/finding/BookCursor.h"
+#include "data/store/Book.h"
+#include "data/store/Notes.h"
 #include "output/frmMyNotes.h"
 #include "session/ReaderWindow.h"
 #include "session/State.h"

@@ -23,9 +23,9 @@
 
 #include "FirstPaint.h"
 #include "app/Startup.h"
-#include "data/BookCursor.h"
-#include "data/BookLock.h"
-#include "data/FindIndex.h"
+#include "data/finding/BookCursor.h"
+#include "data/finding/FindIndex.h"
+#include "data/store/BookLock.h"
 #include "navigation/NavigationActions.h"
 #include "navigation/frmGoto.h"
 #include "platform/Services.h"

@@ -2,8 +2,8 @@
 #include "app/BookHold.h"
 
 #include "app/OpenWindow.h"
-#include "data/DatabaseLocation.h"
-#include "data/ShownPath.h"
+#include "data/store/DatabaseLocation.h"
+#include "data/store/ShownPath.h"
 #include "platform/Services.h"
 #include "settings/Settings.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FirstRun.h"
 
-#include "data/DatabaseLocation.h"
+#include "data/store/DatabaseLocation.h"
 #include "platform/Services.h"
 #include "settings/Settings.h"
 

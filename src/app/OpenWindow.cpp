@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/OpenWindow.h"
 
-#include "data/BookLock.h"
+#include "data/store/BookLock.h"
 
 #include <QCryptographicHash>
 #include <QDir>

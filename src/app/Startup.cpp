@@ -6,7 +6,7 @@
 #include "app/OpenWindow.h"
 #include "app/SessionEnd.h"
 #include "app/frmSplash.h"
-#include "data/DatabaseLocation.h"
+#include "data/store/DatabaseLocation.h"
 #include "feast/FeastCalendar.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "feast/frmFeast.h"
 
-#include "data/BookCursor.h"
-#include "data/Criterion.h"
-#include "data/JetLike.h"
+#include "data/finding/BookCursor.h"
+#include "data/finding/Criterion.h"
+#include "data/finding/JetLike.h"
 #include "feast/FeastCalendar.h"
 #include "feast/FeastLayout.h"
 #include "feast/frmFeastSelect.h"

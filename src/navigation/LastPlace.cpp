@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "navigation/LastPlace.h"
 
-#include "data/Criterion.h"
+#include "data/finding/Criterion.h"
 #include "navigation/History.h"
 #include "navigation/NumericText.h"
 #include "platform/Twips.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/MyNotes.h"
 
-#include "data/Notes.h"
-#include "data/ReaderWork.h"
+#include "data/store/Notes.h"
+#include "data/store/ReaderWork.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "data/Book.h"
-#include "data/Section.h"
+#include "data/store/Book.h"
+#include "data/store/Section.h"
 #include "platform/Result.h"
 
 #include <QDateTime>

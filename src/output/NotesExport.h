@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "data/Section.h"
+#include "data/store/Section.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/ReaderWorkActions.h"
 
-#include "data/NoteBackups.h"
+#include "data/store/NoteBackups.h"
 #include "output/frmMyNotes.h"
 #include "output/frmRestoreNotes.h"
 #include "platform/Placement.h"

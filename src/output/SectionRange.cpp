@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/SectionRange.h"
 
-#include "data/Notes.h"
+#include "data/store/Notes.h"
 #include "output/Print.h"
 
 #include <optional>

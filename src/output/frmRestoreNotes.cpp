@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/frmRestoreNotes.h"
 
-#include "data/NoteMerge.h"
+#include "data/store/NoteMerge.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "data/NoteBackups.h"
+#include "data/store/NoteBackups.h"
 
 #include <QDialog>
 

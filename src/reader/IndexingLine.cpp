@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reader/IndexingLine.h"
 
-#include "data/Book.h"
-#include "data/IndexBuilder.h"
-#include "data/TextIndex.h"
+#include "data/finding/IndexBuilder.h"
+#include "data/finding/TextIndex.h"
+#include "data/store/Book.h"
 
 #include <QEvent>
 #include <QTimer>

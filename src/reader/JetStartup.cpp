@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reader/JetStartup.h"
 
-#include "data/DatabaseLocation.h"
-#include "data/JetBook.h"
-#include "data/JetConversion.h"
-#include "data/ShownPath.h"
+#include "data/interchange/JetBook.h"
+#include "data/interchange/JetConversion.h"
+#include "data/store/DatabaseLocation.h"
+#include "data/store/ShownPath.h"
 #include "platform/Services.h"
 #include "platform/WaitCursor.h"
 

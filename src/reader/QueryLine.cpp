@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reader/QueryLine.h"
 
-#include "data/BookCursor.h"
-#include "data/Criterion.h"
+#include "data/finding/BookCursor.h"
+#include "data/finding/Criterion.h"
 #include "platform/Twips.h"
 #include "reader/IndexingLine.h"
 

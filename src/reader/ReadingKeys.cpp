@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reader/ReadingKeys.h"
 
-#include "data/BookCursor.h"
+#include "data/finding/BookCursor.h"
 #include "platform/Twips.h"
 #include "reader/frmMain.h"
 #include "session/State.h"

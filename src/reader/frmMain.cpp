@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reader/frmMain.h"
 
-#include "data/Criterion.h"
-#include "data/DatabaseLocation.h"
-#include "data/JetBook.h"
-#include "data/ShownPath.h"
+#include "data/finding/Criterion.h"
+#include "data/interchange/JetBook.h"
+#include "data/store/DatabaseLocation.h"
+#include "data/store/ShownPath.h"
 #include "feast/FeastActions.h"
 #include "navigation/CopyActions.h"
 #include "navigation/LastPlace.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/FindBar.h"
 
-#include "data/FindText.h"
+#include "data/finding/FindText.h"
 #include "platform/ControlArray.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/HitList.h"
 
-#include "data/FindIndex.h"
-#include "data/FindText.h"
+#include "data/finding/FindIndex.h"
+#include "data/finding/FindText.h"
 #include "platform/TextBox.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "data/Book.h"
-#include "data/Criterion.h"
-#include "data/JetLike.h"
+#include "data/finding/Criterion.h"
+#include "data/finding/JetLike.h"
+#include "data/store/Book.h"
 
 #include <QAbstractListModel>
 #include <QString>

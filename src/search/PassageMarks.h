@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "data/Marks.h"
+#include "data/store/Marks.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/QueryHighlight.h"
 
-#include "data/JetLike.h"
+#include "data/finding/JetLike.h"
 #include "platform/TextBox.h"
 
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/SearchText.h"
 
-#include "data/JetLike.h"
+#include "data/finding/JetLike.h"
 #include "session/ReaderWindow.h"
 
 #include <utility>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "data/Criterion.h"
-#include "data/FindText.h"
-#include "data/Section.h"
+#include "data/finding/Criterion.h"
+#include "data/finding/FindText.h"
+#include "data/store/Section.h"
 
 #include <QString>
 

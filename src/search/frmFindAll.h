@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "data/Book.h"
+#include "data/store/Book.h"
 #include "search/HitList.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "data/Criterion.h"
+#include "data/finding/Criterion.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "data/DatabaseLocation.h"
+#include "data/store/DatabaseLocation.h"
 #include "platform/Result.h"
 
 #include <QString>

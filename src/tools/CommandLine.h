@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "data/BookLock.h"
+#include "data/store/BookLock.h"
 
 #include <QByteArray>
 #include <QString>

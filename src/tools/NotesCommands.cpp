@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/NotesCommands.h"
 
-#include "data/Book.h"
-#include "data/BookLock.h"
-#include "data/NoteMerge.h"
-#include "data/Notes.h"
-#include "data/ReaderWork.h"
+#include "data/store/Book.h"
+#include "data/store/BookLock.h"
+#include "data/store/NoteMerge.h"
+#include "data/store/Notes.h"
+#include "data/store/ReaderWork.h"
 #include "tools/CommandLine.h"
 
 #include <QDir>

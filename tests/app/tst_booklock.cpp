@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Startup.h"
-#include "data/Book.h"
-#include "data/BookLock.h"
+#include "data/store/Book.h"
+#include "data/store/BookLock.h"
 #include "reader/frmMain.h"
 #include "support/Files.h"
 #include "support/MainWindow.h"

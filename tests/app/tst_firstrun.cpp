@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Startup.h"
-#include "data/Book.h"
+#include "data/store/Book.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
 #include "support/MainWindow.h"

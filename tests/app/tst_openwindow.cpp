@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/OpenWindow.h"
 #include "app/Startup.h"
-#include "data/BookLock.h"
+#include "data/store/BookLock.h"
 #include "support/MainWindow.h"
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"

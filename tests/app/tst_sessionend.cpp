@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/OpenWindow.h"
 #include "app/Startup.h"
-#include "data/Book.h"
-#include "data/BookLock.h"
+#include "data/store/Book.h"
+#include "data/store/BookLock.h"
 #include "navigation/frmAddBookMark.h"
 #include "reader/frmMain.h"
 #include "support/MainWindow.h"

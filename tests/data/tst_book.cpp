@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BookFixture.h"
-#include "data/Book.h"
-#include "data/Sqlite.h"
-#include "data/TextIndex.h"
-#include "data/Tsv.h"
+#include "data/finding/TextIndex.h"
+#include "data/interchange/Tsv.h"
+#include "data/store/Book.h"
+#include "data/store/Sqlite.h"
 #include "support/Files.h"
 #include "support/TestRegistry.h"
 

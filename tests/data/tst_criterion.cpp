@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BookFixture.h"
-#include "data/BookCursor.h"
+#include "data/finding/BookCursor.h"
 #include "support/TestRegistry.h"
 
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BookFixture.h"
-#include "data/BookCursor.h"
-#include "data/Sqlite.h"
+#include "data/finding/BookCursor.h"
+#include "data/store/Sqlite.h"
 #include "support/Files.h"
 #include "support/TestRegistry.h"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BookFixture.h"
-#include "data/BookCursor.h"
-#include "data/FindIndex.h"
-#include "data/IndexBuilder.h"
-#include "data/Sqlite.h"
-#include "data/TextIndex.h"
+#include "data/finding/BookCursor.h"
+#include "data/finding/FindIndex.h"
+#include "data/finding/IndexBuilder.h"
+#include "data/finding/TextIndex.h"
+#include "data/store/Sqlite.h"
 #include "support/TestRegistry.h"
 
 #include <QFile>

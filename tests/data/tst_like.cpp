@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/JetLike.h"
+#include "data/finding/JetLike.h"
 #include "support/TestRegistry.h"
 
 #include <QRandomGenerator>

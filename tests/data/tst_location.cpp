@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/DatabaseLocation.h"
+#include "data/store/DatabaseLocation.h"
 #include "platform/FileExists.h"
 #include "support/TestRegistry.h"
 

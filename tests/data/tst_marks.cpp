@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BookFixture.h"
-#include "data/Book.h"
-#include "data/Marks.h"
-#include "data/NoteMerge.h"
-#include "data/ReaderWork.h"
+#include "data/store/Book.h"
+#include "data/store/Marks.h"
+#include "data/store/NoteMerge.h"
+#include "data/store/ReaderWork.h"
 #include "support/TestRegistry.h"
 
 #include <QFile>

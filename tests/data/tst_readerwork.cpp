@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BookFixture.h"
-#include "data/Book.h"
-#include "data/NoteBackups.h"
-#include "data/NoteMerge.h"
-#include "data/ReaderWork.h"
-#include "data/Sqlite.h"
+#include "data/store/Book.h"
+#include "data/store/NoteBackups.h"
+#include "data/store/NoteMerge.h"
+#include "data/store/ReaderWork.h"
+#include "data/store/Sqlite.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "JetFixtures.h"
-#include "data/JetBook.h"
+#include "data/interchange/JetBook.h"
 #include "support/Files.h"
 #include "support/RecordingServices.h"
 #include "support/TestRegistry.h"

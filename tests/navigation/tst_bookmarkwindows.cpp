@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/BookCursor.h"
+#include "data/finding/BookCursor.h"
 #include "navigation/Bookmarks.h"
 #include "navigation/NavigationActions.h"
 #include "navigation/frmAddBookMark.h"

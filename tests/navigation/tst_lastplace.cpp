@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/BookCursor.h"
+#include "data/finding/BookCursor.h"
 #include "platform/TextBox.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"

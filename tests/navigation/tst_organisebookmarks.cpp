@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/BookCursor.h"
-#include "data/ReaderWork.h"
+#include "data/finding/BookCursor.h"
+#include "data/store/ReaderWork.h"
 #include "navigation/Bookmarks.h"
 #include "navigation/frmOrganiseBookmarks.h"
 #include "reader/frmMain.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/BookCursor.h"
+#include "data/finding/BookCursor.h"
 #include "output/OutputActions.h"
 #include "output/SaveDialog.h"
 #include "reader/frmMain.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/BookCursor.h"
-#include "data/NoteBackups.h"
-#include "data/ReaderWork.h"
+#include "data/finding/BookCursor.h"
+#include "data/store/NoteBackups.h"
+#include "data/store/ReaderWork.h"
 #include "output/SaveDialog.h"
 #include "output/frmMyNotes.h"
 #include "output/frmRestoreNotes.h"

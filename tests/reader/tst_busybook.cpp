@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/Book.h"
+#include "data/store/Book.h"
 #include "platform/TextBox.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"

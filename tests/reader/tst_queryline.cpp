@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/BookCursor.h"
-#include "data/Criterion.h"
-#include "data/FindText.h"
+#include "data/finding/BookCursor.h"
+#include "data/finding/Criterion.h"
+#include "data/finding/FindText.h"
 #include "platform/ControlArray.h"
 #include "platform/Twips.h"
 #include "reader/MainLayout.h"

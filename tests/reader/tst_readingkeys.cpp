@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/BookCursor.h"
-#include "data/Criterion.h"
+#include "data/finding/BookCursor.h"
+#include "data/finding/Criterion.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
 #include "settings/frmoptions.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/Book.h"
-#include "data/BookCursor.h"
-#include "data/Sqlite.h"
+#include "data/finding/BookCursor.h"
+#include "data/store/Book.h"
+#include "data/store/Sqlite.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "reader/MainLayout.h"

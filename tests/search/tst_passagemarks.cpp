@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SearchFixture.h"
-#include "data/Marks.h"
+#include "data/store/Marks.h"
 #include "search/PassageMarks.h"
 #include "search/frmQuery.h"
 #include "support/TestRegistry.h"

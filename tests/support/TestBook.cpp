@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TestBook.h"
 
-#include "data/Book.h"
+#include "data/store/Book.h"
 
 namespace velmo::test {
 

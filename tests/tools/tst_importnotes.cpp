@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/Book.h"
-#include "data/NoteBackups.h"
-#include "data/ReaderWork.h"
+#include "data/store/Book.h"
+#include "data/store/NoteBackups.h"
+#include "data/store/ReaderWork.h"
 #include "support/Files.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/Book.h"
+#include "data/store/Book.h"
 #include "support/TestRegistry.h"
 #include "tools/VelmoBookRun.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/BookLock.h"
-#include "data/Sqlite.h"
-#include "data/TemporaryFiles.h"
+#include "data/store/BookLock.h"
+#include "data/store/Sqlite.h"
+#include "data/store/TemporaryFiles.h"
 #include "support/Files.h"
 #include "support/RecordingServices.h"
 #include "support/TestRegistry.h"

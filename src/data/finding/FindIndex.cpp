@@ -1,0 +1,342 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "data/finding/FindIndex.h"
+
+#include "data/finding/Criterion.h"
+#include "data/finding/JetLike.h"
+#include "data/finding/TextIndex.h"
+#include "data/store/Book.h"
+#include "data/store/Sqlite.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include <sqlite3.h>
+
+namespace velmo::data {
+
+namespace {
+
+constexpr std::size_t kRecentAnswers = 8;
+constexpr std::array<Field, 5> kFields{Field::ID, Field::Page, Field::Roman, Field::Body, Field::Note};
+
+bool isTextField(Field field) {
+    return field == Field::Roman || field == Field::Body || field == Field::Note;
+}
+
+std::vector<Field> fieldsOf(const Criterion& criterion) {
+    std::vector<Field> fields;
+    for (const Field field : kFields) {
+        if (criterion.reads(field))
+            fields.push_back(field);
+    }
+    return fields;
+}
+
+// A column as a LIKE or a text comparison sees it, folded: a number in decimal.
+bool foldedColumn(const StoredRow& row, Field field, std::string& out) {
+    out.clear();
+    if (row.isNull(field))
+        return false;
+    if (isTextField(field)) {
+        foldForLike(row.utf8(field), out);
+        return true;
+    }
+    const auto number = row.number(field);
+    if (!number)
+        return false;
+    out = std::to_string(*number);
+    return true;
+}
+
+// Criterion::matches on a row as SQLite holds it, folding its text straight from
+// the stored bytes: the same answer, without making a Section of every row.
+bool confirms(const Criterion& criterion, const StoredRow& row, std::string& folded) {
+    const Criterion::Node& n = criterion.node();
+    switch (n.kind) {
+    case Criterion::Node::Kind::Number: {
+        if (!isTextField(n.field)) {
+            const auto number = row.number(n.field);
+            return number && double(*number) == n.number;
+        }
+        const auto text = row.text(n.field);
+        bool ok = false;
+        const double number = text ? text->trimmed().toDouble(&ok) : 0;
+        return ok && number == n.number;
+    }
+    case Criterion::Node::Kind::Text:
+        return foldedColumn(row, n.field, folded) && folded == n.foldedText;
+    case Criterion::Node::Kind::Like:
+        // A text is tried on its stored bytes first and folded only where they may match.
+        if (isTextField(n.field))
+            return !row.isNull(n.field) && n.pattern->matchesStored(row.utf8(n.field), folded);
+        return foldedColumn(row, n.field, folded) && n.pattern->matchesFolded(folded);
+    case Criterion::Node::Kind::Chain: {
+        // An OR of runs joined by AND: a run holds while all its terms hold.
+        bool run = confirms(n.terms[0], row, folded);
+        for (std::size_t i = 1; i < n.terms.size(); ++i) {
+            if (n.connectors[i - 1] == Connector::Or) {
+                if (run)
+                    return true;
+                run = confirms(n.terms[i], row, folded);
+            } else if (run) {
+                run = confirms(n.terms[i], row, folded);
+            }
+        }
+        return run;
+    }
+    }
+    return false;
+}
+
+// The rows the index gives for a narrowing, in key order (or against it), from
+// velmoBody and velmoNote merged, each row once, read with the columns asked for.
+class Candidates final {
+public:
+    Candidates(const Book& book, const textindex::Narrowing& narrowing, const std::vector<Field>& fields,
+               FindIndex::Direction direction, std::optional<FindIndex::Key> from)
+        : m_backward(direction == FindIndex::Direction::Backward) {
+        m_columns.fill(-1);
+        m_columns[std::size_t(Field::ID)] = 1;
+        QString select = QStringLiteral("t.ID");
+        int next = 2;
+        for (const Field field : fields) {
+            if (m_columns[std::size_t(field)] < 0) {
+                m_columns[std::size_t(field)] = next++;
+                select += QStringLiteral(", t.") + fieldName(field);
+            }
+        }
+        qint64 low = std::numeric_limits<qint64>::min();
+        qint64 high = std::numeric_limits<qint64>::max();
+        if (from && !m_backward)
+            low = *from == high ? high : *from + 1;
+        if (from && m_backward)
+            high = *from == low ? low : *from - 1;
+        const bool none = from && (m_backward ? *from == std::numeric_limits<qint64>::min()
+                                              : *from == std::numeric_limits<qint64>::max());
+        const auto open = [&](const char* table, const std::string& expression) {
+            if (expression.empty() || none)
+                return;
+            const QString text = QStringLiteral("SELECT f.rowid, %1 FROM %2 AS f JOIN %3 AS t ON t.%4 = f.rowid "
+                                                "WHERE %2 MATCH ?1 AND f.rowid >= ?2 AND f.rowid <= ?3 "
+                                                "ORDER BY f.rowid%5")
+                                     .arg(select, QLatin1String(table), book.source(), book.keyName(),
+                                          m_backward ? QStringLiteral(" DESC") : QString());
+            auto& stream = m_streams.emplace_back();
+            stream.statement = std::make_unique<sqlite::Statement>(book.database(), text.toStdString());
+            stream.statement->bindText(1, expression);
+            stream.statement->bind(2, low);
+            stream.statement->bind(3, high);
+            advance(stream);
+        };
+        open("velmoBody", narrowing.body);
+        open("velmoNote", narrowing.note);
+        if (narrowing.roman && !none) {
+            // The rows of one label through velmoRoman, in key order.
+            const QString text =
+                QStringLiteral("SELECT t.%1, %2 FROM %3 AS t WHERE t.roman = ?1 COLLATE NOCASE AND "
+                               "t.%1 >= ?2 AND t.%1 <= ?3 ORDER BY t.%1%4")
+                    .arg(book.keyName(), select, book.source(), m_backward ? QStringLiteral(" DESC") : QString());
+            auto& stream = m_streams.emplace_back();
+            stream.statement = std::make_unique<sqlite::Statement>(book.database(), text.toStdString());
+            stream.statement->bindText(1, *narrowing.roman);
+            stream.statement->bind(2, low);
+            stream.statement->bind(3, high);
+            advance(stream);
+        }
+        if (narrowing.equals && !none) {
+            // The rows of one ID or page, through the column's SQL index, in key order.
+            const QString text = QStringLiteral("SELECT t.%1, %2 FROM %3 AS t WHERE t.%4 = ?1 AND t.%1 >= ?2 AND "
+                                                "t.%1 <= ?3 ORDER BY t.%1%5")
+                                     .arg(book.keyName(), select, book.source(), fieldName(narrowing.equals->first),
+                                          m_backward ? QStringLiteral(" DESC") : QString());
+            auto& stream = m_streams.emplace_back();
+            stream.statement = std::make_unique<sqlite::Statement>(book.database(), text.toStdString());
+            stream.statement->bind(1, std::optional<qint64>(narrowing.equals->second));
+            stream.statement->bind(2, low);
+            stream.statement->bind(3, high);
+            advance(stream);
+        }
+    }
+
+    bool failed() const { return m_failed; }
+
+    // Calls visit with each candidate until it returns false.
+    void each(const std::function<bool(FindIndex::Key, const StoredRow&)>& visit) {
+        while (true) {
+            Stream* pick = nullptr;
+            for (Stream& s : m_streams) {
+                if (s.has && (!pick || (m_backward ? s.key > pick->key : s.key < pick->key)))
+                    pick = &s;
+            }
+            if (!pick)
+                return;
+            const FindIndex::Key key = pick->key;
+            const bool more = visit(key, StoredRow(*pick->statement, m_columns));
+            for (Stream& s : m_streams) {
+                if (s.has && s.key == key)
+                    advance(s);
+            }
+            if (!more)
+                return;
+        }
+    }
+
+private:
+    struct Stream {
+        std::unique_ptr<sqlite::Statement> statement;
+        bool has = false;
+        FindIndex::Key key = 0;
+    };
+    void advance(Stream& s) {
+        const int rc = s.statement->step();
+        s.has = rc == SQLITE_ROW;
+        if (s.has)
+            s.key = s.statement->integer(0);
+        else if (rc != SQLITE_DONE)
+            m_failed = true;
+    }
+
+    bool m_backward;
+    std::array<int, 5> m_columns{};
+    std::vector<Stream> m_streams;
+    bool m_failed = false;
+};
+
+} // namespace
+
+FindIndex::FindIndex(const Book& book) : m_book(book) {}
+
+std::optional<textindex::Narrowing> FindIndex::narrowed(const Criterion& criterion) const {
+    if (!m_book.hasCurrentIndex())
+        return std::nullopt;
+    return textindex::narrowingFor(m_book.database(), criterion);
+}
+
+std::optional<FindIndex::Key> FindIndex::find(const Criterion& criterion, std::optional<Key> from, Direction direction,
+                                              const std::function<bool(Key)>& within) {
+    const auto narrowing = narrowed(criterion);
+    if (narrowing) {
+        std::optional<Key> found;
+        std::string folded;
+        Candidates candidates(m_book, *narrowing, fieldsOf(criterion), direction, from);
+        candidates.each([&](Key key, const StoredRow& row) {
+            if ((within && !within(key)) || !confirms(criterion, row, folded))
+                return true;
+            found = key;
+            return false;
+        });
+        if (!candidates.failed())
+            return found;
+        // A read of the index that fails is answered from the column instead.
+    }
+    const QString name = criterion.toString();
+    const bool remembered =
+        std::any_of(m_recent.begin(), m_recent.end(), [&](const auto& answer) { return answer.first == name; });
+    if (direction == Direction::Forward && !remembered) {
+        // Forward, the column is read from where the find starts to its first match only.
+        if (from && *from == std::numeric_limits<Key>::max())
+            return std::nullopt;
+        std::optional<Key> found;
+        std::string folded;
+        // The scan stops at the row found, so a read that fails has found nothing,
+        // as a search that runs off the end of the book has.
+        static_cast<void>(m_book.scan(fieldsOf(criterion), from ? std::optional<Key>(*from + 1) : std::nullopt,
+                                      [&](Key key, const StoredRow& row) {
+                                          if ((within && !within(key)) || !confirms(criterion, row, folded))
+                                              return true;
+                                          found = key;
+                                          return false;
+                                      }));
+        return found;
+    }
+    const auto keys = scanned(criterion);
+    if (direction == Direction::Forward) {
+        auto at = from ? std::upper_bound(keys->begin(), keys->end(), *from) : keys->begin();
+        for (; at != keys->end(); ++at) {
+            if (!within || within(*at))
+                return *at;
+        }
+    } else {
+        auto at = from ? std::lower_bound(keys->begin(), keys->end(), *from) : keys->end();
+        while (at != keys->begin()) {
+            --at;
+            if (!within || within(*at))
+                return *at;
+        }
+    }
+    return std::nullopt;
+}
+
+Status FindIndex::forEach(const Criterion& criterion, const std::function<void(Key, const StoredRow&)>& found) {
+    return forEachAfter(criterion, std::nullopt, [&](Key key, const StoredRow& row) {
+        found(key, row);
+        return true;
+    });
+}
+
+Status FindIndex::forEachAfter(const Criterion& criterion, std::optional<Key> after,
+                               const std::function<bool(Key, const StoredRow&)>& visit) {
+    constexpr Key kLast = std::numeric_limits<Key>::max();
+    if (after && *after == kLast)
+        return {};
+    std::string folded;
+    const std::vector<Field> fields = fieldsOf(criterion);
+    std::optional<Key> from = after ? std::optional<Key>(*after + 1) : std::nullopt; // the first key read
+    const auto narrowing = narrowed(criterion);
+    if (narrowing) {
+        Candidates candidates(m_book, *narrowing, fields, Direction::Forward, after);
+        std::optional<Key> last;
+        bool more = true;
+        candidates.each([&](Key key, const StoredRow& row) {
+            if (confirms(criterion, row, folded))
+                more = visit(key, row);
+            last = key;
+            return more;
+        });
+        if (!candidates.failed() || !more)
+            return {};
+        if (last) { // go on from the last row read, through the column
+            if (*last == kLast)
+                return {};
+            from = *last + 1;
+        }
+    }
+    return m_book.scan(fields, from, [&](Key key, const StoredRow& row) {
+        return !confirms(criterion, row, folded) || visit(key, row);
+    });
+}
+
+std::vector<FindIndex::Key> FindIndex::matching(const Criterion& criterion) {
+    std::vector<Key> keys;
+    // Part of an answer is no answer: a read that fails finds nothing.
+    if (!forEach(criterion, [&](Key key, const StoredRow&) { keys.push_back(key); }))
+        keys.clear();
+    return keys;
+}
+
+std::shared_ptr<const std::vector<FindIndex::Key>> FindIndex::scanned(const Criterion& criterion) {
+    const QString name = criterion.toString();
+    for (auto it = m_recent.begin(); it != m_recent.end(); ++it) {
+        if (it->first == name) {
+            m_recent.splice(m_recent.begin(), m_recent, it);
+            return m_recent.front().second;
+        }
+    }
+    auto keys = std::make_shared<std::vector<Key>>();
+    std::string folded;
+    const Status read = m_book.scan(fieldsOf(criterion), std::nullopt, [&](Key key, const StoredRow& row) {
+        if (confirms(criterion, row, folded))
+            keys->push_back(key);
+        return true;
+    });
+    // The keys of a read that failed part way are not kept: the next search reads again.
+    if (!read)
+        return keys;
+    m_recent.emplace_front(name, keys);
+    if (m_recent.size() > kRecentAnswers)
+        m_recent.pop_back();
+    return keys;
+}
+
+} // namespace velmo::data

@@ -1,0 +1,1038 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "data/finding/TextIndex.h"
+
+#include "data/finding/Criterion.h"
+#include "data/finding/JetLike.h"
+#include "data/store/Sqlite.h"
+#include "data/store/StoredRow.h"
+
+#include <QChar>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <vector>
+
+#include <sqlite3.h>
+
+namespace velmo::data::textindex {
+
+namespace {
+
+// Which folding the index holds: a newer Unicode in Qt may fold a character
+// otherwise, and the index is then built again.
+QString folding() {
+    return QStringLiteral("foldForLike 2, Unicode %1").arg(int(QChar::currentUnicodeVersion()));
+}
+
+// Bodies never change through the program, so their table keeps no copy of the
+// text; notes do, and theirs keeps one, so that a row's entry can be replaced.
+// detail=none: the index tells which rows hold a run of three, not where.
+constexpr std::string_view kSchema =
+    "CREATE VIRTUAL TABLE velmoBody USING fts5(folded, content='', detail=none, "
+    "tokenize='trigram case_sensitive 1');"
+    "CREATE VIRTUAL TABLE velmoNote USING fts5(folded, detail=none, tokenize='trigram case_sensitive 1');"
+    // building is 1 while the rows go in. What the open check compares: how many
+    // texts each table holds, the schema's version and the file's change counter
+    // as the index was last brought up to date.
+    "CREATE TABLE velmoFindState (folding TEXT NOT NULL, stale INTEGER NOT NULL, writing INTEGER NOT NULL, "
+    "building INTEGER NOT NULL, lastKey INTEGER, firstPage INTEGER, lastPage INTEGER, idsAreNumbers INTEGER, "
+    "pagesAreNumbers INTEGER, romansArePlain INTEGER, bodies INTEGER, notes INTEGER, changeCounter INTEGER, "
+    "schemaVersion INTEGER);"
+    // The rows whose notes the reader wrote while the index was being built.
+    "CREATE TABLE velmoFindPending (row INTEGER PRIMARY KEY);"
+    "CREATE TRIGGER velmoFindInsert AFTER INSERT ON tblMain BEGIN "
+    "UPDATE velmoFindState SET stale = 1; END;"
+    "CREATE TRIGGER velmoFindDelete AFTER DELETE ON tblMain BEGIN "
+    "UPDATE velmoFindState SET stale = 1; END;"
+    // The program's own note writes raise writing around their UPDATE and keep the
+    // index in step themselves.
+    "CREATE TRIGGER velmoFindUpdate AFTER UPDATE ON tblMain BEGIN "
+    "UPDATE velmoFindState SET stale = 1 WHERE writing = 0; END;";
+
+// The SQL indexes on tblMain stay: SQLite keeps them up to date.
+constexpr std::string_view kDrop = "DROP TRIGGER IF EXISTS velmoFindInsert;"
+                                   "DROP TRIGGER IF EXISTS velmoFindDelete;"
+                                   "DROP TRIGGER IF EXISTS velmoFindUpdate;"
+                                   "DROP TABLE IF EXISTS velmoFindState;"
+                                   "DROP TABLE IF EXISTS velmoFindPending;"
+                                   "DROP TABLE IF EXISTS velmoFindFailed;"
+                                   "DROP TABLE IF EXISTS velmoBody;"
+                                   "DROP TABLE IF EXISTS velmoNote;";
+
+// Runs several statements that take no values.
+bool execAll(sqlite::Database& db, std::string_view sql) {
+    return sqlite3_exec(db.handle(), std::string(sql).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::optional<qint64> lastKey(sqlite::Database& db, const QString& key) {
+    sqlite::Statement last(db, QStringLiteral("SELECT max(%1) FROM tblMain").arg(key).toStdString());
+    if (last.step() != SQLITE_ROW || last.isNull(0))
+        return std::nullopt;
+    return last.integer(0);
+}
+
+bool isContinuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// "abc" as an FTS5 string: a quote inside is doubled.
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + '"';
+}
+
+enum class Table { Body, Note };
+
+struct Leaf {
+    Table table;
+    std::string expression; // empty: no row of the table can match
+};
+
+// At most this many of the index's trigrams starting with a digit are asked for
+// one "#"; a book with more is read column by column instead.
+constexpr int kMostDigitTrigrams = 200;
+
+// The trigrams of the index that start with a digit, ORed: with the two stand-ins
+// after each text (foldForIndex), every digit of a text starts one. Empty when the
+// table holds none; std::nullopt when it holds too many.
+std::optional<std::string> digitTrigrams(sqlite::Database& db, Table table) {
+    const char* name = table == Table::Body ? "velmoBody" : "velmoNote";
+    const QString terms = QStringLiteral("velmo%1Terms").arg(table == Table::Body ? "Body" : "Note");
+    // The table of the index's terms lives in this connection alone, so a book that
+    // cannot be written is asked as well.
+    if (!sqlite::Statement(db, QStringLiteral("SELECT 1 FROM temp.%1 LIMIT 0").arg(terms).toStdString()).isValid() &&
+        !db.exec(QStringLiteral("CREATE VIRTUAL TABLE temp.%1 USING fts5vocab(main, %2, 'row')")
+                     .arg(terms, QLatin1String(name))
+                     .toStdString()))
+        return std::nullopt;
+    sqlite::Statement select(db, QStringLiteral("SELECT term FROM temp.%1 WHERE term >= '0' AND term < ':' LIMIT %2")
+                                     .arg(terms)
+                                     .arg(kMostDigitTrigrams + 1)
+                                     .toStdString());
+    std::string expression;
+    int count = 0;
+    int rc;
+    while ((rc = select.step()) == SQLITE_ROW) {
+        if (++count > kMostDigitTrigrams)
+            return std::nullopt;
+        if (!expression.empty())
+            expression += " OR ";
+        expression += (quoted)(select.utf8(0));
+    }
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
+    return expression.empty() ? expression : '(' + expression + ')';
+}
+
+// The runs of three characters of every plain run of the pattern, ANDed: a text
+// the pattern matches holds each of its plain runs, so each of their trigrams.
+std::optional<Leaf> likeLeaf(sqlite::Database& db, const Criterion::Node& node) {
+    if (node.field != Field::Body && node.field != Field::Note)
+        return std::nullopt;
+    const Table table = node.field == Field::Body ? Table::Body : Table::Note;
+    std::set<std::string> trigrams;
+    for (const std::string_view run : node.pattern->literalRuns()) {
+        if (run.find('\0') != std::string_view::npos)
+            continue; // the index holds no NUL (foldForIndex)
+        std::vector<std::size_t> starts;
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            if (!isContinuation(run[i]))
+                starts.push_back(i);
+        }
+        starts.push_back(run.size());
+        for (std::size_t i = 0; i + 3 < starts.size(); ++i)
+            trigrams.insert(std::string(run.substr(starts[i], starts[i + 3] - starts[i])));
+    }
+    if (trigrams.empty()) {
+        // No plain run of three, but a "#": the rows holding a digit, which are few
+        // in most books.
+        if (!node.pattern->needsDigit())
+            return std::nullopt;
+        auto digits = digitTrigrams(db, table);
+        if (!digits)
+            return std::nullopt;
+        return Leaf{table, std::move(*digits)};
+    }
+    std::string expression;
+    for (const std::string& trigram : trigrams) {
+        if (!expression.empty())
+            expression += " AND ";
+        expression += (quoted)(trigram);
+    }
+    return Leaf{table, std::move(expression)};
+}
+
+std::optional<Narrowing> narrow(sqlite::Database& db, const Criterion::Node& node);
+
+// A criterion that narrows to one table alone can stand inside an AND as one term.
+std::optional<Leaf> leafOf(sqlite::Database& db, const Criterion& criterion) {
+    const Criterion::Node& node = criterion.node();
+    if (node.kind == Criterion::Node::Kind::Like)
+        return likeLeaf(db, node);
+    if (node.kind != Criterion::Node::Kind::Chain)
+        return std::nullopt;
+    const auto inner = narrow(db, node);
+    if (!inner || (!inner->body.empty() && !inner->note.empty()))
+        return std::nullopt;
+    if (inner->body.empty() && inner->note.empty())
+        return Leaf{Table::Body, {}}; // it holds for no row
+    const bool body = !inner->body.empty();
+    return Leaf{body ? Table::Body : Table::Note, '(' + (body ? inner->body : inner->note) + ')'};
+}
+
+// An OR of runs joined by AND. A run narrows by the terms it can ask the index for
+// on one table (the body's where it has any): the rows of the run lie among the
+// rows holding them. A run with no such term could be any row; a run with a term
+// that no row holds, none.
+std::optional<Narrowing> narrow(sqlite::Database& db, const Criterion::Node& node) {
+    std::vector<std::vector<const Criterion*>> runs(1);
+    if (node.kind == Criterion::Node::Kind::Chain) {
+        for (std::size_t i = 0; i < node.terms.size(); ++i) {
+            if (i > 0 && node.connectors[i - 1] == Connector::Or)
+                runs.emplace_back();
+            runs.back().push_back(&node.terms[i]);
+        }
+    }
+    Narrowing out;
+    for (const auto& run : runs) {
+        std::vector<Leaf> leaves;
+        if (run.empty()) {
+            if (auto leaf = node.kind == Criterion::Node::Kind::Like ? likeLeaf(db, node) : std::nullopt)
+                leaves.push_back(std::move(*leaf));
+        }
+        for (const Criterion* term : run) {
+            if (auto leaf = leafOf(db, *term))
+                leaves.push_back(std::move(*leaf));
+        }
+        if (leaves.empty())
+            return std::nullopt;
+        if (std::any_of(leaves.begin(), leaves.end(), [](const Leaf& l) { return l.expression.empty(); }))
+            continue;
+        const bool anyBody =
+            std::any_of(leaves.begin(), leaves.end(), [](const Leaf& l) { return l.table == Table::Body; });
+        const Table table = anyBody ? Table::Body : Table::Note;
+        std::string expression;
+        for (const Leaf& leaf : leaves) {
+            if (leaf.table != table)
+                continue;
+            if (!expression.empty())
+                expression += " AND ";
+            expression += leaf.expression;
+        }
+        std::string& into = table == Table::Body ? out.body : out.note;
+        if (!into.empty())
+            into += " OR ";
+        into += '(' + expression + ')';
+    }
+    return out;
+}
+
+} // namespace
+
+void foldForIndex(std::string_view utf8, std::string& out) {
+    const std::size_t start = out.size();
+    foldForLike(utf8, out);
+    // A NUL would end the text for the tokenizer. No pattern's plain run that is
+    // asked of the index holds one (likeLeaf), so any stand-in will do.
+    for (std::size_t i = start; i < out.size(); ++i) {
+        if (out[i] == '\0') {
+            out.replace(i, 1, "\xEF\xBF\xBD");
+            i += 2;
+        }
+    }
+    // Two stand-ins after the text (U+FFFF, which no text holds), so that each of
+    // its characters, the last two as well, starts a trigram (digitTrigrams).
+    out += "\xEF\xBF\xBF\xEF\xBF\xBF";
+}
+
+namespace {
+
+// The file's change counter (bytes 24 to 27 of its header), which SQLite raises
+// by one at every transaction that writes the file, whoever writes it; unlike
+// PRAGMA data_version it means the same to every connection and survives a
+// reopen. Read through SQLite's own handle of the file: a second handle closed
+// in this process would drop SQLite's locks on it. std::nullopt where it is not
+// kept so (a book in WAL mode).
+std::optional<qint64> changeCounter(sqlite::Database& db) {
+    sqlite::Statement mode(db, "PRAGMA journal_mode");
+    if (mode.step() != SQLITE_ROW || mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    mode.reset();
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return std::nullopt;
+    std::array<unsigned char, 4> bytes{};
+    if (file->pMethods->xRead(file, bytes.data(), int(bytes.size()), 24) != SQLITE_OK)
+        return std::nullopt;
+    return (qint64(bytes[0]) << 24) | (qint64(bytes[1]) << 16) | (qint64(bytes[2]) << 8) | qint64(bytes[3]);
+}
+
+// The counter the file will carry once the transaction under way commits.
+std::optional<qint64> counterAfterCommit(sqlite::Database& db) {
+    const auto now = changeCounter(db);
+    return now ? std::optional<qint64>((*now + 1) & 0xFFFFFFFF) : std::nullopt;
+}
+
+std::optional<qint64> integerOf(sqlite::Database& db, const char* sql) {
+    sqlite::Statement s(db, sql);
+    if (s.step() != SQLITE_ROW || s.isNull(0))
+        return std::nullopt;
+    return s.integer(0);
+}
+
+// How many texts an FTS5 table holds, as it counts them itself: the first varint
+// of its averages record.
+qint64 indexedTexts(sqlite::Database& db, const char* table) {
+    sqlite::Statement s(
+        db, QStringLiteral("SELECT block FROM %1_data WHERE id = 1").arg(QLatin1String(table)).toStdString());
+    if (s.step() != SQLITE_ROW)
+        return 0;
+    const std::string_view block = s.utf8(0);
+    quint64 value = 0;
+    for (std::size_t i = 0; i < block.size() && i < 9; ++i) {
+        const auto byte = static_cast<unsigned char>(block[i]);
+        if (i == 8)
+            return qint64((value << 8) | byte);
+        value = (value << 7) | (byte & 0x7F);
+        if (!(byte & 0x80))
+            break;
+    }
+    return qint64(value);
+}
+
+// The trigrams of a folded text (at most most of them, spread over it).
+std::vector<std::string> trigramsOf(std::string_view folded, std::size_t most) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        if (!isContinuation(folded[i]))
+            starts.push_back(i);
+    }
+    starts.push_back(folded.size());
+    std::vector<std::string> out;
+    if (starts.size() < 4)
+        return out;
+    const std::size_t count = starts.size() - 3;
+    const std::size_t step = most == 0 || count <= most ? 1 : count / most;
+    for (std::size_t i = 0; i < count && (most == 0 || out.size() < most); i += step)
+        out.emplace_back(folded.substr(starts[i], starts[i + 3] - starts[i]));
+    return out;
+}
+
+// Whether the table's entry for row agrees with the text the row holds: none for
+// an empty text; else an entry holding the text's trigrams (every one, or a few
+// spread over it where most is not 0), and for the notes, which keep their
+// text, that very text.
+bool entryAgrees(sqlite::Database& db, Table table, qint64 row, const std::optional<std::string_view>& text,
+                 std::size_t most) {
+    const char* name = table == Table::Body ? "velmoBody" : "velmoNote";
+    sqlite::Statement present(
+        db, QStringLiteral("SELECT 1 FROM %1_docsize WHERE id = ?1").arg(QLatin1String(name)).toStdString());
+    if (!present.bind(1, row))
+        return false;
+    const int rc = present.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return false;
+    if (!text || text->empty())
+        return rc == SQLITE_DONE;
+    if (rc != SQLITE_ROW)
+        return false;
+    std::string folded;
+    foldForIndex(*text, folded);
+    if (table == Table::Note) {
+        sqlite::Statement stored(db, "SELECT folded FROM velmoNote WHERE rowid = ?1");
+        if (!stored.bind(1, row) || stored.step() != SQLITE_ROW || stored.utf8(0) != folded)
+            return false;
+    }
+    std::string expression;
+    for (const std::string& trigram : trigramsOf(folded, most)) {
+        if (!expression.empty())
+            expression += " AND ";
+        expression += (quoted)(trigram);
+    }
+    if (expression.empty())
+        return true;
+    sqlite::Statement match(
+        db, QStringLiteral("SELECT 1 FROM %1 WHERE %1 MATCH ?1 AND rowid = ?2").arg(QLatin1String(name)).toStdString());
+    return match.bindText(1, expression) && match.bind(2, row) && match.step() == SQLITE_ROW;
+}
+
+std::optional<std::string_view> columnText(sqlite::Statement& s, int column) {
+    return s.isNull(column) ? std::nullopt : std::optional<std::string_view>(s.utf8(column));
+}
+
+// How many rows the open check confirms, picked at random each time.
+constexpr int kRowsConfirmed = 3;
+
+// A write the file system refused: no room (SQLITE_FULL), or a write cut short,
+// as a file-size limit or a quota cuts it (SQLite tells those apart from other
+// failed writes only by an errno it may no longer hold).
+bool isDiskFull(const sqlite::Database& db) {
+    return db.lastErrorCode() == SQLITE_FULL || db.lastExtendedErrorCode() == SQLITE_IOERR_WRITE;
+}
+
+bool indexNote(sqlite::Database& db, const QString& key, qint64 row) {
+    sqlite::Statement drop(db, "DELETE FROM velmoNote WHERE rowid = ?1");
+    if (!drop.bind(1, row) || drop.step() != SQLITE_DONE)
+        return false;
+    // The note as the file now holds it, folded as the build folds it.
+    sqlite::Statement stored(db, QStringLiteral("SELECT note FROM tblMain WHERE %1 = ?1").arg(key).toStdString());
+    if (!stored.bind(1, row))
+        return false;
+    const int rc = stored.step();
+    if (rc == SQLITE_DONE)
+        return true; // the row is gone
+    if (rc != SQLITE_ROW)
+        return false;
+    if (!stored.isNull(0) && !stored.utf8(0).empty()) {
+        std::string folded;
+        foldForIndex(stored.utf8(0), folded);
+        sqlite::Statement insert(db, "INSERT INTO velmoNote (rowid, folded) VALUES (?1, ?2)");
+        if (!insert.bind(1, row) || !insert.bindText(2, folded) || insert.step() != SQLITE_DONE)
+            return false;
+    }
+    return true;
+}
+
+void giveUp(sqlite::Database& db) {
+    // What the build left is dropped, and the failure kept with the counter the
+    // book then carries and the free space, so that the build is tried again only
+    // once either has changed.
+    if (!db.exec("BEGIN IMMEDIATE"))
+        return;
+    const qint64 free =
+        QStorageInfo(QFileInfo(QString::fromUtf8(sqlite3_db_filename(db.handle(), "main"))).absolutePath())
+            .bytesAvailable();
+    if (!execAll(db, kDrop) || !db.exec("CREATE TABLE velmoFindFailed (changeCounter INTEGER, freeBytes INTEGER)")) {
+        db.exec("ROLLBACK");
+        return;
+    }
+    sqlite::Statement record(db, "INSERT INTO velmoFindFailed (changeCounter, freeBytes) VALUES (?1, ?2)");
+    if (!record.bind(1, counterAfterCommit(db)) || !record.bind(2, std::optional<qint64>(free)) ||
+        record.step() != SQLITE_DONE || !db.exec("COMMIT")) {
+        db.exec("ROLLBACK");
+        return;
+    }
+    if (integerOf(db, "PRAGMA auto_vacuum") == 2 && db.exec("PRAGMA incremental_vacuum")) {
+        // The pages given back were the counter's last change: keep it so.
+        sqlite::Statement counter(db, "UPDATE velmoFindFailed SET changeCounter = ?1");
+        if (db.exec("BEGIN IMMEDIATE") && counter.bind(1, counterAfterCommit(db)) && counter.step() == SQLITE_DONE)
+            db.exec("COMMIT");
+        else
+            db.exec("ROLLBACK");
+    }
+}
+
+} // namespace
+
+State state(sqlite::Database& db, const QString& key) {
+    // The triggers and SQL indexes count only while they are on tblMain: a table
+    // renamed away takes its own with it, and the tblMain that took its name has none.
+    sqlite::Statement objects(db, "SELECT count(*) FROM sqlite_master WHERE name IN ('velmoBody', 'velmoNote', "
+                                  "'velmoFindState', 'velmoFindPending') OR (name IN ('velmoFindInsert', "
+                                  "'velmoFindDelete', 'velmoFindUpdate', 'velmoFindID', 'velmoFindPage', "
+                                  "'velmoRoman') AND tbl_name = 'tblMain' COLLATE NOCASE)");
+    if (objects.step() != SQLITE_ROW || objects.integer(0) == 0)
+        return State::Missing;
+    if (objects.integer(0) != 10)
+        return State::Stale;
+    sqlite::Statement row(db, "SELECT folding, stale, building, lastKey FROM velmoFindState");
+    if (row.step() != SQLITE_ROW || row.text(0) != folding() || row.integer(1) != 0 || row.integer(2) != 0)
+        return State::Stale;
+    const std::optional<qint64> last = lastKey(db, key);
+    const std::optional<qint64> stored = row.isNull(3) ? std::nullopt : std::optional<qint64>(row.integer(3));
+    return last == stored ? State::Current : State::Stale;
+}
+
+bool verify(sqlite::Database& db, const QString& key) {
+    // One read transaction: no writer commits between the reads.
+    if (!db.exec("BEGIN"))
+        return false;
+    const auto checked = [&] {
+        if (state(db, key) != State::Current)
+            return false;
+        sqlite::Statement row(db, "SELECT bodies, notes, changeCounter, schemaVersion FROM velmoFindState");
+        if (row.step() != SQLITE_ROW)
+            return false;
+        // An index emptied or changed behind the program's back counts other texts.
+        if (row.integer(0) != indexedTexts(db, "velmoBody") || row.integer(1) != indexedTexts(db, "velmoNote"))
+            return false;
+        // Any write since the index was last brought up to date, by a program that
+        // left it alone (triggers off, say), moved the counter on.
+        const auto counter = changeCounter(db);
+        if (counter && !row.isNull(2) && *counter != row.integer(2))
+            return false;
+        const auto first = integerOf(db, QStringLiteral("SELECT min(%1) FROM tblMain").arg(key).toStdString().c_str());
+        const auto last = lastKey(db, key);
+        if (!first || !last)
+            return true;
+        sqlite::Statement pick(db,
+                               QStringLiteral("SELECT %1, body, note FROM tblMain WHERE %1 >= ?1 ORDER BY %1 LIMIT 1")
+                                   .arg(key)
+                                   .toStdString());
+        for (int i = 0; i < kRowsConfirmed; ++i) {
+            const qint64 at = *first + qint64(QRandomGenerator::global()->bounded(double(*last - *first + 1)));
+            if (!pick.bind(1, std::min(at, *last)) || pick.step() != SQLITE_ROW)
+                return false;
+            const qint64 found = pick.integer(0);
+            if (!entryAgrees(db, Table::Body, found, columnText(pick, 1), 8) ||
+                !entryAgrees(db, Table::Note, found, columnText(pick, 2), 8))
+                return false;
+            pick.reset();
+        }
+        return true;
+    }();
+    db.exec("COMMIT");
+    return checked;
+}
+
+struct Build::Impl {
+    Impl(sqlite::Database& database, QString rowKey, Mode buildMode)
+        : db(database), key(std::move(rowKey)), mode(buildMode) {}
+    enum class Phase { Start, SqlIndexes, Rows, Merge, Vacuum, Finish, Done };
+    sqlite::Database& db;
+    QString key;
+    Mode mode;
+    Phase phase = Phase::Start;
+    int sqlIndex = 0;
+    int mergeTable = 0;
+    int restarts = 0;
+    int percent = 0;
+    qint64 rows = 0;
+    QString error;
+    bool diskFull = false;
+    // What the rows read so far showed.
+    std::optional<qint64> builtTo, first, last, firstPage, lastPage;
+    bool idsAreNumbers = true, pagesAreNumbers = true, romansArePlain = true;
+};
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kSqlIndexes{
+    // Finds of "ID = 57" and "page = 12" (bookmarks, the page bar) look the rows up;
+    // locating a section label too. SQLite keeps them up to date itself.
+    "CREATE INDEX IF NOT EXISTS velmoFindID ON tblMain (ID)",
+    "CREATE INDEX IF NOT EXISTS velmoFindPage ON tblMain (page)",
+    "CREATE INDEX IF NOT EXISTS velmoRoman ON tblMain (roman COLLATE NOCASE)",
+};
+
+// One transaction of the shared build holds the book for about this long: other
+// programs, and the reader's own note writes, wait at most that.
+constexpr qint64 kTransactionMs = 40;
+constexpr qint64 kProgressMs = 200;
+// FTS5's pending changes are held in memory up to this size before they are
+// written out as a segment (the build as a whole stays well under 64 MiB).
+constexpr int kHashBytes = 16 * 1024 * 1024;
+// Pages of the index merged in one transaction, and pages given back to the file
+// system in one.
+constexpr int kMergePages = 500;
+constexpr int kVacuumPages = 2000;
+constexpr int kMostRestarts = 3;
+
+} // namespace
+
+Build::Build(sqlite::Database& db, QString key, Mode mode) : m_impl(std::make_unique<Impl>(db, std::move(key), mode)) {}
+Build::~Build() = default;
+
+int Build::percent() const {
+    return m_impl->percent;
+}
+const QString& Build::error() const {
+    return m_impl->error;
+}
+qint64 Build::rowsIndexed() const {
+    return m_impl->rows;
+}
+bool Build::diskFull() const {
+    return m_impl->diskFull;
+}
+
+Build::Step Build::step() {
+    Impl& b = *m_impl;
+    sqlite::Database& db = b.db;
+    // Indexing ID, page and label and the private build's merge each take one step
+    // over the whole book, seconds on a large one.
+    const sqlite::Database::LongWork longWork(db);
+    const bool shared = b.mode == Mode::Shared;
+    using Phase = Impl::Phase;
+    if (b.phase == Phase::Done)
+        return Step::Done;
+
+    const auto fail = [&] {
+        b.error = db.lastError();
+        b.diskFull = isDiskFull(db);
+        db.exec("ROLLBACK");
+        if (shared && b.diskFull)
+            giveUp(db);
+        b.phase = Phase::Done;
+        return Step::Failed;
+    };
+    const auto commit = [&](Phase next) {
+        if (shared) {
+            // The counter this transaction leaves, for the next one to see that no
+            // other writer came between.
+            sqlite::Statement counter(db, "UPDATE velmoFindState SET changeCounter = ?1");
+            if (!counter.bind(1, counterAfterCommit(db)) || counter.step() != SQLITE_DONE || !db.exec("COMMIT"))
+                return fail();
+        }
+        b.phase = next;
+        return Step::Going;
+    };
+
+    if (b.phase == Phase::Start) {
+        if (!db.exec("BEGIN IMMEDIATE"))
+            return fail();
+        // An SQL index of the name left on a table renamed away would keep the new
+        // tblMain from gaining its own.
+        std::vector<QString> strays;
+        {
+            sqlite::Statement s(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name IN ('velmoFindID', "
+                                    "'velmoFindPage', 'velmoRoman') AND tbl_name <> 'tblMain' COLLATE NOCASE");
+            while (s.step() == SQLITE_ROW)
+                strays.push_back(s.text(0));
+        }
+        for (const QString& name : strays) {
+            if (!db.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name).toStdString()))
+                return fail();
+        }
+        if (!execAll(db, kDrop) || !execAll(db, kSchema))
+            return fail();
+        sqlite::Statement stateRow(db, "INSERT INTO velmoFindState (folding, stale, writing, building) "
+                                       "VALUES (?1, 0, 0, 1)");
+        if (!stateRow.bind(1, std::optional<QString>(folding())) || stateRow.step() != SQLITE_DONE)
+            return fail();
+        // Bulk settings while the rows go in: no merging of segments on the way
+        // (they are merged once at the end), and more of them held in memory.
+        for (const char* table : {"velmoBody", "velmoNote"}) {
+            if (!db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('automerge', 0);")
+                             .arg(QLatin1String(table))
+                             .toStdString()) ||
+                !db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('hashsize', %2);")
+                             .arg(QLatin1String(table))
+                             .arg(kHashBytes)
+                             .toStdString()))
+                return fail();
+        }
+        const auto first =
+            integerOf(db, QStringLiteral("SELECT min(%1) FROM tblMain").arg(b.key).toStdString().c_str());
+        b.first = first;
+        b.last = lastKey(db, b.key);
+        b.builtTo.reset();
+        b.firstPage.reset();
+        b.lastPage.reset();
+        b.idsAreNumbers = b.pagesAreNumbers = b.romansArePlain = true;
+        b.sqlIndex = 0;
+        b.mergeTable = 0;
+        b.percent = 0;
+        b.rows = 0;
+        return commit(Phase::SqlIndexes);
+    }
+
+    if (shared && !db.exec("BEGIN IMMEDIATE"))
+        return fail();
+    if (shared) {
+        // Another program wrote the book meanwhile, past the index: the build begins
+        // again (the reader's own note writes keep it up to date, see noteWritten).
+        sqlite::Statement row(db, "SELECT stale, changeCounter FROM velmoFindState");
+        if (row.step() != SQLITE_ROW)
+            return fail();
+        const auto counter = changeCounter(db);
+        if (row.integer(0) != 0 || (counter && !row.isNull(1) && *counter != row.integer(1))) {
+            row.reset();
+            db.exec("ROLLBACK");
+            if (++b.restarts > kMostRestarts) {
+                b.error = QStringLiteral("the book kept being changed by another program");
+                b.phase = Phase::Done;
+                return Step::Failed;
+            }
+            b.phase = Phase::Start;
+            return Step::Going;
+        }
+    }
+
+    switch (b.phase) {
+    case Phase::SqlIndexes: {
+        if (!db.exec(kSqlIndexes[std::size_t(b.sqlIndex)]))
+            return fail();
+        ++b.sqlIndex;
+        return commit(b.sqlIndex < int(kSqlIndexes.size()) ? Phase::SqlIndexes : Phase::Rows);
+    }
+    case Phase::Rows: {
+        sqlite::Statement rows(db, QStringLiteral("SELECT %1, body, note, page, ID, roman FROM tblMain%2 ORDER BY %1")
+                                       .arg(b.key, b.builtTo ? QStringLiteral(" WHERE %1 > ?1").arg(b.key) : QString())
+                                       .toStdString());
+        static const std::array<int, 5> columns{4, 3, 5, 1, 2};
+        const StoredRow stored(rows, columns);
+        sqlite::Statement body(db, "INSERT INTO velmoBody (rowid, folded) VALUES (?1, ?2)");
+        sqlite::Statement note(db, "INSERT INTO velmoNote (rowid, folded) VALUES (?1, ?2)");
+        if (!rows.isValid() || !body.isValid() || !note.isValid() || (b.builtTo && !rows.bind(1, *b.builtTo)))
+            return fail();
+        std::string folded;
+        const auto add = [&](sqlite::Statement& insert, qint64 row, int column) {
+            if (rows.isNull(column))
+                return true;
+            const std::string_view text = rows.utf8(column);
+            if (text.empty())
+                return true;
+            folded.clear();
+            foldForIndex(text, folded);
+            return insert.bind(1, row) && insert.bindText(2, folded) && insert.step() == SQLITE_DONE && insert.reset();
+        };
+        const auto isNumber = [&rows](int column) {
+            const int type = rows.type(column);
+            return type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_NULL;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        int rc;
+        int read = 0;
+        bool more = false;
+        while ((rc = rows.step()) == SQLITE_ROW) {
+            const qint64 row = rows.integer(0);
+            if (!add(body, row, 1) || !add(note, row, 2))
+                return fail();
+            if (const auto page = stored.number(Field::Page)) {
+                b.firstPage = std::min(b.firstPage.value_or(*page), *page);
+                b.lastPage = std::max(b.lastPage.value_or(*page), *page);
+            }
+            // Whether the column holds numbers (or NULL) alone: only then does SQL's
+            // "page = 12" find every row that reads as page 12 (a text " 12" does too).
+            b.idsAreNumbers = b.idsAreNumbers && isNumber(4);
+            b.pagesAreNumbers = b.pagesAreNumbers && isNumber(3);
+            // Whether SQL's NOCASE equality of labels is the finds' folded one: for
+            // texts of ASCII letters alone.
+            if (b.romansArePlain && rows.type(5) != SQLITE_NULL) {
+                const std::string_view roman = rows.utf8(5);
+                b.romansArePlain = rows.type(5) == SQLITE_TEXT && std::all_of(roman.begin(), roman.end(), [](char c) {
+                                       return c != 0 && static_cast<unsigned char>(c) < 0x80;
+                                   });
+            }
+            b.builtTo = row;
+            if (b.last && b.first && *b.last > *b.first)
+                b.percent = int((row - *b.first) * 90 / (*b.last - *b.first));
+            ++b.rows;
+            // A private build goes on in the same transaction, but tells its progress.
+            if (++read % 64 == 0 && clock.elapsed() >= (shared ? kTransactionMs : kProgressMs)) {
+                more = true;
+                break;
+            }
+        }
+        if (!more && rc != SQLITE_DONE)
+            return fail();
+        rows.reset();
+        if (more)
+            return commit(Phase::Rows);
+        b.percent = 90;
+        if (!shared) {
+            // One transaction: one merge of all segments.
+            if (!db.exec("INSERT INTO velmoBody (velmoBody) VALUES ('optimize')") ||
+                !db.exec("INSERT INTO velmoNote (velmoNote) VALUES ('optimize')"))
+                return fail();
+            b.phase = Phase::Finish;
+            return step();
+        }
+        return commit(Phase::Merge);
+    }
+    case Phase::Merge: {
+        // Merged a piece at a time, down to one segment per table: a find then asks
+        // one b-tree.
+        const char* table = b.mergeTable == 0 ? "velmoBody" : "velmoNote";
+        const int before = sqlite3_total_changes(db.handle());
+        if (!db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('merge', -%2)")
+                         .arg(QLatin1String(table))
+                         .arg(kMergePages)
+                         .toStdString()))
+            return fail();
+        b.percent = std::min(b.percent + 1, 97);
+        if (sqlite3_total_changes(db.handle()) - before < 2 && ++b.mergeTable == 2)
+            return commit(Phase::Finish);
+        return commit(Phase::Merge);
+    }
+    case Phase::Finish: {
+        // The notes the reader wrote while the rows went in, as they are now.
+        {
+            std::vector<qint64> pending;
+            sqlite::Statement s(db, "SELECT row FROM velmoFindPending");
+            while (s.step() == SQLITE_ROW)
+                pending.push_back(s.integer(0));
+            for (const qint64 row : pending) {
+                if (!indexNote(db, b.key, row))
+                    return fail();
+            }
+        }
+        if (!db.exec("DELETE FROM velmoFindPending"))
+            return fail();
+        // Back to FTS5's own settings (its defaults) for the note writes to come.
+        for (const char* table : {"velmoBody", "velmoNote"}) {
+            if (!db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('automerge', 4)")
+                             .arg(QLatin1String(table))
+                             .toStdString()) ||
+                !db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('hashsize', 1048576)")
+                             .arg(QLatin1String(table))
+                             .toStdString()))
+                return fail();
+        }
+        sqlite::Statement stateRow(db, "UPDATE velmoFindState SET stale = 0, building = 0, lastKey = ?1, "
+                                       "firstPage = ?2, lastPage = ?3, idsAreNumbers = ?4, pagesAreNumbers = ?5, "
+                                       "romansArePlain = ?6");
+        if (!stateRow.bind(1, b.last) || !stateRow.bind(2, b.firstPage) || !stateRow.bind(3, b.lastPage) ||
+            !stateRow.bind(4, std::optional<qint64>(b.idsAreNumbers)) ||
+            !stateRow.bind(5, std::optional<qint64>(b.pagesAreNumbers)) ||
+            !stateRow.bind(6, std::optional<qint64>(b.romansArePlain)) || stateRow.step() != SQLITE_DONE)
+            return fail();
+        if (shared)
+            return commit(Phase::Vacuum);
+        if (!db.exec("COMMIT"))
+            return fail();
+        b.phase = Phase::Vacuum;
+        return step();
+    }
+    case Phase::Vacuum: {
+        // A book that gives freed pages back (one made by velmo-book import) ends no
+        // larger than its rows and their index.
+        if (shared || db.exec("BEGIN IMMEDIATE")) {
+            const bool incremental = integerOf(db, "PRAGMA auto_vacuum") == 2;
+            if (incremental &&
+                !db.exec(QStringLiteral("PRAGMA incremental_vacuum(%1)").arg(shared ? kVacuumPages : 0).toStdString()))
+                return fail();
+            const bool done = !incremental || integerOf(db, "PRAGMA freelist_count").value_or(0) == 0 || !shared;
+            // The schema as it now stands, the counter, and the texts as FTS5 counts
+            // them once committed (not before) are what the open check compares.
+            sqlite::Statement schema(db, "UPDATE velmoFindState SET schemaVersion = ?1, changeCounter = ?2, "
+                                         "bodies = ?3, notes = ?4");
+            if (!schema.bind(1, integerOf(db, "PRAGMA schema_version")) || !schema.bind(2, counterAfterCommit(db)) ||
+                !schema.bind(3, std::optional<qint64>(indexedTexts(db, "velmoBody"))) ||
+                !schema.bind(4, std::optional<qint64>(indexedTexts(db, "velmoNote"))) || schema.step() != SQLITE_DONE ||
+                !db.exec("COMMIT"))
+                return fail();
+            if (!done)
+                return Step::Going;
+            b.percent = 100;
+            b.phase = Phase::Done;
+            return Step::Done;
+        }
+        return fail();
+    }
+    default:
+        return fail();
+    }
+}
+
+Status build(sqlite::Database& db, const QString& key, const std::function<void(int)>& progress) {
+    Build building(db, key, Build::Mode::Shared);
+    int shown = -1;
+    Build::Step step;
+    while ((step = building.step()) == Build::Step::Going) {
+        if (progress && building.percent() != shown)
+            progress(shown = building.percent());
+    }
+    if (step == Build::Step::Failed)
+        return Status::failure(building.error());
+    if (progress && shown != 100)
+        progress(100);
+    return {};
+}
+
+bool worthBuilding(sqlite::Database& db, qint64 freeBytes) {
+    sqlite::Statement failed(db, "SELECT changeCounter, freeBytes FROM velmoFindFailed");
+    if (failed.step() != SQLITE_ROW)
+        return true;
+    const auto counter = changeCounter(db);
+    if (!counter || failed.isNull(0) || *counter != failed.integer(0))
+        return true;
+    // Room for about the book once more, or 16 MiB, more than when the build failed.
+    const qint64 bookBytes = QFileInfo(QString::fromUtf8(sqlite3_db_filename(db.handle(), "main"))).size();
+    return freeBytes >= failed.integer(1) + std::max<qint64>(bookBytes, 16 * 1024 * 1024);
+}
+
+Result<qint64> compare(sqlite::Database& db, const QString& key, const std::function<void(const QString&)>& differs) {
+    using R = Result<qint64>;
+    const auto failed = [&db] { return R::failure(db.lastError()); };
+    qint64 found = 0;
+    const auto tell = [&](const QString& what) {
+        ++found;
+        differs(what);
+    };
+    switch (state(db, key)) {
+    case State::Missing:
+        tell(QStringLiteral("the book has no find index"));
+        return found;
+    case State::Current:
+        break;
+    case State::Stale: {
+        const auto tables = integerOf(db, "SELECT count(*) FROM sqlite_master WHERE name IN ('velmoBody', "
+                                          "'velmoNote', 'velmoFindState')");
+        sqlite::Statement row(db, "SELECT folding, stale, building, lastKey FROM velmoFindState");
+        if (tables != 3 || row.step() != SQLITE_ROW) {
+            tell(QStringLiteral("the find index is incomplete: some of its tables or tblMain's triggers and SQL "
+                                "indexes are missing"));
+            return found;
+        }
+        if (row.text(0) != folding())
+            tell(QStringLiteral("the find index folds letters as another version did (%1)").arg(row.text(0)));
+        if (row.integer(1) != 0)
+            tell(QStringLiteral("the find index is marked stale: tblMain was changed past it"));
+        if (row.integer(2) != 0)
+            tell(QStringLiteral("the find index was being built, and the build did not end"));
+        const auto last = lastKey(db, key);
+        if (last != (row.isNull(3) ? std::nullopt : std::optional<qint64>(row.integer(3))))
+            tell(QStringLiteral("the last section is not the one the find index was built for"));
+        break;
+    }
+    }
+    sqlite::Statement counts(db, "SELECT bodies, notes, changeCounter, schemaVersion FROM velmoFindState");
+    if (counts.step() != SQLITE_ROW)
+        return failed();
+    if (counts.integer(0) != indexedTexts(db, "velmoBody") || counts.integer(1) != indexedTexts(db, "velmoNote"))
+        tell(QStringLiteral("the find index counts other texts than it was left with (%1 bodies and %2 notes "
+                            "recorded, %3 and %4 counted)")
+                 .arg(counts.integer(0))
+                 .arg(counts.integer(1))
+                 .arg(indexedTexts(db, "velmoBody"))
+                 .arg(indexedTexts(db, "velmoNote")));
+    if (const auto counter = changeCounter(db); counter && !counts.isNull(2) && *counter != counts.integer(2))
+        tell(QStringLiteral("the book was written after the find index was last brought up to date"));
+    counts.reset();
+
+    // Row by row: the index holds each text as the row holds it, and nothing more.
+    constexpr int kMostRowsTold = 100;
+    qint64 rowsDiffering = 0;
+    sqlite::Statement rows(db,
+                           QStringLiteral("SELECT %1, ID, body, note FROM tblMain ORDER BY %1").arg(key).toStdString());
+    int rc;
+    while ((rc = rows.step()) == SQLITE_ROW) {
+        const qint64 row = rows.integer(0);
+        for (const Table table : {Table::Body, Table::Note}) {
+            if (entryAgrees(db, table, row, columnText(rows, table == Table::Body ? 2 : 3), 0))
+                continue;
+            if (++rowsDiffering <= kMostRowsTold)
+                tell(QStringLiteral("section ID %1 (row %2): the find index does not hold its %3 as the book does")
+                         .arg(rows.isNull(1) ? QStringLiteral("\\N") : rows.text(1))
+                         .arg(row)
+                         .arg(table == Table::Body ? QStringLiteral("body") : QStringLiteral("note")));
+            else
+                ++found;
+        }
+    }
+    if (rc != SQLITE_DONE)
+        return failed();
+    if (rowsDiffering > kMostRowsTold)
+        differs(QStringLiteral("... and %1 more texts that differ").arg(rowsDiffering - kMostRowsTold));
+    for (const char* table : {"velmoBody", "velmoNote"}) {
+        sqlite::Statement strays(db, QStringLiteral("SELECT count(*) FROM %1_docsize WHERE id NOT IN (SELECT %2 FROM "
+                                                    "tblMain)")
+                                         .arg(QLatin1String(table), key)
+                                         .toStdString());
+        if (strays.step() != SQLITE_ROW)
+            return failed();
+        if (strays.integer(0) > 0)
+            tell(QStringLiteral("the find index holds %1 %2 of rows the book does not have")
+                     .arg(strays.integer(0))
+                     .arg(QLatin1String(table == std::string_view("velmoBody") ? "bodies" : "notes")));
+    }
+    return found;
+}
+
+Result<bool> noteWriteBegins(sqlite::Database& db, const QString& key) {
+    // While a build is under way its rows are noted, to be indexed as they stand
+    // when it ends.
+    const bool building = integerOf(db, "SELECT building FROM velmoFindState") == 1;
+    if (!building && state(db, key) != State::Current)
+        return false;
+    // The counter moves on with this write: the program's own writes keep the index
+    // as the open check expects it.
+    sqlite::Statement mark(db, "UPDATE velmoFindState SET writing = 1, changeCounter = ?1");
+    if (!mark.bind(1, counterAfterCommit(db)) || mark.step() != SQLITE_DONE)
+        return Result<bool>::failure(db.lastError());
+    return true;
+}
+
+bool noteWritten(sqlite::Database& db, const QString& key, qint64 row) {
+    if (integerOf(db, "SELECT building FROM velmoFindState") == 1) {
+        sqlite::Statement pending(db, "INSERT OR IGNORE INTO velmoFindPending (row) VALUES (?1)");
+        return pending.bind(1, row) && pending.step() == SQLITE_DONE;
+    }
+    // FTS5 counts its texts anew only at the commit: the count kept beside it
+    // moves on by the entry gained or lost.
+    const auto had = [&] {
+        sqlite::Statement s(db, "SELECT count(*) FROM velmoNote_docsize WHERE id = ?1");
+        return s.bind(1, row) && s.step() == SQLITE_ROW ? std::optional<qint64>(s.integer(0)) : std::nullopt;
+    };
+    const auto before = had();
+    if (!before || !indexNote(db, key, row))
+        return false;
+    const auto after = had();
+    sqlite::Statement count(db, "UPDATE velmoFindState SET notes = notes + ?1");
+    return after && count.bind(1, std::optional<qint64>(*after - *before)) && count.step() == SQLITE_DONE;
+}
+
+bool noteWritesEnd(sqlite::Database& db) {
+    return db.exec("UPDATE velmoFindState SET writing = 0");
+}
+
+bool ownTablesWritten(sqlite::Database& db) {
+    sqlite::Statement kept(db, "SELECT count(*) FROM sqlite_master WHERE name = 'velmoFindState'");
+    if (kept.step() != SQLITE_ROW)
+        return false;
+    if (kept.integer(0) == 0)
+        return true;
+    const auto recorded = integerOf(db, "SELECT changeCounter FROM velmoFindState");
+    const auto counter = changeCounter(db);
+    // Called again within the same transaction, the counter is recorded already.
+    if (!recorded || !counter || *recorded != *counter)
+        return true;
+    sqlite::Statement record(db, "UPDATE velmoFindState SET changeCounter = ?1");
+    return record.bind(1, counterAfterCommit(db)) && record.step() == SQLITE_DONE;
+}
+
+bool markStale(sqlite::Database& db) {
+    sqlite::Statement kept(db, "SELECT count(*) FROM sqlite_master WHERE name = 'velmoFindState'");
+    if (kept.step() != SQLITE_ROW)
+        return false;
+    return kept.integer(0) == 0 || db.exec("UPDATE velmoFindState SET stale = 1");
+}
+
+std::optional<std::pair<qint64, qint64>> pages(sqlite::Database& db) {
+    sqlite::Statement row(db, "SELECT firstPage, lastPage FROM velmoFindState");
+    if (row.step() != SQLITE_ROW || row.isNull(0) || row.isNull(1))
+        return std::nullopt;
+    return std::pair(row.integer(0), row.integer(1));
+}
+
+std::optional<Narrowing> narrowingFor(sqlite::Database& db, const Criterion& criterion) {
+    const Criterion::Node& node = criterion.node();
+    if (node.kind == Criterion::Node::Kind::Text && node.field == Field::Roman) {
+        if (integerOf(db, "SELECT romansArePlain FROM velmoFindState") != 1)
+            return std::nullopt;
+        Narrowing out;
+        out.roman = node.foldedText;
+        return out;
+    }
+    if (node.kind != Criterion::Node::Kind::Number || (node.field != Field::ID && node.field != Field::Page))
+        return narrow(db, node);
+    // A row reads as a whole number or as none, so it can only equal a whole number
+    // that a double holds exactly.
+    constexpr double kExact = 9007199254740992.0; // 2^53
+    if (node.number != std::trunc(node.number) || !(std::abs(node.number) < kExact))
+        return std::nullopt;
+    sqlite::Statement flags(db, "SELECT idsAreNumbers, pagesAreNumbers FROM velmoFindState");
+    if (flags.step() != SQLITE_ROW || flags.integer(node.field == Field::ID ? 0 : 1) != 1)
+        return std::nullopt;
+    Narrowing out;
+    out.equals = std::pair(node.field, qint64(node.number));
+    return out;
+}
+
+} // namespace velmo::data::textindex

@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "data/store/Sqlite.h"
+
+#include <thread>
+
+#include <sqlite3.h>
+
+namespace velmo::data::sqlite {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Velmo's own SQL is short and shallow; a schema of a book's own is not allowed
+// more, and may attach nothing.
+constexpr int kMostSqlBytes = 1000000;
+constexpr int kDeepestExpression = 250;
+// Virtual machine steps between looks at the clock.
+constexpr int kStepsBetweenLooks = 10000;
+
+} // namespace
+
+Database::~Database() {
+    close();
+}
+
+bool Database::open(const QString& path, int flags) {
+    close();
+    const QByteArray name = path.toUtf8();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        m_openError = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        return false;
+    }
+    m_db = db;
+    m_openError.clear();
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_limit(m_db, SQLITE_LIMIT_SQL_LENGTH, kMostSqlBytes);
+    sqlite3_limit(m_db, SQLITE_LIMIT_EXPR_DEPTH, kDeepestExpression);
+    sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_busy_handler(m_db, &Database::onBusy, this);
+    sqlite3_progress_handler(m_db, kStepsBetweenLooks, &Database::onProgress, this);
+    // A damaged page is told as damage rather than read past its end.
+    if (!exec("PRAGMA trusted_schema = OFF") || !exec("PRAGMA cell_size_check = ON")) {
+        m_openError = lastError();
+        close();
+        return false;
+    }
+    return true;
+}
+
+void Database::stepBegins() {
+    m_stepStarted = Clock::now();
+    m_timedOut = false;
+}
+
+int Database::onProgress(void* database) {
+    auto* self = static_cast<Database*>(database);
+    if (!self->m_timeLimited || Clock::now() - self->m_stepStarted < self->m_timeLimit)
+        return 0;
+    self->m_timedOut = true;
+    return 1;
+}
+
+int Database::onBusy(void* database, int count) {
+    auto* self = static_cast<Database*>(database);
+    const auto now = Clock::now();
+    if (count == 0)
+        self->m_busySince = now;
+    if (now - self->m_busySince >= self->m_busyTimeout)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(count < 10 ? 1 + count : 20));
+    // The wait is the other program's time, not the statement's.
+    self->m_stepStarted += Clock::now() - now;
+    return 1;
+}
+
+bool Database::timedOut() const {
+    return m_timedOut && lastErrorCode() == SQLITE_INTERRUPT;
+}
+
+void Database::close() {
+    if (m_db) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+}
+
+QString Database::lastError() const {
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : m_openError;
+}
+
+bool Database::exec(std::string_view sql) {
+    Statement statement(*this, sql);
+    if (!statement.isValid())
+        return false;
+    int rc;
+    while ((rc = statement.step()) == SQLITE_ROW) {
+    }
+    return rc == SQLITE_DONE;
+}
+
+int Database::lastErrorCode() const {
+    return m_db ? (sqlite3_extended_errcode(m_db) & 0xFF) : SQLITE_CANTOPEN;
+}
+
+int Database::lastExtendedErrorCode() const {
+    return m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN;
+}
+
+int Database::lastSystemError() const {
+    return m_db ? sqlite3_system_errno(m_db) : 0;
+}
+
+int Database::changes() const {
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
+
+QString textOf(std::string_view utf8) {
+    QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    if (utf8.starts_with("\xEF\xBB\xBF"))
+        text.prepend(QChar(0xFEFF));
+    return text;
+}
+
+Statement::Statement(Database& db, std::string_view sql) : m_db(&db) {
+    if (db.handle() && sqlite3_prepare_v2(db.handle(), sql.data(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
+
+bool Statement::bind(int index, std::optional<qint64> value) {
+    if (!m_stmt)
+        return false;
+    const int rc = value ? sqlite3_bind_int64(m_stmt, index, *value) : sqlite3_bind_null(m_stmt, index);
+    return rc == SQLITE_OK;
+}
+
+bool Statement::bind(int index, const std::optional<QString>& value) {
+    if (!m_stmt)
+        return false;
+    if (!value)
+        return sqlite3_bind_null(m_stmt, index) == SQLITE_OK;
+    const QByteArray utf8 = value->toUtf8();
+    return sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                               SQLITE_UTF8) == SQLITE_OK;
+}
+
+bool Statement::bindText(int index, std::string_view utf8) {
+    return m_stmt && sqlite3_bind_text64(m_stmt, index, utf8.data(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8) == SQLITE_OK;
+}
+
+int Statement::step() {
+    if (!m_stmt)
+        return SQLITE_MISUSE;
+    m_db->stepBegins();
+    return sqlite3_step(m_stmt);
+}
+
+bool Statement::reset() {
+    if (!m_stmt)
+        return false;
+    sqlite3_clear_bindings(m_stmt);
+    return sqlite3_reset(m_stmt) == SQLITE_OK;
+}
+
+int Statement::columnCount() const {
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
+
+QString Statement::columnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
+
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+int Statement::type(int column) const {
+    return sqlite3_column_type(m_stmt, column);
+}
+
+qint64 Statement::integer(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+double Statement::real(int column) const {
+    return sqlite3_column_double(m_stmt, column);
+}
+
+QString Statement::text(int column) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    return bytes ? textOf(std::string_view(bytes, std::size_t(size))) : QString();
+}
+
+std::string_view Statement::utf8(int column) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    return bytes ? std::string_view(bytes, std::size_t(size)) : std::string_view();
+}
+
+} // namespace velmo::data::sqlite

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "data/store/StoredRow.h"
+
+#include "data/store/Sqlite.h"
+
+#include <cmath>
+
+#include <sqlite3.h>
+
+namespace velmo::data {
+
+StoredRow::StoredRow(const sqlite::Statement& statement, const std::array<int, 5>& columns)
+    : m_statement(statement), m_columns(columns) {}
+
+bool StoredRow::isNull(Field field) const {
+    return !has(field) || m_statement.isNull(m_columns[std::size_t(field)]);
+}
+
+std::string_view StoredRow::utf8(Field field) const {
+    return has(field) ? m_statement.utf8(m_columns[std::size_t(field)]) : std::string_view();
+}
+
+// Books made elsewhere may hold "12" as text or 12.0 as a real; both read as 12.
+std::optional<qint64> StoredRow::number(Field field) const {
+    if (!has(field))
+        return std::nullopt;
+    const int column = m_columns[std::size_t(field)];
+    switch (m_statement.type(column)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return m_statement.integer(column);
+    case SQLITE_FLOAT: {
+        // Only a real within qint64's range may be converted: 1e300 is no ID.
+        constexpr double kBound = 9223372036854775808.0; // 2^63
+        const double value = m_statement.real(column);
+        if (!(value >= -kBound && value < kBound) || value != std::trunc(value))
+            return std::nullopt;
+        return qint64(value);
+    }
+    default: {
+        bool ok = false;
+        const qint64 value = m_statement.text(column).trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(value) : std::nullopt;
+    }
+    }
+}
+
+std::optional<QString> StoredRow::text(Field field) const {
+    if (isNull(field))
+        return std::nullopt;
+    const std::string_view bytes = utf8(field);
+    return sqlite::textOf(bytes);
+}
+
+Section StoredRow::section() const {
+    Section row;
+    row.id = number(Field::ID);
+    row.page = number(Field::Page);
+    row.roman = text(Field::Roman);
+    row.body = text(Field::Body);
+    row.note = text(Field::Note);
+    return row;
+}
+
+} // namespace velmo::data

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "data/store/Section.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace velmo::data {
+
+namespace sqlite {
+class Statement;
+} // namespace sqlite
+
+// One row of tblMain as SQLite holds it, while a read of the book stands on it.
+class StoredRow final {
+public:
+    StoredRow(const sqlite::Statement& statement, const std::array<int, 5>& columns);
+    bool has(Field field) const { return m_columns[std::size_t(field)] >= 0; }
+    bool isNull(Field field) const;
+    // The column as UTF-8, as SQLite gives it (a number in decimal).
+    std::string_view utf8(Field field) const;
+    // ID and page as the book reads them: "12" and 12.0 read as 12, anything
+    // else that is not NULL as no number.
+    std::optional<qint64> number(Field field) const;
+    std::optional<QString> text(Field field) const;
+    // The columns the read took, the others left NULL.
+    Section section() const;
+
+private:
+    const sqlite::Statement& m_statement;
+    const std::array<int, 5>& m_columns;
+};
+
+} // namespace velmo::data
