@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "data/finding/BookCursor.h"
+#include "feast/FeastActions.h"
+#include "feast/FeastCalendar.h"
 #include "feast/frmFeast.h"
 #include "feast/frmFeastSelect.h"
-#include "reader/frmMain.h"
 #include "settings/Settings.h"
-#include "support/MainWindow.h"
+#include "support/FakeReader.h"
+#include "support/ReaderHome.h"
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"
 
@@ -37,21 +38,28 @@ inline std::vector<data::Section> numberedBook(int count, const QString& body) {
     return rows;
 }
 
-// The real main window loaded over the rows as its book (in a data folder of the
-// test's own, with a fresh settings file) and the recording services; the
-// community name in force when the fixture is made is kept as the test set it.
+// The fake reader over the rows as its book (in a data folder of the test's own,
+// with a fresh settings file and the feast tables filled), shown and active, and
+// the recording services; the community name in force when the fixture is made is
+// kept as the test set it.
 struct WizardFixture {
     QTemporaryDir dir; // for the files the wizard saves
     RecordingServices services;
     ReaderHome home;
-    std::unique_ptr<reader::frmMain> main;
+    std::unique_ptr<FakeReader> main;
 
     explicit WizardFixture(const std::vector<data::Section>& rows) {
         services = installRecordingServices();
         const QString communityName = settings::CommunityName;
         QVERIFY(home.writeBook(rows));
-        main = loadMainWindow(home.state);
-        QVERIFY(main);
+        feast::InitLookupTables(home.state);
+        settings::LoadSettings();
+        main = std::make_unique<FakeReader>(home.bookPath(), home.state);
+        QVERIFY(main->bookOpen());
+        main->WriteTextToScreen();
+        main->widget()->show();
+        QApplication::setActiveWindow(main->widget());
+        QVERIFY(QTest::qWaitForWindowActive(main->widget()));
         settings::CommunityName = communityName;
     }
 
@@ -60,15 +68,14 @@ struct WizardFixture {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    feast::frmFeast* wizard() const { return main->findChild<feast::frmFeast*>(); }
+    feast::frmFeast* wizard() const { return main->widget()->findChild<feast::frmFeast*>(); }
     feast::frmFeastSelect* selection() const {
         auto* w = wizard();
         return w ? w->findChild<feast::frmFeastSelect*>() : nullptr;
     }
 
-    // Tools, "&Feast Preparation Wizard...".
     feast::frmFeast* open() {
-        main->action(reader::MenuItem::FeastWizard)->trigger();
+        feast::showFeastWizard(*main);
         auto* w = wizard();
         if (w && !QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }))
             qWarning("the wizard did not become active");

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WizardFixture.h"
-#include "reader/frmMain.h"
+#include "output/PrintPreview.h"
 #include "support/PrintedPages.h"
 #include "support/TestRegistry.h"
 
@@ -66,22 +66,20 @@ private slots:
         QCOMPARE(f.panelInSight(), 4);
     }
 
-    // The real preview opens at the size File, "Print Preview…" has, most of the reader's window, not
+    // The real preview opens at the size the page's own preview has, most of the reader's window, not
     // at a part of the small wizard.
     void opensAtTheSizeOfThePagesPreview() {
         test::WizardFixture f({test::section(1, 40, "XII", "The stone of the hearth.")});
-        f.main->resize(1000, 760);
-        f.main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+        f.main->widget()->resize(1000, 760);
+        QVERIFY(QTest::qWaitForWindowExposed(f.main->widget()));
         f.open()->cmbNumber->setCurrentIndex(0);
         f.searchFor(QStringLiteral("stone"));
         f.tickAndOk({0});
         platform::services().dialogs = std::move(platform::makeQtServices()->dialogs);
         const QSize fromTheWizard = previewSizeOf([&f] { f.press(f.wizard()->cmdPreview); });
-        const QSize fromTheMenu =
-            previewSizeOf([&f] { f.main->findChild<QAction*>(QStringLiteral("mnuFilePrintPreview"))->trigger(); });
-        QCOMPARE(fromTheWizard, fromTheMenu);
-        QCOMPARE(fromTheMenu, QSize(850, 646));
+        const QSize ofThePage = previewSizeOf([&f] { output::previewPage(*f.main); });
+        QCOMPARE(fromTheWizard, ofThePage);
+        QCOMPARE(ofThePage, QSize(850, 646));
     }
 
     void saysSoWhenNoWritingWasChosen() {

@@ -238,7 +238,7 @@ private slots:
         QVERIFY(f.selection());
         w->close();
         QTRY_VERIFY(!f.wizard());
-        QVERIFY(f.main->findChildren<feast::frmFeastSelect*>().isEmpty());
+        QVERIFY(f.main->widget()->findChildren<feast::frmFeastSelect*>().isEmpty());
     }
 
     void topicRefusals_data() {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "output/NotesExport.h"
 #include "output/SaveDialog.h"
 #include "platform/TextBox.h"
-#include "reader/frmMain.h"
+#include "support/FakeReader.h"
 #include "support/Files.h"
-#include "support/MainWindow.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
@@ -17,15 +17,11 @@ using namespace velmo;
 using velmo::test::readFile;
 using velmo::test::writeFile;
 
-namespace {} // namespace
-
-// File, "Export &Notes…" on the real main window.
-class ExportNotesTest final : public test::ReaderTest {
+// File, "Export &Notes…": every note of the book in a text file.
+class ExportNotesTest final : public test::FakeReaderTest {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
-
-    QAction* item() const { return m_main->findChild<QAction*>(QStringLiteral("mnuFileExportNotes")); }
 
     void openNotedBook() {
         open({test::section(1, 3, QStringLiteral("I"), QStringLiteral("Alpha.")),
@@ -38,13 +34,11 @@ class ExportNotesTest final : public test::ReaderTest {
 private slots:
     void writesEveryNoteTheOneBeingTypedToo() {
         openNotedBook();
-        QVERIFY(item());
-        QCOMPARE(item()->text(), QStringLiteral("Export &Notes…"));
-        m_main->txtNote->setFocus();
-        QTest::keyClicks(m_main->txtNote, QStringLiteral("typed just now"));
+        m_reader->note()->setFocus();
+        QTest::keyClicks(m_reader->note(), QStringLiteral("typed just now"));
         const QString path = m_dir->filePath(QStringLiteral("notes.txt"));
         m_services.dialogs->saveAnswers.push_back(path);
-        item()->trigger();
+        output::exportNotes(*m_reader);
 
         QCOMPARE(m_services.dialogs->saveRequests.size(), std::size_t(1));
         QCOMPARE(m_services.dialogs->saveRequests[0].title, QStringLiteral("Save your notes as text"));
@@ -69,7 +63,7 @@ private slots:
         QVERIFY(writeFile(path, "older"));
         m_services.dialogs->saveAnswers.push_back(path);
         m_services.messages->answers.push_back(answer);
-        item()->trigger();
+        output::exportNotes(*m_reader);
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Question);
         QCOMPARE(m_services.messages->shown[0].buttons, platform::Buttons::YesNo);
@@ -79,7 +73,7 @@ private slots:
 
     void cancelWritesNothing() {
         openNotedBook();
-        item()->trigger(); // no answer scripted: the dialog is cancelled
+        output::exportNotes(*m_reader); // no answer scripted: the dialog is cancelled
         QCOMPARE(m_services.dialogs->saveRequests.size(), std::size_t(1));
         QVERIFY(m_services.messages->shown.empty());
         QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
@@ -87,7 +81,7 @@ private slots:
 
     void saysSoWhenThereAreNoNotes() {
         open({test::section(1, 3, QStringLiteral("I"), QStringLiteral("Alpha."), QStringLiteral(" "))});
-        item()->trigger();
+        output::exportNotes(*m_reader);
         QVERIFY(m_services.dialogs->saveRequests.empty());
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Information);
@@ -100,7 +94,7 @@ private slots:
         const QString folder = m_dir->filePath(QStringLiteral("folder.txt"));
         QVERIFY(QDir().mkdir(folder));
         m_services.dialogs->saveAnswers.push_back(folder);
-        item()->trigger();
+        output::exportNotes(*m_reader);
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Exclamation);
         QVERIFY2(m_services.messages->shown[0].text.startsWith(

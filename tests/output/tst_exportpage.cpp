@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/finding/BookCursor.h"
 #include "output/OutputActions.h"
 #include "output/SaveDialog.h"
-#include "reader/frmMain.h"
+#include "support/FakeReader.h"
 #include "support/Files.h"
-#include "support/MainWindow.h"
-#include "support/RecordingServices.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
@@ -17,54 +14,45 @@
 using namespace velmo;
 using velmo::test::readFile;
 
-namespace {} // namespace
-
-// File, "&Export to Text File" on the real main window.
-class ExportTextTest final : public QObject {
+// File, "&Export to Text File": the reader's caption, its page and its note in a text file.
+class ExportTextTest final : public test::FakeReaderTest {
     Q_OBJECT
 
 private slots:
     void init() {
-        m_services = test::installRecordingServices();
-        m_home = std::make_unique<test::ReaderHome>();
-        QVERIFY(m_home->writeBook(
-            {test::section(1, 3, QStringLiteral("I"), QStringLiteral("Alpha."), QStringLiteral("My own\r\nnote ")),
-             test::section(2, 5, QStringLiteral("II"), QStringLiteral("Beta.")),
-             test::section(3, 5, QStringLiteral("III"), QStringLiteral("Gamma."), QStringLiteral("x"))}));
-        m_main = test::loadMainWindow(m_home->state);
-        QVERIFY(m_main);
+        test::FakeReaderTest::init();
+        open({test::section(1, 3, QStringLiteral("I"), QStringLiteral("Alpha."), QStringLiteral("My own\r\nnote ")),
+              test::section(2, 5, QStringLiteral("II"), QStringLiteral("Beta.")),
+              test::section(3, 5, QStringLiteral("III"), QStringLiteral("Gamma."), QStringLiteral("x"))});
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         output::LastSavePath.clear();
     }
 
-    void cleanup() {
-        m_main.reset();
-        m_home.reset();
-    }
+    void cleanup() { test::FakeReaderTest::cleanup(); }
 
     void writesThePageCaptionAndNote_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<QByteArray>("file");
         QTest::newRow("with a note") << 0
-                                     << QByteArray("The Velmoran - Section: I  pp.3-5\r\n\r\n"
+                                     << QByteArray("I p.3\r\n\r\n"
                                                    "Alpha.\r\n\r\nBeta.\r\n\r\nGamma.\r\n\r\n\r\n"
                                                    "Your Note:\r\nMy own\r\nnote \r\n");
         QTest::newRow("without a note") << 1
-                                        << QByteArray("The Velmoran - Section: II  p.5\r\n\r\n"
+                                        << QByteArray("II p.5\r\n\r\n"
                                                       "Beta.\r\n\r\nGamma.\r\n\r\n\r\n\r\n");
         QTest::newRow("one-character note") << 2
-                                            << QByteArray("The Velmoran - Section: III  p.5\r\n\r\n"
+                                            << QByteArray("III p.5\r\n\r\n"
                                                           "Gamma.\r\n\r\n\r\n\r\n");
     }
     void writesThePageCaptionAndNote() {
         QFETCH(int, row);
         QFETCH(QByteArray, file);
         for (int i = 0; i < row; ++i)
-            m_main->datMain->moveNext();
+            m_reader->moveToNextRow();
         const QString path = m_dir->filePath(QStringLiteral("page.txt"));
         m_services.dialogs->saveAnswers.push_back(path);
-        m_main->action(reader::MenuItem::ExportText)->trigger();
+        output::ExportText(*m_reader);
 
         QCOMPARE(m_services.dialogs->saveRequests.size(), size_t(1));
         const platform::SaveRequest& request = m_services.dialogs->saveRequests[0];
@@ -79,15 +67,15 @@ private slots:
     void offersThePathChosenLastAndAsksBeforeReplacing() {
         const QString path = m_dir->filePath(QStringLiteral("mine.txt"));
         m_services.dialogs->saveAnswers.push_back(path);
-        output::ExportText(*m_main);
+        output::ExportText(*m_reader);
         const QByteArray first = readFile(path);
-        QVERIFY(first.startsWith("The Velmoran - Section: I"));
+        QVERIFY(first.startsWith("I p.3"));
 
         // No keeps the old file as it was.
-        m_main->datMain->moveNext();
+        m_reader->moveToNextRow();
         m_services.dialogs->saveAnswers.push_back(path);
         m_services.messages->answers.push_back(platform::Answer::No);
-        output::ExportText(*m_main);
+        output::ExportText(*m_reader);
         // The same file is offered again, in its own folder rather than the home folder.
         QCOMPARE(m_services.dialogs->saveRequests.at(1).initialFolder, QDir(m_dir->path()).absolutePath());
         QCOMPARE(m_services.dialogs->saveRequests.at(1).suggestedName, QStringLiteral("mine.txt"));
@@ -101,14 +89,13 @@ private slots:
         // Yes replaces it whole: the shorter page leaves nothing of the longer one behind.
         m_services.dialogs->saveAnswers.push_back(path);
         m_services.messages->answers.push_back(platform::Answer::Yes);
-        output::ExportText(*m_main);
-        QCOMPARE(readFile(path),
-                 QByteArray("The Velmoran - Section: II  p.5\r\n\r\nBeta.\r\n\r\nGamma.\r\n\r\n\r\n\r\n"));
+        output::ExportText(*m_reader);
+        QCOMPARE(readFile(path), QByteArray("II p.5\r\n\r\nBeta.\r\n\r\nGamma.\r\n\r\n\r\n\r\n"));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("mine.txt")});
     }
 
     void aCancelledDialogWritesNothing() {
-        output::ExportText(*m_main);
+        output::ExportText(*m_reader);
         QCOMPARE(m_services.dialogs->saveRequests.size(), size_t(1));
         QVERIFY(m_services.messages->shown.empty());
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
@@ -124,7 +111,7 @@ private slots:
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.txt")));
         const QString path = m_dir->filePath(name);
         m_services.dialogs->saveAnswers.push_back(path);
-        output::ExportText(*m_main);
+        output::ExportText(*m_reader);
         QCOMPARE(m_services.messages->shown.size(), size_t(1));
         const test::ShownMessage& shown = m_services.messages->shown[0];
         QCOMPARE(shown.icon, platform::Icon::Exclamation);
@@ -139,9 +126,6 @@ private slots:
     }
 
 private:
-    test::RecordingServices m_services;
-    std::unique_ptr<test::ReaderHome> m_home;
-    std::unique_ptr<reader::frmMain> m_main;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 

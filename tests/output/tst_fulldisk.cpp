@@ -3,10 +3,9 @@
 #include "output/OutputActions.h"
 #include "output/PrintPreview.h"
 #include "output/SaveDialog.h"
-#include "reader/frmMain.h"
+#include "support/FakeReader.h"
 #include "support/FileSizeLimit.h"
 #include "support/Files.h"
-#include "support/MainWindow.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
@@ -26,7 +25,7 @@ const Save kSaves[] = {output::ExportText, output::exportNotes, output::savePage
 
 // The page's text file, its PDF file and the notes, saved over a file of the reader's while the disk
 // has no room for them: the old file stays byte for byte and the reader is told why.
-class FullDiskTest final : public test::ReaderTest {
+class FullDiskTest final : public test::FakeReaderTest {
     Q_OBJECT
 
 private slots:
@@ -58,7 +57,7 @@ private slots:
         {
             test::FileSizeLimit limit(2048);
             QVERIFY(limit.set());
-            kSaves[save](*m_main);
+            kSaves[save](*m_reader);
         }
         QCOMPARE(test::readFile(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
@@ -70,7 +69,7 @@ private slots:
         // With room again the same save replaces the file.
         m_services.dialogs->saveAnswers.push_back(path);
         m_services.messages->answers.push_back(platform::Answer::Yes);
-        kSaves[save](*m_main);
+        kSaves[save](*m_reader);
         QCOMPARE(m_services.messages->shown.size(), std::size_t(3));
         QVERIFY(test::readFile(path) != old);
         QVERIFY(test::readFile(path).size() > 2048);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/OutputActions.h"
-#include "reader/frmMain.h"
-#include "support/MainWindow.h"
+#include "support/FakeReader.h"
 #include "support/PrintedPages.h"
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"
@@ -13,8 +12,8 @@
 using namespace velmo;
 using namespace velmo::test::printed;
 
-// File, "&Print" on the real main window, read back from the PDF printed.
-class PrintPageTest final : public test::ReaderTest {
+// File, "&Print": the page printed, read back from the PDF.
+class PrintPageTest final : public test::FakeReaderTest {
     Q_OBJECT
 
 private slots:
@@ -22,7 +21,7 @@ private slots:
         open({test::section(1, 45, QStringLiteral("I"), QStringLiteral("Alpha.")),
               test::section(2, 46, QStringLiteral("II"), QStringLiteral("Beta."))});
         m_services.dialogs->printAnswers.push_back(3);
-        m_main->action(reader::MenuItem::Print)->trigger();
+        output::printPage(*m_reader);
 
         QCOMPARE(m_services.dialogs->printRequests, 1);
         QCOMPARE(m_services.printer->jobs.size(), size_t(1));
@@ -60,7 +59,7 @@ private slots:
         m_home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("ParagraphsPerPage=10")});
         open(rows);
         m_services.dialogs->printAnswers.push_back(1);
-        m_main->action(reader::MenuItem::Print)->trigger();
+        output::printPage(*m_reader);
 
         QCOMPARE(m_services.printer->jobs.size(), size_t(1));
         const QString pdf = m_services.printer->jobs.front().pdfPath;
@@ -76,7 +75,7 @@ private slots:
 
     void aCancelledDialogPrintsNothing() {
         open({test::section(1, 45, QStringLiteral("I"), QStringLiteral("Alpha."))});
-        m_main->action(reader::MenuItem::Print)->trigger();
+        output::printPage(*m_reader);
         QCOMPARE(m_services.dialogs->printRequests, 1);
         QVERIFY(m_services.printer->jobs.empty());
         QVERIFY(m_services.messages->shown.empty());
@@ -86,7 +85,7 @@ private slots:
         open({test::section(1, 45, QStringLiteral("I"), QStringLiteral("Alpha."))});
         m_services.printer->pdfFolder = QStringLiteral("/nonexistent-folder/for/prints");
         m_services.dialogs->printAnswers.push_back(1);
-        m_main->action(reader::MenuItem::Print)->trigger();
+        output::printPage(*m_reader);
         QVERIFY(m_services.printer->jobs.empty());
         QCOMPARE(m_services.messages->shown.size(), size_t(1));
         const test::ShownMessage& shown = m_services.messages->shown[0];

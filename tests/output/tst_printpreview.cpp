@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/OutputActions.h"
+#include "output/PrintPreview.h"
 #include "output/SaveDialog.h"
 #include "platform/TextBox.h"
-#include "reader/frmMain.h"
 #include "settings/Settings.h"
-#include "support/MainWindow.h"
+#include "support/FakeReader.h"
 #include "support/PrintedPages.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QPageLayout>
@@ -34,17 +33,15 @@ std::vector<data::Section> longSections() {
 } // namespace
 
 // File, "Print Pre&view…" and "Save as P&DF…": the sheets File, "&Print" prints, shown and saved.
-class PrintPreviewTest final : public test::ReaderTest {
+class PrintPreviewTest final : public test::FakeReaderTest {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
 
-    QAction* item(const char* name) const { return m_main->findChild<QAction*>(QLatin1String(name)); }
-
     void openLongPage() {
         open(longSections());
         settings::SettingsRecord.ParagraphsPerPage = 10;
-        m_main->WriteTextToScreen();
+        m_reader->WriteTextToScreen();
         m_dir = std::make_unique<QTemporaryDir>();
         output::LastSavePath.clear();
     }
@@ -52,20 +49,19 @@ class PrintPreviewTest final : public test::ReaderTest {
 private slots:
     void thePreviewShowsWhatPrintsAndPrintsIt() {
         openLongPage();
-        QCOMPARE(item("mnuFilePrintPreview")->text(), QStringLiteral("Print Pre&view…"));
         m_services.dialogs->previewPrints.push_back(true);
-        item("mnuFilePrintPreview")->trigger();
+        output::previewPage(*m_reader);
         QCOMPARE(m_services.dialogs->previews.size(), std::size_t(1));
         QCOMPARE(m_services.printer->jobs.size(), std::size_t(1));
         const QStringList shown = sheetTexts(m_services.dialogs->previews[0]);
         QVERIFY(shown.size() > 1);
         QCOMPARE(sheetTexts(m_services.printer->jobs[0].pdfPath), shown);
         QCOMPARE(ink(sheetTextsWithoutNumbers(m_services.dialogs->previews[0]).join(QString())),
-                 ink(platform::textbox::text(m_main->txtMain) + "The Velmoran p.40"));
+                 ink(platform::textbox::text(m_reader->page()) + "The Velmoran p.40"));
 
         // File, "&Print" prints the very same sheets.
         m_services.dialogs->printAnswers.push_back(1);
-        m_main->action(reader::MenuItem::Print)->trigger();
+        output::printPage(*m_reader);
         QCOMPARE(m_services.printer->jobs.size(), std::size_t(2));
         QCOMPARE(sheetTexts(m_services.printer->jobs[1].pdfPath), shown);
         QVERIFY(m_services.messages->shown.empty());
@@ -73,7 +69,7 @@ private slots:
 
     void closingThePreviewPrintsNothing() {
         openLongPage();
-        item("mnuFilePrintPreview")->trigger();
+        output::previewPage(*m_reader);
         QCOMPARE(m_services.dialogs->previews.size(), std::size_t(1));
         QVERIFY(m_services.printer->jobs.empty());
         QCOMPARE(m_services.dialogs->printRequests, 0);
@@ -84,11 +80,10 @@ private slots:
         // The page set up for printing is the PDF file's page.
         m_services.printer->setUp.setPageLayout(
             QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(20, 20, 20, 20)));
-        item("mnuFilePrintPreview")->trigger();
+        output::previewPage(*m_reader);
         const QString path = m_dir->filePath(QStringLiteral("page.pdf"));
         m_services.dialogs->saveAnswers.push_back(path);
-        QCOMPARE(item("mnuFileSavePdf")->text(), QStringLiteral("Save as P&DF…"));
-        item("mnuFileSavePdf")->trigger();
+        output::savePageAsPdf(*m_reader);
 
         QCOMPARE(m_services.dialogs->saveRequests.size(), std::size_t(1));
         QCOMPARE(m_services.dialogs->saveRequests[0].title, QStringLiteral("Save current page as PDF"));
@@ -118,7 +113,7 @@ private slots:
             QPageLayout(QPageSize(paper), QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin)));
         const QString path = m_dir->filePath(QStringLiteral("page.pdf"));
         m_services.dialogs->saveAnswers.push_back(path);
-        item("mnuFileSavePdf")->trigger();
+        output::savePageAsPdf(*m_reader);
         QVERIFY(m_services.messages->shown.empty());
 
         const int sheets = pdfPages(path);
@@ -149,7 +144,7 @@ private slots:
     void offersTheNameChosenLastAsPdf() {
         openLongPage();
         output::LastSavePath = m_dir->filePath(QStringLiteral("page3.txt"));
-        item("mnuFileSavePdf")->trigger(); // cancelled
+        output::savePageAsPdf(*m_reader); // cancelled
         QCOMPARE(m_services.dialogs->saveRequests[0].initialFolder, m_dir->path());
         QCOMPARE(m_services.dialogs->saveRequests[0].suggestedName, QStringLiteral("page3.pdf"));
         QVERIFY(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -173,7 +168,7 @@ private slots:
         }
         m_services.dialogs->saveAnswers.push_back(path);
         m_services.messages->answers.push_back(answer);
-        item("mnuFileSavePdf")->trigger();
+        output::savePageAsPdf(*m_reader);
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Question);
         QCOMPARE(m_services.messages->shown[0].text, QStringLiteral("File Exists. Overwrite it?"));
@@ -186,7 +181,7 @@ private slots:
         openLongPage();
         const QString path = m_dir->filePath(QStringLiteral("no such folder/page.pdf"));
         m_services.dialogs->saveAnswers.push_back(path);
-        item("mnuFileSavePdf")->trigger();
+        output::savePageAsPdf(*m_reader);
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Exclamation);
         QVERIFY2(m_services.messages->shown[0].text.startsWith(

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "output/OutputActions.h"
+#include "output/PrintPreview.h"
 #include "output/SaveDialog.h"
 #include "output/frmPrintRange.h"
 #include "platform/Services.h"
-#include "reader/frmMain.h"
+#include "support/FakeReader.h"
 #include "support/Files.h"
-#include "support/MainWindow.h"
 #include "support/PrintedPages.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
@@ -61,8 +62,8 @@ QSize previewSizeOf(const std::function<void()>& open) {
 
 } // namespace
 
-// File, "Print &Range…" on the real main window.
-class PrintRangeTest final : public test::ReaderTest {
+// File, "Print &Range…": the sections of a range of pages or labels, printed, previewed or saved.
+class PrintRangeTest final : public test::FakeReaderTest {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -71,11 +72,8 @@ class PrintRangeTest final : public test::ReaderTest {
         open(rows);
         m_dir = std::make_unique<QTemporaryDir>();
         output::LastSavePath.clear();
-        auto* item = m_main->findChild<QAction*>(QStringLiteral("mnuFilePrintRange"));
-        if (!item || item->text() != QStringLiteral("Print &Range…"))
-            return nullptr;
-        item->trigger();
-        return m_main->findChild<output::frmPrintRange*>(QStringLiteral("frmPrintRange"));
+        output::showPrintRange(*m_reader);
+        return m_reader->widget()->findChild<output::frmPrintRange*>(QStringLiteral("frmPrintRange"));
     }
 
     static void setRange(output::frmPrintRange* window, bool byPage, const QString& from, const QString& to) {
@@ -97,9 +95,9 @@ private slots:
         window->optBy[1]->setChecked(true);
         QCOMPARE(window->txtFrom->text(), QStringLiteral("I"));
         QCOMPARE(window->txtTo->text(), QStringLiteral("I"));
-        // The menu item again brings the same window to the front.
-        m_main->findChild<QAction*>(QStringLiteral("mnuFilePrintRange"))->trigger();
-        QCOMPARE(m_main->findChildren<output::frmPrintRange*>().size(), 1);
+        // Asked for again, the same window comes to the front.
+        output::showPrintRange(*m_reader);
+        QCOMPARE(m_reader->widget()->findChildren<output::frmPrintRange*>().size(), 1);
     }
 
     // Written as text, byte for byte: one part for each page of the book, the citation ending it, the notes
@@ -133,8 +131,8 @@ private slots:
         QFETCH(QByteArray, expected);
         output::frmPrintRange* window = openWindow(smallBook());
         QVERIFY(window);
-        m_main->txtNote->setFocus();
-        QTest::keyClicks(m_main->txtNote, QStringLiteral("typed"));
+        m_reader->note()->setFocus();
+        QTest::keyClicks(m_reader->note(), QStringLiteral("typed"));
         setRange(window, byPage, from, to);
         window->chkNotes->setChecked(notes);
         const QString path = m_dir->filePath(QStringLiteral("range.txt"));
@@ -189,17 +187,16 @@ private slots:
         QCOMPARE(m_services.printer->jobs.size(), std::size_t(1));
     }
 
-    // The real preview opens at the size of File, "Print Preview…", not at a part of the small window.
+    // The real preview opens at the size of the page's own preview, not at a part of the small window.
     void thePreviewOpensAtTheSizeOfThePagesPreview() {
         output::frmPrintRange* window = openWindow(smallBook());
         QVERIFY(window);
-        m_main->resize(1000, 760);
+        m_reader->widget()->resize(1000, 760);
         platform::services().dialogs = std::move(platform::makeQtServices()->dialogs);
         const QSize fromTheRange = previewSizeOf([window] { QTest::mouseClick(window->cmdPreview, Qt::LeftButton); });
-        const QSize fromTheMenu =
-            previewSizeOf([this] { m_main->findChild<QAction*>(QStringLiteral("mnuFilePrintPreview"))->trigger(); });
-        QVERIFY(fromTheMenu.isValid());
-        QCOMPARE(fromTheRange, fromTheMenu);
+        const QSize ofThePage = previewSizeOf([this] { output::previewPage(*m_reader); });
+        QVERIFY(ofThePage.isValid());
+        QCOMPARE(fromTheRange, ofThePage);
     }
 
     // A range the book does not hold is told, and nothing is asked or made; the window stays to mend it.

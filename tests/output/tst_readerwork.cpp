@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/finding/BookCursor.h"
 #include "data/store/NoteBackups.h"
 #include "data/store/ReaderWork.h"
+#include "output/ReaderWorkActions.h"
 #include "output/SaveDialog.h"
 #include "output/frmMyNotes.h"
 #include "output/frmRestoreNotes.h"
-#include "reader/frmMain.h"
+#include "support/FakeReader.h"
 #include "support/Files.h"
-#include "support/MainWindow.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -46,56 +44,61 @@ QStringList column(const QTreeView* view, int c) {
 
 } // namespace
 
-// The daily copy of the notes, File › "Restore Notes…" and Tools › "My Notes…" on the real reader.
-class ReaderWorkWindowsTest final : public test::ReaderTest {
+// The daily copy of the notes, File › "Restore Notes…" and Tools › "My Notes…".
+class ReaderWorkWindowsTest final : public test::FakeReaderTest {
     Q_OBJECT
 
-    template <class Window> Window* opened(const char* item) {
-        QAction* action = m_main->findChild<QAction*>(QLatin1String(item));
-        if (!action)
-            return nullptr;
-        action->trigger();
-        return m_main->findChild<Window*>();
+    template <class Window> Window* opened(void (*show)(session::ReaderWindow&)) {
+        show(*m_reader);
+        return m_reader->widget()->findChild<Window*>();
     }
     QString folder() const { return data::backupFolder(); }
+    // The book opened as the reader opens it, with the day's copy of the notes.
+    void openNoted() {
+        open(notedRows());
+        output::backUpNotesOnOpen(*m_reader);
+    }
+    void reopen() {
+        m_reader = std::make_unique<test::FakeReader>(m_home->bookPath(), m_home->state);
+        QVERIFY(m_reader->bookOpen());
+        output::backUpNotesOnOpen(*m_reader);
+    }
 
 private slots:
-    void init() { test::ReaderTest::init(); }
-    void cleanup() { test::ReaderTest::cleanup(); }
+    void init() { test::FakeReaderTest::init(); }
+    void cleanup() { test::FakeReaderTest::cleanup(); }
 
     // Opening the book makes the day's copy once; a day without notes, or a second opening that day, makes none.
     void theBookOpenedMakesTheDaysCopy() {
-        open(notedRows());
+        openNoted();
         auto backups = data::listBackups(folder());
         QCOMPARE(backups.size(), std::size_t(1));
         QCOMPARE(backups[0].notes, 3);
         QCOMPARE(backups[0].made.date(), m_services.clock->date);
         QVERIFY(m_services.messages->shown.empty());
 
-        m_main.reset();
-        m_main = test::loadMainWindow(m_home->state);
-        QVERIFY(m_main);
+        m_reader.reset();
+        reopen();
         QCOMPARE(data::listBackups(folder()).size(), std::size_t(1));
 
-        m_main.reset();
+        m_reader.reset();
         m_services.clock->date = m_services.clock->date.addDays(1);
-        m_main = test::loadMainWindow(m_home->state);
-        QVERIFY(m_main);
+        reopen();
         QCOMPARE(data::listBackups(folder()).size(), std::size_t(2));
     }
 
     void aCopyThatCannotBeMadeIsToldAndTheReaderGoesOn() {
         QDir().mkpath(QFileInfo(folder()).absolutePath());
         QVERIFY(test::writeFile(folder(), "a file where the folder goes"));
-        open(notedRows());
+        openNoted();
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Exclamation);
         QVERIFY2(m_services.messages->shown[0].text.startsWith(
                      QStringLiteral("A copy of your notes could not be saved in %1")
                          .arg(QDir::toNativeSeparators(folder()))),
                  qPrintable(m_services.messages->shown[0].text));
-        QVERIFY(m_main->isVisible());
-        QCOMPARE(m_main->datMain->current()->id, std::optional<qint64>(1));
+        QVERIFY(m_reader->widget()->isVisible());
+        QCOMPARE(m_reader->cursor().current()->id, std::optional<qint64>(1));
     }
 
     // A copy merged back: the notes lost since come back, a note changed since is asked about, and the list says so.
@@ -116,8 +119,8 @@ private slots:
         QFETCH(platform::Answer, answer);
         QFETCH(QString, thirdNote);
         QFETCH(QString, listed);
-        open(notedRows());
-        const auto book = m_main->datMain->book();
+        openNoted();
+        const auto book = m_reader->cursor().book();
         const auto keys = [&] {
             std::vector<data::Book::Key> all;
             for (auto k = book->first(); k; k = book->after(*k))
@@ -126,9 +129,9 @@ private slots:
         }();
         QVERIFY(book->writeNote(keys[0], std::nullopt, QStringLiteral("on alpha\r\nsecond line")));
         QVERIFY(book->writeNote(keys[2], QStringLiteral("changed since"), QStringLiteral("\r\n  about gamma")));
-        m_main->datMain->rereadNotes();
+        m_reader->cursor().rereadNotes();
 
-        auto* window = opened<output::frmRestoreNotes>("mnuFileRestoreNotes");
+        auto* window = opened<output::frmRestoreNotes>(output::showRestoreNotes);
         QVERIFY(window);
         QCOMPARE(window->lstBackups->topLevelItemCount(), 1);
         QCOMPARE(window->lstBackups->topLevelItem(0)->text(1), QStringLiteral("3"));
@@ -143,16 +146,16 @@ private slots:
         QCOMPARE(rows[0].note, std::optional<QString>(QStringLiteral("on alpha\r\nsecond line")));
         QCOMPARE(rows[2].note, std::optional<QString>(thirdNote));
         // The page shows the note restored.
-        QCOMPARE(m_main->datMain->noteToShow(), rows[0].note);
+        QCOMPARE(m_reader->cursor().noteToShow(), rows[0].note);
     }
 
     void myNotesListsFiltersGoesAndExports() {
-        open(notedRows());
-        const auto book = m_main->datMain->book();
+        openNoted();
+        const auto book = m_reader->cursor().book();
         const auto fourth = book->after(*book->after(*book->after(*book->first())));
         QVERIFY(
             book->writeNote(*fourth, QStringLiteral("on delta, also alpha"), QStringLiteral("on delta, also alpha")));
-        auto* window = opened<output::frmMyNotes>("mnuToolsMyNotes");
+        auto* window = opened<output::frmMyNotes>(output::showMyNotes);
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("My Notes"));
         QCOMPARE(column(window->lstNotes, 0), (QStringList{"I", "III", ""}));
@@ -169,7 +172,7 @@ private slots:
         QCOMPARE(column(window->lstNotes, 2), (QStringList{"on delta, also alpha"}));
         QCOMPARE(window->lblCount->text(), QStringLiteral("1 of 3 notes"));
         QTest::keyClick(window->txtFilter, Qt::Key_Return);
-        QCOMPARE(m_main->datMain->current()->id, std::optional<qint64>(4));
+        QCOMPARE(m_reader->cursor().current()->id, std::optional<qint64>(4));
 
         window->txtFilter->clear();
         QTest::keyClicks(window->txtFilter, QStringLiteral("III"));
@@ -185,7 +188,7 @@ private slots:
         window->txtFilter->setText(QStringLiteral("nowhere"));
         QCOMPARE(window->lstNotes->model()->rowCount(), 0);
         QTest::keyClick(window->txtFilter, Qt::Key_Return); // nothing to go to
-        QCOMPARE(m_main->datMain->current()->id, std::optional<qint64>(4));
+        QCOMPARE(m_reader->cursor().current()->id, std::optional<qint64>(4));
     }
 };
 

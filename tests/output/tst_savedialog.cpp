@@ -3,9 +3,8 @@
 #include "output/OutputActions.h"
 #include "output/PrintPreview.h"
 #include "output/SaveDialog.h"
-#include "reader/frmMain.h"
+#include "support/FakeReader.h"
 #include "support/Files.h"
-#include "support/MainWindow.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
@@ -17,7 +16,7 @@ using namespace velmo;
 
 // What the Save As dialogs of the page, its PDF file and the notes offer: the folder chosen last, and a
 // name of the kind of file being saved, so that Enter never writes text over a PDF file or the reverse.
-class SaveDialogTest final : public test::ReaderTest {
+class SaveDialogTest final : public test::FakeReaderTest {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -36,20 +35,20 @@ private slots:
         openNoted();
         const QString pdf = m_dir->filePath(QStringLiteral("x.pdf"));
         m_services.dialogs->saveAnswers.push_back(pdf);
-        output::savePageAsPdf(*m_main);
+        output::savePageAsPdf(*m_reader);
         QVERIFY(test::readFile(pdf).startsWith("%PDF"));
 
-        output::exportNotes(*m_main); // cancelled
+        output::exportNotes(*m_reader); // cancelled
         QCOMPARE(lastRequest().filter, QStringLiteral("Text File (*.txt)"));
         QCOMPARE(lastRequest().initialFolder, m_dir->path());
         QCOMPARE(lastRequest().suggestedName, QStringLiteral("x.txt"));
-        output::ExportText(*m_main); // cancelled
+        output::ExportText(*m_reader); // cancelled
         QCOMPARE(lastRequest().suggestedName, QStringLiteral("x.txt"));
 
         const QString text = m_dir->filePath(QStringLiteral("page.txt"));
         m_services.dialogs->saveAnswers.push_back(text);
-        output::ExportText(*m_main);
-        output::savePageAsPdf(*m_main); // cancelled
+        output::ExportText(*m_reader);
+        output::savePageAsPdf(*m_reader); // cancelled
         QCOMPARE(lastRequest().filter, QStringLiteral("PDF File (*.pdf)"));
         QCOMPARE(lastRequest().suggestedName, QStringLiteral("page.pdf"));
         QVERIFY(test::readFile(pdf).startsWith("%PDF"));
@@ -71,7 +70,7 @@ private slots:
         m_services.dialogs->saveAnswers.push_back(m_dir->filePath(QStringLiteral("chosen")));
         using Save = void (*)(session::ReaderWindow&);
         const Save saves[] = {output::ExportText, output::exportNotes, output::savePageAsPdf};
-        saves[save](*m_main);
+        saves[save](*m_reader);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{written});
         QCOMPARE(output::LastSavePath, m_dir->filePath(written));
         QVERIFY(m_services.messages->shown.empty());

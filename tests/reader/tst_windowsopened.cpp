@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "data/store/NoteBackups.h"
+#include "output/SaveDialog.h"
+#include "reader/frmMain.h"
+#include "support/Files.h"
+#include "support/MainWindow.h"
+#include "support/TestBook.h"
+#include "support/TestRegistry.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmo;
+using velmo::test::section;
+
+namespace {
+
+std::vector<data::Section> notedRows() {
+    return {section(1, 3, QStringLiteral("I"), QStringLiteral("Alpha."), QStringLiteral("My own\r\nnote ")),
+            section(2, 5, QStringLiteral("II"), QStringLiteral("Beta.")),
+            section(3, 5, QStringLiteral("III"), QStringLiteral("Gamma."), QStringLiteral("x"))};
+}
+
+} // namespace
+
+// What the main window's menu items start in the windows and actions of the layers
+// below it, and what it does of theirs when it opens a book. Those windows are
+// tested on their own over a stand-in reader; this is the wiring between the two.
+class WindowsOpenedTest final : public test::ReaderTest {
+    Q_OBJECT
+
+    QAction* named(const QString& name) const { return m_main->findChild<QAction*>(name); }
+
+private slots:
+    // Each item opens its window over the main window, and a second choice of it brings the same one back.
+    void theItemsOpenTheirWindows_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Print Range") << "mnuFilePrintRange" << QStringLiteral("Print &Range…") << "frmPrintRange";
+        QTest::newRow("Restore Notes") << "mnuFileRestoreNotes" << QString() << "frmRestoreNotes";
+        QTest::newRow("My Notes") << "mnuToolsMyNotes" << QString() << "frmMyNotes";
+    }
+    void theItemsOpenTheirWindows() {
+        QFETCH(QString, item);
+        QFETCH(QString, caption);
+        QFETCH(QString, window);
+        open(notedRows());
+        QAction* action = named(item);
+        QVERIFY(action);
+        if (!caption.isEmpty())
+            QCOMPARE(action->text(), caption);
+        action->trigger();
+        QTRY_COMPARE(m_main->findChildren<QWidget*>(window).size(), 1);
+        QVERIFY(m_main->findChild<QWidget*>(window)->isVisible());
+        action->trigger();
+        QCOMPARE(m_main->findChildren<QWidget*>(window).size(), 1);
+    }
+
+    void theFeastWizardOpensFromTheToolsMenu() {
+        open(notedRows());
+        m_main->action(reader::MenuItem::FeastWizard)->trigger();
+        QTRY_VERIFY(m_main->findChild<QWidget*>(QStringLiteral("frmFeast")));
+        QVERIFY(m_main->findChild<QWidget*>(QStringLiteral("frmFeast"))->isVisible());
+    }
+
+    // File, "&Export to Text File" writes the page with the caption the page gave the window.
+    void exportTextWritesTheWindowsCaption() {
+        open(notedRows());
+        QTemporaryDir dir;
+        output::LastSavePath.clear();
+        const QString path = dir.filePath(QStringLiteral("page.txt"));
+        m_services.dialogs->saveAnswers.push_back(path);
+        m_main->action(reader::MenuItem::ExportText)->trigger();
+        QCOMPARE(m_services.dialogs->saveRequests.size(), size_t(1));
+        QCOMPARE(m_services.dialogs->saveRequests[0].title, QStringLiteral("Save current page as text"));
+        QCOMPARE(test::readFile(path), QByteArray("The Velmoran - Section: I  pp.3-5\r\n\r\n"
+                                                  "Alpha.\r\n\r\nBeta.\r\n\r\nGamma.\r\n\r\n\r\n"
+                                                  "Your Note:\r\nMy own\r\nnote \r\n"));
+    }
+
+    // The File items that print, preview and save: each asks the desktop for its dialog.
+    void theFileItemsPrintPreviewAndSave() {
+        open(notedRows());
+        QCOMPARE(named(QStringLiteral("mnuFilePrintPreview"))->text(), QStringLiteral("Print Pre&view…"));
+        QCOMPARE(named(QStringLiteral("mnuFileSavePdf"))->text(), QStringLiteral("Save as P&DF…"));
+        QCOMPARE(named(QStringLiteral("mnuFileExportNotes"))->text(), QStringLiteral("Export &Notes…"));
+
+        m_services.dialogs->printAnswers.push_back(1);
+        m_main->action(reader::MenuItem::Print)->trigger();
+        QCOMPARE(m_services.dialogs->printRequests, 1);
+        QCOMPARE(m_services.printer->jobs.size(), size_t(1));
+
+        named(QStringLiteral("mnuFilePrintPreview"))->trigger();
+        QCOMPARE(m_services.dialogs->previews.size(), size_t(1));
+
+        output::LastSavePath.clear();
+        named(QStringLiteral("mnuFileSavePdf"))->trigger();     // cancelled
+        named(QStringLiteral("mnuFileExportNotes"))->trigger(); // cancelled
+        QCOMPARE(m_services.dialogs->saveRequests.size(), size_t(2));
+        QCOMPARE(m_services.dialogs->saveRequests[1].title, QStringLiteral("Save your notes as text"));
+        QVERIFY(m_services.messages->shown.empty());
+    }
+
+    // Opening the book makes the day's copy of the notes once; a second opening that day makes none.
+    void openingTheBookMakesTheDaysCopy() {
+        open(notedRows());
+        QCOMPARE(data::listBackups(data::backupFolder()).size(), std::size_t(1));
+        m_main.reset();
+        m_main = test::loadMainWindow(m_home->state);
+        QVERIFY(m_main);
+        QCOMPARE(data::listBackups(data::backupFolder()).size(), std::size_t(1));
+    }
+
+    void aCopyThatCannotBeMadeIsToldAndTheReaderGoesOn() {
+        QDir().mkpath(QFileInfo(data::backupFolder()).absolutePath());
+        QVERIFY(test::writeFile(data::backupFolder(), "a file where the folder goes"));
+        open(notedRows());
+        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        QVERIFY(
+            m_services.messages->shown[0].text.startsWith(QStringLiteral("A copy of your notes could not be saved")));
+        QVERIFY(m_main->isVisible());
+        QVERIFY(m_main->book());
+    }
+};
+
+VELMO_TEST(WindowsOpenedTest)
+#include "tst_windowsopened.moc"
