@@ -459,6 +459,40 @@ private slots:
         QVERIFY((*Book::open(file, kNoBuild))->hasCurrentIndex());
     }
 
+    // The shared build indexes the rows beside the book and copies what it made into
+    // the book's tables a piece at a time: the index holds every text as the book
+    // does, to FTS5's own check as well, and a note written afterwards on the
+    // connection that built it goes into it in its place.
+    void theIndexMadeBesideTheBookAgreesWithIt() {
+        auto rows = manyRows(3000);
+        rows[4].note = QStringLiteral("first note");
+        rows[9].note = QStringLiteral("Çà et là, ÆON");
+        rows[2999].note = QStringLiteral("the last note");
+        const QString file = velmo::test::makeBook(path("velmo.mdb"), rows);
+        auto book = *Book::open(file); // built on the book's own connection
+        QVERIFY(book->hasCurrentIndex());
+        const Book::Key third = *book->after(*book->after(*book->first()));
+        QCOMPARE(*book->writeNote(third, QStringLiteral("a zebra"), book->read(third)->note), NoteWrite::Written);
+        QCOMPARE(*book->writeNote(*book->last(), QString(), book->read(*book->last())->note), NoteWrite::Written);
+        sqlite::Database db;
+        QVERIFY(db.open(file, SQLITE_OPEN_READWRITE));
+        QStringList told;
+        QCOMPARE(*textindex::compare(db, book->keyName(), [&](const QString& what) { told << what; }), 0);
+        QCOMPARE(told, QStringList());
+        for (const char* table : {"velmoBody", "velmoNote"})
+            QVERIFY2(db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('integrity-check', 0)")
+                                 .arg(QLatin1String(table))
+                                 .toStdString()),
+                     qPrintable(db.lastError()));
+        for (const QString& text : {QStringLiteral("*zebra*"), QStringLiteral("*note*"), QStringLiteral("*æon*")}) {
+            const Criterion criterion = Criterion::like(Field::Note, text);
+            QCOMPARE(found(*book, criterion), byRow(*book, criterion));
+        }
+        QCOMPARE(found(*book, Criterion::like(Field::Note, QStringLiteral("*note*"))), (Ids{5}));
+        const Criterion love = Criterion::like(Field::Body, QStringLiteral("*love and fire 7*"));
+        QCOMPARE(found(*book, love), byRow(*book, love));
+    }
+
     // Another process writes notes through its own book all through the build: no
     // write waits past the busy time, and every note is found through the index.
     void anotherProcessWritesNotesWhileTheIndexIsBuilt() {

@@ -34,10 +34,25 @@ QString folding() {
 // Bodies never change through the program, so their table keeps no copy of the
 // text; notes do, and theirs keeps one, so that a row's entry can be replaced.
 // detail=none: the index tells which rows hold a run of three, not where.
-constexpr std::string_view kSchema =
+constexpr std::string_view kTables =
     "CREATE VIRTUAL TABLE velmoBody USING fts5(folded, content='', detail=none, "
     "tokenize='trigram case_sensitive 1');"
-    "CREATE VIRTUAL TABLE velmoNote USING fts5(folded, detail=none, tokenize='trigram case_sensitive 1');"
+    "CREATE VIRTUAL TABLE velmoNote USING fts5(folded, detail=none, tokenize='trigram case_sensitive 1');";
+
+// The tables FTS5 keeps the two indexes in, but for their settings (_config):
+// what a build made elsewhere brings into the book. true: a rowid table, copied
+// in rowid order a piece at a time (the _idx tables are small, and go whole).
+constexpr std::array<std::pair<std::string_view, bool>, 7> kIndexTables{{
+    {"velmoBody_data", true},
+    {"velmoBody_idx", false},
+    {"velmoBody_docsize", true},
+    {"velmoNote_data", true},
+    {"velmoNote_idx", false},
+    {"velmoNote_docsize", true},
+    {"velmoNote_content", true},
+}};
+
+constexpr std::string_view kRecords =
     // building is 1 while the rows go in. What the open check compares: how many
     // texts each table holds, the schema's version and the file's change counter
     // as the index was last brought up to date.
@@ -501,13 +516,20 @@ bool verify(sqlite::Database& db, const QString& key) {
 struct Build::Impl {
     Impl(sqlite::Database& database, QString rowKey, Mode buildMode)
         : db(database), key(std::move(rowKey)), mode(buildMode) {}
-    enum class Phase { Start, SqlIndexes, Rows, Merge, Vacuum, Finish, Done };
+    enum class Phase { Start, SqlIndexes, Rows, Merge, Copy, Finish, Vacuum, Done };
     sqlite::Database& db;
     QString key;
     Mode mode;
+    // Where a shared build indexes the rows: a private temporary file, in one
+    // transaction of its own, so that the book is held only while rows are read
+    // and while the index made is copied in.
+    sqlite::Database scratch;
     Phase phase = Phase::Start;
     int sqlIndex = 0;
     int mergeTable = 0;
+    bool copyBegun = false;
+    std::size_t copyTable = 0;
+    std::optional<qint64> copiedTo;
     int restarts = 0;
     int percent = 0;
     qint64 rows = 0;
@@ -530,16 +552,61 @@ constexpr std::array<std::string_view, 3> kSqlIndexes{
 
 // One transaction of the shared build holds the book for about this long: other
 // programs, and the reader's own note writes, wait at most that.
-constexpr qint64 kTransactionMs = 40;
-constexpr qint64 kProgressMs = 200;
+constexpr qint64 kTransactionMs = 10;
+// The folded text read from the book in one step before it is indexed.
+constexpr std::size_t kChunkBytes = 512 * 1024;
 // FTS5's pending changes are held in memory up to this size before they are
 // written out as a segment (the build as a whole stays well under 64 MiB).
-constexpr int kHashBytes = 16 * 1024 * 1024;
-// Pages of the index merged in one transaction, and pages given back to the file
-// system in one.
+constexpr int kHashBytes = 24 * 1024 * 1024;
+constexpr int kScratchCacheKiB = 4 * 1024;
+// Pages of the index merged in one step, and pages given back to the file
+// system in one transaction.
 constexpr int kMergePages = 500;
 constexpr int kVacuumPages = 2000;
 constexpr int kMostRestarts = 3;
+
+// Shadow tables can be written only with SQLite's defensive mode off, which this
+// holds for the copy of an index made elsewhere into the book: its statements are
+// the build's own, on tables it made in an earlier transaction of this build that
+// no other writer has come between since (the change counter says so).
+class ShadowWrites final {
+public:
+    explicit ShadowWrites(sqlite::Database& db) : m_db(db) { setDefensive(0); }
+    ~ShadowWrites() { setDefensive(1); }
+    ShadowWrites(const ShadowWrites&) = delete;
+    ShadowWrites& operator=(const ShadowWrites&) = delete;
+
+private:
+    void setDefensive(int on) { sqlite3_db_config(m_db.handle(), SQLITE_DBCONFIG_DEFENSIVE, on, nullptr); }
+    sqlite::Database& m_db;
+};
+
+// The bulk settings while the rows go in: no merging of segments on the way
+// (they are merged once at the end), and more of them held in memory.
+bool setBulk(sqlite::Database& db) {
+    for (const char* table : {"velmoBody", "velmoNote"}) {
+        if (!db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('automerge', 0);")
+                         .arg(QLatin1String(table))
+                         .toStdString()) ||
+            !db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('hashsize', %2);")
+                         .arg(QLatin1String(table))
+                         .arg(kHashBytes)
+                         .toStdString()))
+            return false;
+    }
+    return true;
+}
+
+// A private temporary database (SQLite removes its file on close), neither
+// journaled nor synced: a crash loses only the build, which the book's records
+// then show as not done.
+bool openScratch(sqlite::Database& scratch) {
+    return scratch.open(QString(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX) &&
+           scratch.exec("PRAGMA journal_mode = OFF") && scratch.exec("PRAGMA synchronous = OFF") &&
+           scratch.exec("PRAGMA locking_mode = EXCLUSIVE") &&
+           scratch.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kScratchCacheKiB).toStdString()) &&
+           execAll(scratch, kTables) && setBulk(scratch) && scratch.exec("BEGIN");
+}
 
 } // namespace
 
@@ -565,20 +632,25 @@ Build::Step Build::step() {
     // Indexing ID, page and label and the private build's merge each take one step
     // over the whole book, seconds on a large one.
     const sqlite::Database::LongWork longWork(db);
+    const sqlite::Database::LongWork scratchWork(b.scratch);
     const bool shared = b.mode == Mode::Shared;
+    // Where the rows are indexed and merged.
+    sqlite::Database& target = shared ? b.scratch : db;
     using Phase = Impl::Phase;
     if (b.phase == Phase::Done)
         return Step::Done;
 
-    const auto fail = [&] {
-        b.error = db.lastError();
-        b.diskFull = isDiskFull(db);
+    const auto failOn = [&](sqlite::Database& where) {
+        b.error = where.lastError();
+        b.diskFull = isDiskFull(where);
         db.exec("ROLLBACK");
+        b.scratch.close();
         if (shared && b.diskFull)
             giveUp(db);
         b.phase = Phase::Done;
         return Step::Failed;
     };
+    const auto fail = [&] { return failOn(db); };
     const auto commit = [&](Phase next) {
         if (shared) {
             // The counter this transaction leaves, for the next one to see that no
@@ -592,6 +664,8 @@ Build::Step Build::step() {
     };
 
     if (b.phase == Phase::Start) {
+        if (shared && !openScratch(b.scratch))
+            return failOn(b.scratch);
         if (!db.exec("BEGIN IMMEDIATE"))
             return fail();
         // An SQL index of the name left on a table renamed away would keep the new
@@ -607,24 +681,14 @@ Build::Step Build::step() {
             if (!db.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name).toStdString()))
                 return fail();
         }
-        if (!execAll(db, kDrop) || !execAll(db, kSchema))
+        if (!execAll(db, kDrop) || !execAll(db, kTables) || !execAll(db, kRecords))
             return fail();
         sqlite::Statement stateRow(db, "INSERT INTO velmoFindState (folding, stale, writing, building) "
                                        "VALUES (?1, 0, 0, 1)");
         if (!stateRow.bind(1, std::optional<QString>(folding())) || stateRow.step() != SQLITE_DONE)
             return fail();
-        // Bulk settings while the rows go in: no merging of segments on the way
-        // (they are merged once at the end), and more of them held in memory.
-        for (const char* table : {"velmoBody", "velmoNote"}) {
-            if (!db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('automerge', 0);")
-                             .arg(QLatin1String(table))
-                             .toStdString()) ||
-                !db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('hashsize', %2);")
-                             .arg(QLatin1String(table))
-                             .arg(kHashBytes)
-                             .toStdString()))
-                return fail();
-        }
+        if (!shared && !setBulk(db))
+            return fail();
         const auto first =
             integerOf(db, QStringLiteral("SELECT min(%1) FROM tblMain").arg(b.key).toStdString().c_str());
         b.first = first;
@@ -635,14 +699,21 @@ Build::Step Build::step() {
         b.idsAreNumbers = b.pagesAreNumbers = b.romansArePlain = true;
         b.sqlIndex = 0;
         b.mergeTable = 0;
+        b.copyBegun = false;
+        b.copyTable = 0;
+        b.copiedTo.reset();
         b.percent = 0;
         b.rows = 0;
         return commit(Phase::SqlIndexes);
     }
 
-    if (shared && !db.exec("BEGIN IMMEDIATE"))
+    // The rows are read in a transaction that only reads, the index made of them
+    // merged with the book left alone, and only the rest writes the book.
+    const bool readsBook = b.phase == Phase::Rows;
+    const bool usesBook = b.phase != Phase::Merge;
+    if (shared && usesBook && !db.exec(readsBook ? "BEGIN" : "BEGIN IMMEDIATE"))
         return fail();
-    if (shared) {
+    if (shared && usesBook) {
         // Another program wrote the book meanwhile, past the index: the build begins
         // again (the reader's own note writes keep it up to date, see noteWritten).
         sqlite::Statement row(db, "SELECT stale, changeCounter FROM velmoFindState");
@@ -652,6 +723,7 @@ Build::Step Build::step() {
         if (row.integer(0) != 0 || (counter && !row.isNull(1) && *counter != row.integer(1))) {
             row.reset();
             db.exec("ROLLBACK");
+            b.scratch.close();
             if (++b.restarts > kMostRestarts) {
                 b.error = QStringLiteral("the book kept being changed by another program");
                 b.phase = Phase::Done;
@@ -675,34 +747,35 @@ Build::Step Build::step() {
                                        .toStdString());
         static const std::array<int, 5> columns{4, 3, 5, 1, 2};
         const StoredRow stored(rows, columns);
-        sqlite::Statement body(db, "INSERT INTO velmoBody (rowid, folded) VALUES (?1, ?2)");
-        sqlite::Statement note(db, "INSERT INTO velmoNote (rowid, folded) VALUES (?1, ?2)");
-        if (!rows.isValid() || !body.isValid() || !note.isValid() || (b.builtTo && !rows.bind(1, *b.builtTo)))
+        if (!rows.isValid() || (b.builtTo && !rows.bind(1, *b.builtTo)))
             return fail();
-        std::string folded;
-        const auto add = [&](sqlite::Statement& insert, qint64 row, int column) {
+        // A chunk of rows folded, read while the book is held, indexed after.
+        struct Folded {
+            qint64 row;
+            Table table;
+            std::size_t end; // of its text in texts
+        };
+        std::vector<Folded> chunk;
+        std::string texts;
+        const auto add = [&](Table table, qint64 row, int column) {
             if (rows.isNull(column))
-                return true;
+                return;
             const std::string_view text = rows.utf8(column);
             if (text.empty())
-                return true;
-            folded.clear();
-            foldForIndex(text, folded);
-            return insert.bind(1, row) && insert.bindText(2, folded) && insert.step() == SQLITE_DONE && insert.reset();
+                return;
+            foldForIndex(text, texts);
+            chunk.push_back({row, table, texts.size()});
         };
         const auto isNumber = [&rows](int column) {
             const int type = rows.type(column);
             return type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_NULL;
         };
-        QElapsedTimer clock;
-        clock.start();
         int rc;
-        int read = 0;
         bool more = false;
         while ((rc = rows.step()) == SQLITE_ROW) {
             const qint64 row = rows.integer(0);
-            if (!add(body, row, 1) || !add(note, row, 2))
-                return fail();
+            add(Table::Body, row, 1);
+            add(Table::Note, row, 2);
             if (const auto page = stored.number(Field::Page)) {
                 b.firstPage = std::min(b.firstPage.value_or(*page), *page);
                 b.lastPage = std::max(b.lastPage.value_or(*page), *page);
@@ -721,10 +794,9 @@ Build::Step Build::step() {
             }
             b.builtTo = row;
             if (b.last && b.first && *b.last > *b.first)
-                b.percent = int((row - *b.first) * 90 / (*b.last - *b.first));
+                b.percent = int((row - *b.first) * 85 / (*b.last - *b.first));
             ++b.rows;
-            // A private build goes on in the same transaction, but tells its progress.
-            if (++read % 64 == 0 && clock.elapsed() >= (shared ? kTransactionMs : kProgressMs)) {
+            if (texts.size() >= kChunkBytes) {
                 more = true;
                 break;
             }
@@ -732,9 +804,21 @@ Build::Step Build::step() {
         if (!more && rc != SQLITE_DONE)
             return fail();
         rows.reset();
+        if (shared && !db.exec("COMMIT"))
+            return fail();
+        sqlite::Statement body(target, "INSERT INTO velmoBody (rowid, folded) VALUES (?1, ?2)");
+        sqlite::Statement note(target, "INSERT INTO velmoNote (rowid, folded) VALUES (?1, ?2)");
+        std::size_t start = 0;
+        for (const Folded& f : chunk) {
+            sqlite::Statement& insert = f.table == Table::Body ? body : note;
+            if (!insert.bind(1, f.row) || !insert.bindText(2, std::string_view(texts).substr(start, f.end - start)) ||
+                insert.step() != SQLITE_DONE || !insert.reset())
+                return failOn(target);
+            start = f.end;
+        }
         if (more)
-            return commit(Phase::Rows);
-        b.percent = 90;
+            return Step::Going;
+        b.percent = 85;
         if (!shared) {
             // One transaction: one merge of all segments.
             if (!db.exec("INSERT INTO velmoBody (velmoBody) VALUES ('optimize')") ||
@@ -743,22 +827,86 @@ Build::Step Build::step() {
             b.phase = Phase::Finish;
             return step();
         }
-        return commit(Phase::Merge);
+        b.phase = Phase::Merge;
+        return Step::Going;
     }
     case Phase::Merge: {
         // Merged a piece at a time, down to one segment per table: a find then asks
         // one b-tree.
         const char* table = b.mergeTable == 0 ? "velmoBody" : "velmoNote";
-        const int before = sqlite3_total_changes(db.handle());
-        if (!db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('merge', -%2)")
-                         .arg(QLatin1String(table))
-                         .arg(kMergePages)
-                         .toStdString()))
-            return fail();
+        const int before = sqlite3_total_changes(target.handle());
+        if (!target.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('merge', -%2)")
+                             .arg(QLatin1String(table))
+                             .arg(kMergePages)
+                             .toStdString()))
+            return failOn(target);
+        b.percent = std::min(b.percent + 1, 90);
+        if (sqlite3_total_changes(target.handle()) - before < 2 && ++b.mergeTable == 2) {
+            if (!target.exec("COMMIT"))
+                return failOn(target);
+            b.percent = 90;
+            b.phase = Phase::Copy;
+        }
+        return Step::Going;
+    }
+    case Phase::Copy: {
+        // The index made in the scratch file goes into the book's tables, which the
+        // build made empty and nobody else writes while it runs.
+        const ShadowWrites writes(db);
+        if (!b.copyBegun) {
+            b.copyBegun = true;
+            for (const auto& [table, byRowid] : kIndexTables) {
+                if (!db.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table.data())).toStdString()))
+                    return fail();
+            }
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (b.copyTable < kIndexTables.size()) {
+            const auto& [table, byRowid] = kIndexTables[b.copyTable];
+            const QLatin1String name(table.data());
+            sqlite::Statement from(
+                b.scratch, byRowid
+                               ? QStringLiteral("SELECT * FROM %1 WHERE id > ?1 ORDER BY id").arg(name).toStdString()
+                               : QStringLiteral("SELECT * FROM %1").arg(name).toStdString());
+            if (!from.isValid() || (byRowid && !from.bind(1, b.copiedTo.value_or(std::numeric_limits<qint64>::min()))))
+                return failOn(b.scratch);
+            const int width = from.columnCount();
+            QString values = QStringLiteral("?1");
+            for (int i = 2; i <= width; ++i)
+                values += QStringLiteral(", ?%1").arg(i);
+            sqlite::Statement into(db, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(name, values).toStdString());
+            if (!into.isValid())
+                return fail();
+            int rc;
+            int copied = 0;
+            bool more = false;
+            while ((rc = from.step()) == SQLITE_ROW) {
+                for (int i = 0; i < width; ++i) {
+                    if (!into.bindColumn(i + 1, from, i))
+                        return fail();
+                }
+                if (into.step() != SQLITE_DONE || !into.reset())
+                    return fail();
+                if (byRowid)
+                    b.copiedTo = from.integer(0);
+                if (byRowid && ++copied % 64 == 0 && clock.elapsed() >= kTransactionMs) {
+                    more = true;
+                    break;
+                }
+            }
+            if (!more && rc != SQLITE_DONE)
+                return failOn(b.scratch);
+            if (more)
+                break;
+            ++b.copyTable;
+            b.copiedTo.reset();
+        }
         b.percent = std::min(b.percent + 1, 97);
-        if (sqlite3_total_changes(db.handle()) - before < 2 && ++b.mergeTable == 2)
-            return commit(Phase::Finish);
-        return commit(Phase::Merge);
+        if (b.copyTable < kIndexTables.size())
+            return commit(Phase::Copy);
+        b.scratch.close();
+        return commit(Phase::Finish);
     }
     case Phase::Finish: {
         // The notes the reader wrote while the rows went in, as they are now.
@@ -776,12 +924,12 @@ Build::Step Build::step() {
             return fail();
         // Back to FTS5's own settings (its defaults) for the note writes to come.
         for (const char* table : {"velmoBody", "velmoNote"}) {
-            if (!db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('automerge', 4)")
-                             .arg(QLatin1String(table))
-                             .toStdString()) ||
-                !db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('hashsize', 1048576)")
-                             .arg(QLatin1String(table))
-                             .toStdString()))
+            if (!shared && (!db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('automerge', 4)")
+                                         .arg(QLatin1String(table))
+                                         .toStdString()) ||
+                            !db.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('hashsize', 1048576)")
+                                         .arg(QLatin1String(table))
+                                         .toStdString())))
                 return fail();
         }
         sqlite::Statement stateRow(db, "UPDATE velmoFindState SET stale = 0, building = 0, lastKey = ?1, "

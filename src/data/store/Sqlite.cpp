@@ -161,6 +161,11 @@ bool Statement::bindText(int index, std::string_view utf8) {
                                          SQLITE_UTF8) == SQLITE_OK;
 }
 
+bool Statement::bindColumn(int index, const Statement& from, int column) {
+    return m_stmt && from.m_stmt &&
+           sqlite3_bind_value(m_stmt, index, sqlite3_column_value(from.m_stmt, column)) == SQLITE_OK;
+}
+
 int Statement::step() {
     if (!m_stmt)
         return SQLITE_MISUSE;

@@ -104,6 +104,8 @@ public:
     bool bind(int index, const std::optional<QString>& value);
     // UTF-8 text as it is, copied by SQLite.
     bool bindText(int index, std::string_view utf8);
+    // The value of from's column on its current row, of whatever type, copied.
+    bool bindColumn(int index, const Statement& from, int column);
 
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step();
