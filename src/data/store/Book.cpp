@@ -193,61 +193,66 @@ struct Book::Impl {
 Book::Book(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Book::~Book() = default;
 
-Result<std::shared_ptr<Book>> Book::open(const QString& path, const Options& options) {
-    using R = Result<std::shared_ptr<Book>>;
+namespace {
+
+// The file is there, a file, and starts as an SQLite file does. Its first bytes
+// are looked at before SQLite sees it: SQLite would take an empty file for a new
+// database.
+Status checkBookFile(const QString& path, const QFileInfo& info) {
     if (path.isEmpty())
-        return R::failure(QStringLiteral("No book file was given."));
-    const QFileInfo info(path);
+        return Status::failure(QStringLiteral("No book file was given."));
     if (!info.exists())
-        return R::failure(QStringLiteral("The book %1 does not exist.").arg(shownPath(path)));
+        return Status::failure(QStringLiteral("The book %1 does not exist.").arg(shownPath(path)));
     if (info.isDir())
-        return R::failure(QStringLiteral("The book %1 is a folder, not a file.").arg(shownPath(path)));
-
-    // Look at the file's first bytes before SQLite sees it: SQLite would take an
-    // empty file for a new database.
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return R::failure(
-                QStringLiteral("The book %1 cannot be read: %2.").arg(shownPath(path), file.errorString()));
-        const QByteArray head = file.read(16);
-        if (head.isEmpty())
-            return R::failure(QStringLiteral("The book %1 is empty: it holds no sections.").arg(shownPath(path)));
-        if (head != QByteArray("SQLite format 3\0", 16)) {
-            file.close();
-            if (isJetFile(path))
-                return R::failure(QStringLiteral("The book %1 is an Access database, which is read only through "
-                                                 "velmo-book import; import it into a book first.")
-                                      .arg(shownPath(path)));
-            return R::failure(
-                QStringLiteral("The book %1 is not a book database (it is not an SQLite file).").arg(shownPath(path)));
-        }
+        return Status::failure(QStringLiteral("The book %1 is a folder, not a file.").arg(shownPath(path)));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::failure(
+            QStringLiteral("The book %1 cannot be read: %2.").arg(shownPath(path), file.errorString()));
+    const QByteArray head = file.read(16);
+    if (head.isEmpty())
+        return Status::failure(QStringLiteral("The book %1 is empty: it holds no sections.").arg(shownPath(path)));
+    if (head != QByteArray("SQLite format 3\0", 16)) {
+        file.close();
+        if (isJetFile(path))
+            return Status::failure(QStringLiteral("The book %1 is an Access database, which is read only through "
+                                                  "velmo-book import; import it into a book first.")
+                                       .arg(shownPath(path)));
+        return Status::failure(
+            QStringLiteral("The book %1 is not a book database (it is not an SQLite file).").arg(shownPath(path)));
     }
+    return {};
+}
 
-    // What a killed import or conversion left beside the book goes now.
-    temporaries::removeAbandoned(info.absolutePath(),
-                                 {info.fileName(), QString::fromLatin1(temporaries::kConversionStem)});
-
-    auto impl = std::make_unique<Impl>();
-    impl->path = path;
+// Opens the connection, one that may write unless the file or its folder cannot
+// be written (impl.readOnlyReason then says why). A book that may be written is
+// read through a connection that may write: a writer that ended in the middle of
+// a write leaves a journal, and only such a connection rolls it back (and must,
+// before any row can be read).
+Status openConnection(Book::Impl& impl, const QFileInfo& info) {
     const QFileInfo folder(info.absolutePath());
     if (!info.isWritable() ||
         !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther))) {
         // A file marked read-only is taken as the reader's wish, even by a user who could write it.
-        impl->readOnlyReason = QStringLiteral("the file is read-only");
+        impl.readOnlyReason = QStringLiteral("the file is read-only");
     } else if (!folder.isWritable()) {
-        impl->readOnlyReason = QStringLiteral("its folder is read-only");
+        impl.readOnlyReason = QStringLiteral("its folder is read-only");
     }
-    sqlite::Database& db = impl->db;
-    if (impl->readOnlyReason.isEmpty() && !db.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX))
-        impl->readOnlyReason = db.lastError();
-    // A book that may be written is read through a connection that may write: a
-    // writer that ended in the middle of a write leaves a journal, and only such a
-    // connection rolls it back (and must, before any row can be read).
-    if (!db.isOpen() && !db.open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX))
-        return R::failure(readFailure(path, db, impl->readOnlyReason));
-    const auto failure = [&] { return R::failure(readFailure(path, db, impl->readOnlyReason)); };
+    sqlite::Database& db = impl.db;
+    if (impl.readOnlyReason.isEmpty() && !db.open(impl.path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX))
+        impl.readOnlyReason = db.lastError();
+    if (!db.isOpen() && !db.open(impl.path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX))
+        return Status::failure(readFailure(impl.path, db, impl.readOnlyReason));
+    return {};
+}
 
+// The names of tblMain's columns, once it is found with every column of a book
+// and the file holds no more views than a book would.
+Result<QStringList> bookColumns(Book::Impl& impl) {
+    using R = Result<QStringList>;
+    sqlite::Database& db = impl.db;
+    const QString& path = impl.path;
+    const auto failure = [&] { return R::failure(readFailure(path, db, impl.readOnlyReason)); };
     {
         sqlite::Statement views(db, "SELECT count(*) FROM sqlite_master WHERE type = 'view'");
         if (views.step() != SQLITE_ROW)
@@ -280,65 +285,101 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path, const Options& opt
         return R::failure(QStringLiteral("The table tblMain in the book %1 lacks the column%2 %3.")
                               .arg(shownPath(path), missing.size() > 1 ? QStringLiteral("s") : QString(),
                                    missing.join(QStringLiteral(", "))));
+    return names;
+}
 
-    // Book order is stored order, and a row is named by its rowid: under whichever
-    // of its names no column of the table has taken.
-    // SQLite's three names for a row's key each mean a column instead once a
-    // column takes that name; a column named rowid would otherwise order the book
-    // and address its notes.
-    impl->key.clear();
+// Book order is stored order, and a row is named by its rowid: under whichever
+// of its names no column of the table has taken. SQLite's three names for a
+// row's key each mean a column instead once a column takes that name; a column
+// named rowid would otherwise order the book and address its notes.
+Status chooseRowKey(Book::Impl& impl, const QStringList& columns) {
+    impl.key.clear();
     for (const char* name : {"rowid", "_rowid_", "oid"}) {
-        if (!names.contains(QLatin1String(name), Qt::CaseInsensitive)) {
-            impl->key = QLatin1String(name);
+        if (!columns.contains(QLatin1String(name), Qt::CaseInsensitive)) {
+            impl.key = QLatin1String(name);
             break;
         }
     }
-    if (impl->key.isEmpty())
-        return R::failure(QStringLiteral("The table tblMain in the book %1 has columns of its own named rowid, "
-                                         "_rowid_ and oid, which hide the row numbers that keep the book in "
-                                         "its order; rename one of them.")
-                              .arg(shownPath(path)));
+    if (impl.key.isEmpty())
+        return Status::failure(QStringLiteral("The table tblMain in the book %1 has columns of its own named rowid, "
+                                              "_rowid_ and oid, which hide the row numbers that keep the book in "
+                                              "its order; rename one of them.")
+                                   .arg(shownPath(impl.path)));
+    return {};
+}
+
+// Where the rows are read from: tblMain itself when it is a table with row keys,
+// else (a view, say) a copy into a table of this connection's own, whose notes
+// cannot be written. Then a first read, so that a damaged or locked file tells
+// so here rather than later.
+Status chooseRowSource(Book::Impl& impl, const QFileInfo& info) {
+    sqlite::Database& db = impl.db;
+    const auto failure = [&] { return Status::failure(readFailure(impl.path, db, impl.readOnlyReason)); };
     sqlite::Statement kind(db, "SELECT type FROM sqlite_master WHERE name = 'tblMain' COLLATE NOCASE");
     const bool isTable = kind.step() == SQLITE_ROW && kind.text(0) == QLatin1String("table");
-    kind.reset(); // a statement left on a row would keep the index build below from replacing a table
+    kind.reset(); // a statement left on a row would keep the index build from replacing a table
     const bool keyed =
-        isTable &&
-        sqlite::Statement(db, sql(QStringLiteral("SELECT %1 FROM tblMain LIMIT 0").arg(impl->key))).isValid();
+        isTable && sqlite::Statement(db, sql(QStringLiteral("SELECT %1 FROM tblMain LIMIT 0").arg(impl.key))).isValid();
     if (!keyed) {
-        // A table without rowids (a view, say) is read as it comes, into a table of
-        // this connection's own; its notes cannot be written.
         const qint64 mostPages = std::max(kLeastCopyBytes, 2 * info.size()) / 4096;
         if (!db.exec("PRAGMA temp.page_size = 4096") ||
             !db.exec(sql(QStringLiteral("PRAGMA temp.max_page_count = %1").arg(mostPages))))
             return failure();
         if (!db.exec("CREATE TEMP TABLE velmoRows AS SELECT ID, page, roman, body, note FROM tblMain"))
-            return db.lastErrorCode() == SQLITE_FULL ? R::failure(endlessTable(path)) : failure();
-        impl->source = QStringLiteral("temp.velmoRows");
-        impl->key = QStringLiteral("rowid");
-        if (impl->readOnlyReason.isEmpty())
-            impl->readOnlyReason = QStringLiteral("its table tblMain cannot be updated");
+            return db.lastErrorCode() == SQLITE_FULL ? Status::failure(endlessTable(impl.path)) : failure();
+        impl.source = QStringLiteral("temp.velmoRows");
+        impl.key = QStringLiteral("rowid");
+        if (impl.readOnlyReason.isEmpty())
+            impl.readOnlyReason = QStringLiteral("its table tblMain cannot be updated");
     }
-    // A damaged or locked file tells so here, at its first read, rather than later.
-    if (sqlite::Statement probe(db, sql(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(impl->key, impl->source)));
+    if (sqlite::Statement probe(db, sql(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(impl.key, impl.source)));
         !probe.isValid())
         return failure();
     else if (const int read = probe.step(); read != SQLITE_ROW && read != SQLITE_DONE)
         return failure();
+    return {};
+}
 
-    const bool readOnly = !impl->readOnlyReason.isEmpty();
-    // The index is trusted only once the check at open finds it as it was left; a
-    // read-only book's finds ask it as well then, else read the column.
-    impl->indexTrusted = isTable && keyed && textindex::verify(db, impl->key);
-    if (!readOnly && options.buildIndex && !impl->indexTrusted &&
+// The index is trusted only once the check at open finds it as it was left; a
+// read-only book's finds ask it as well then, else read the column. A book made
+// by an earlier version gains its index here, once. Should that fail (a full
+// disk), the book still reads and finds, only slower.
+void settleIndex(Book::Impl& impl, const QFileInfo& info, const Book::Options& options) {
+    sqlite::Database& db = impl.db;
+    impl.indexTrusted = impl.source == QLatin1String("tblMain") && textindex::verify(db, impl.key);
+    if (impl.readOnlyReason.isEmpty() && options.buildIndex && !impl.indexTrusted &&
         textindex::worthBuilding(db, QStorageInfo(info.absolutePath()).bytesAvailable())) {
-        // A book made by an earlier version gains its index here, once. Should that
-        // fail (a full disk), the book still reads and finds, only slower.
-        const Status built = textindex::build(db, impl->key, options.progress);
+        const Status built = textindex::build(db, impl.key, options.progress);
         if (built)
-            impl->indexTrusted = textindex::verify(db, impl->key);
+            impl.indexTrusted = textindex::verify(db, impl.key);
         else if (!textindex::worthBuilding(db, 0))
-            impl->indexNotice = QString::fromLatin1(textindex::kSlowerFinds);
+            impl.indexNotice = QString::fromLatin1(textindex::kSlowerFinds);
     }
+}
+
+} // namespace
+
+Result<std::shared_ptr<Book>> Book::open(const QString& path, const Options& options) {
+    using R = Result<std::shared_ptr<Book>>;
+    const QFileInfo info(path);
+    if (const Status file = checkBookFile(path, info); !file)
+        return R::failure(file.error());
+    // What a killed import or conversion left beside the book goes now.
+    temporaries::removeAbandoned(info.absolutePath(),
+                                 {info.fileName(), QString::fromLatin1(temporaries::kConversionStem)});
+
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    if (const Status connected = openConnection(*impl, info); !connected)
+        return R::failure(connected.error());
+    const Result<QStringList> columns = bookColumns(*impl);
+    if (!columns)
+        return R::failure(columns.error());
+    if (const Status keyed = chooseRowKey(*impl, *columns); !keyed)
+        return R::failure(keyed.error());
+    if (const Status source = chooseRowSource(*impl, info); !source)
+        return R::failure(source.error());
+    settleIndex(*impl, info, options);
 
     auto book = std::shared_ptr<Book>(new Book(std::move(impl)));
     book->m_impl->index = std::make_unique<FindIndex>(*book);
