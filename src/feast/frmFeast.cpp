@@ -85,6 +85,25 @@ frmFeast::frmFeast(session::ReaderWindow& main) : QDialog(main.widget()), m_stat
     setAttribute(Qt::WA_DeleteOnClose);
     platform::makeFixedDialog(this, kClientWidth, kClientHeight);
 
+    createStepLabels();
+    datFeast = new data::BookCursor(this);
+    datFeast->setObjectName(QStringLiteral("datFeast"));
+
+    createPanels();
+    createCommunityNamePanel();
+    createFeastNamePanel();
+    createNumberPanel();
+    createTopicPanel();
+    createOutputPanel();
+    // The Output panel lies in front, then Topic, How Many, Feast Name and Community Name.
+    for (int k = 0; k < 5; ++k)
+        famFeast[k]->raise();
+
+    load(main);
+}
+
+// The step's number on the left, white on blue.
+void frmFeast::createStepLabels() {
     lblStep = new QLabel(QStringLiteral("Step"), this);
     lblStep->setObjectName(QStringLiteral("lblStep"));
     lblStep->setGeometry(twipsRect(105, 210, 855, 435));
@@ -103,10 +122,10 @@ frmFeast::frmFeast(session::ReaderWindow& main) : QDialog(main.widget()), m_stat
         palette.setColor(QPalette::WindowText, Qt::white);
         label->setPalette(palette);
     }
+}
 
-    datFeast = new data::BookCursor(this);
-    datFeast->setObjectName(QStringLiteral("datFeast"));
-
+// The five panels in one place, each with its Next and Previous.
+void frmFeast::createPanels() {
     static const std::array<const char*, 5> captions{"Community Name", "Feast Name", "How Many Writings to Use",
                                                      "Topic for this Feast", "Output"};
     for (int k = 0; k < 5; ++k) {
@@ -122,93 +141,102 @@ frmFeast::frmFeast(session::ReaderWindow& main) : QDialog(main.widget()), m_stat
         connect(cmdNext[k], &QPushButton::clicked, this, [this, k] { next(k); });
         connect(cmdPrevious[k], &QPushButton::clicked, this, [this, k] { previous(k + 1); });
     }
+}
 
-    {
-        auto* layout = new QVBoxLayout(famFeast[0]);
-        layout->addWidget(wrappedLabel(QStringLiteral("Please enter the name of the Assembly administering this "
-                                                      "Feast. eg 'Local Spiritual Assembly of the Tessarins of "
-                                                      "London'"),
-                                       famFeast[0]));
-        txtCommunityName = new QPlainTextEdit(famFeast[0]);
-        txtCommunityName->setObjectName(QStringLiteral("txtCommunityName"));
-        // 540 twips held two lines of the small face it was made for; two lines of today's face are seen whole.
-        // The box scrolls unless the lines and the margin around them leave one more margin and a pixel free.
-        const int margin = int(txtCommunityName->document()->documentMargin());
-        const int twoLines =
-            2 * txtCommunityName->fontMetrics().lineSpacing() + 3 * margin + 1 + 2 * txtCommunityName->frameWidth();
-        txtCommunityName->setFixedHeight(std::max(platform::twipsToPx(540), twoLines));
-        txtCommunityName->setTabChangesFocus(true);
-        layout->addWidget(txtCommunityName);
-        layout->addStretch(1);
-        layout->addLayout(bottomRow(nullptr, cmdNext[0]));
-    }
-    {
-        auto* layout = new QVBoxLayout(famFeast[1]);
-        layout->addWidget(wrappedLabel(QStringLiteral("Please choose the name of the Feast."), famFeast[1]));
-        cmbFeastname = new QComboBox(famFeast[1]);
-        cmbFeastname->setObjectName(QStringLiteral("cmbFeastname"));
-        layout->addWidget(cmbFeastname);
-        layout->addStretch(1);
-        layout->addLayout(bottomRow(cmdPrevious[0], cmdNext[1]));
-    }
-    {
-        auto* layout = new QVBoxLayout(famFeast[2]);
-        layout->addWidget(wrappedLabel(QStringLiteral("How many Writings would you like to use? You will be able "
-                                                      "to change this later if you wish."),
-                                       famFeast[2]));
-        cmbNumber = new QComboBox(famFeast[2]);
-        cmbNumber->setObjectName(QStringLiteral("cmbNumber"));
-        for (int n = 1; n <= 19; ++n)
-            cmbNumber->addItem(QString::number(n));
-        layout->addWidget(cmbNumber);
-        layout->addStretch(1);
-        layout->addLayout(bottomRow(cmdPrevious[1], cmdNext[2]));
-    }
-    {
-        auto* layout = new QVBoxLayout(famFeast[3]);
-        layout->addWidget(wrappedLabel(QStringLiteral("Enter ONE word describing a theme for the Writings to be "
-                                                      "selected. eg 'unity'"),
-                                       famFeast[3]));
-        txtConcept = new QLineEdit(famFeast[3]);
-        txtConcept->setObjectName(QStringLiteral("txtConcept"));
-        layout->addWidget(txtConcept);
-        layout->addStretch(1);
-        layout->addLayout(bottomRow(cmdPrevious[2], cmdNext[3]));
-    }
-    {
-        auto* layout = new QVBoxLayout(famFeast[4]);
-        layout->addWidget(wrappedLabel(QStringLiteral("How would you like to output the Writings you chose? SAVE "
-                                                      "TO DISK is strongly recommended as it gives you more "
-                                                      "control."),
-                                       famFeast[4]));
-        layout->addStretch(1);
-        cmdOutput[0] = button(QStringLiteral("cmdOutput"), QStringLiteral("&Print"), famFeast[4]);
-        cmdOutput[1] = button(QStringLiteral("cmdOutput"), QStringLiteral("&Save to Disk"), famFeast[4]);
-        for (int i = 0; i < 2; ++i)
-            platform::nameElement(cmdOutput[std::size_t(i)], QStringLiteral("cmdOutput"), i);
-        cmdPreview = button(QStringLiteral("cmdPreview"), QStringLiteral("Print Pre&view…"), famFeast[4]);
-        cmdcancel = button(QStringLiteral("cmdcancel"), QStringLiteral("&Cancel"), famFeast[4]);
-        auto* grid = new QGridLayout;
-        grid->addWidget(cmdOutput[0], 0, 0);
-        grid->addWidget(cmdPreview, 0, 1);
-        grid->addWidget(cmdOutput[1], 0, 2);
-        grid->addWidget(cmdPrevious[3], 1, 0);
-        grid->addWidget(cmdcancel, 1, 2);
-        grid->setColumnStretch(1, 1);
-        layout->addLayout(grid);
-        connect(cmdOutput[0], &QPushButton::clicked, this, [this] { printWritings(); });
-        connect(cmdPreview, &QPushButton::clicked, this, [this] { previewWritings(); });
-        connect(cmdOutput[1], &QPushButton::clicked, this, [this] {
-            savetofile();
-            close();
-        });
-        connect(cmdcancel, &QPushButton::clicked, this, [this] { close(); });
-    }
-    // The Output panel lies in front, then Topic, How Many, Feast Name and Community Name.
-    for (int k = 0; k < 5; ++k)
-        famFeast[k]->raise();
+// Step 1: the community's name, two lines high.
+void frmFeast::createCommunityNamePanel() {
+    auto* layout = new QVBoxLayout(famFeast[0]);
+    layout->addWidget(wrappedLabel(QStringLiteral("Please enter the name of the Assembly administering this "
+                                                  "Feast. eg 'Local Spiritual Assembly of the Tessarins of "
+                                                  "London'"),
+                                   famFeast[0]));
+    txtCommunityName = new QPlainTextEdit(famFeast[0]);
+    txtCommunityName->setObjectName(QStringLiteral("txtCommunityName"));
+    // 540 twips held two lines of the small face it was made for; two lines of today's face are seen whole.
+    // The box scrolls unless the lines and the margin around them leave one more margin and a pixel free.
+    const int margin = int(txtCommunityName->document()->documentMargin());
+    const int twoLines =
+        2 * txtCommunityName->fontMetrics().lineSpacing() + 3 * margin + 1 + 2 * txtCommunityName->frameWidth();
+    txtCommunityName->setFixedHeight(std::max(platform::twipsToPx(540), twoLines));
+    txtCommunityName->setTabChangesFocus(true);
+    layout->addWidget(txtCommunityName);
+    layout->addStretch(1);
+    layout->addLayout(bottomRow(nullptr, cmdNext[0]));
+}
 
-    // Loading the window.
+// Step 2: the feast, from the calendar's list.
+void frmFeast::createFeastNamePanel() {
+    auto* layout = new QVBoxLayout(famFeast[1]);
+    layout->addWidget(wrappedLabel(QStringLiteral("Please choose the name of the Feast."), famFeast[1]));
+    cmbFeastname = new QComboBox(famFeast[1]);
+    cmbFeastname->setObjectName(QStringLiteral("cmbFeastname"));
+    layout->addWidget(cmbFeastname);
+    layout->addStretch(1);
+    layout->addLayout(bottomRow(cmdPrevious[0], cmdNext[1]));
+}
+
+// Step 3: how many writings, 1 to 19.
+void frmFeast::createNumberPanel() {
+    auto* layout = new QVBoxLayout(famFeast[2]);
+    layout->addWidget(wrappedLabel(QStringLiteral("How many Writings would you like to use? You will be able "
+                                                  "to change this later if you wish."),
+                                   famFeast[2]));
+    cmbNumber = new QComboBox(famFeast[2]);
+    cmbNumber->setObjectName(QStringLiteral("cmbNumber"));
+    for (int n = 1; n <= 19; ++n)
+        cmbNumber->addItem(QString::number(n));
+    layout->addWidget(cmbNumber);
+    layout->addStretch(1);
+    layout->addLayout(bottomRow(cmdPrevious[1], cmdNext[2]));
+}
+
+// Step 4: the one word of the theme.
+void frmFeast::createTopicPanel() {
+    auto* layout = new QVBoxLayout(famFeast[3]);
+    layout->addWidget(wrappedLabel(QStringLiteral("Enter ONE word describing a theme for the Writings to be "
+                                                  "selected. eg 'unity'"),
+                                   famFeast[3]));
+    txtConcept = new QLineEdit(famFeast[3]);
+    txtConcept->setObjectName(QStringLiteral("txtConcept"));
+    layout->addWidget(txtConcept);
+    layout->addStretch(1);
+    layout->addLayout(bottomRow(cmdPrevious[2], cmdNext[3]));
+}
+
+// Step 5: print, preview or save the writings, or cancel.
+void frmFeast::createOutputPanel() {
+    auto* layout = new QVBoxLayout(famFeast[4]);
+    layout->addWidget(wrappedLabel(QStringLiteral("How would you like to output the Writings you chose? SAVE "
+                                                  "TO DISK is strongly recommended as it gives you more "
+                                                  "control."),
+                                   famFeast[4]));
+    layout->addStretch(1);
+    cmdOutput[0] = button(QStringLiteral("cmdOutput"), QStringLiteral("&Print"), famFeast[4]);
+    cmdOutput[1] = button(QStringLiteral("cmdOutput"), QStringLiteral("&Save to Disk"), famFeast[4]);
+    for (int i = 0; i < 2; ++i)
+        platform::nameElement(cmdOutput[std::size_t(i)], QStringLiteral("cmdOutput"), i);
+    cmdPreview = button(QStringLiteral("cmdPreview"), QStringLiteral("Print Pre&view…"), famFeast[4]);
+    cmdcancel = button(QStringLiteral("cmdcancel"), QStringLiteral("&Cancel"), famFeast[4]);
+    auto* grid = new QGridLayout;
+    grid->addWidget(cmdOutput[0], 0, 0);
+    grid->addWidget(cmdPreview, 0, 1);
+    grid->addWidget(cmdOutput[1], 0, 2);
+    grid->addWidget(cmdPrevious[3], 1, 0);
+    grid->addWidget(cmdcancel, 1, 2);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    connect(cmdOutput[0], &QPushButton::clicked, this, [this] { printWritings(); });
+    connect(cmdPreview, &QPushButton::clicked, this, [this] { previewWritings(); });
+    connect(cmdOutput[1], &QPushButton::clicked, this, [this] {
+        savetofile();
+        close();
+    });
+    connect(cmdcancel, &QPushButton::clicked, this, [this] { close(); });
+}
+
+// Loading the window: its data source over the reader's book, the community
+// name, the feasts with the one due next chosen, "5" writings, step 1.
+void frmFeast::load(session::ReaderWindow& main) {
     platform::CenterForm(this);
     if (const auto book = main.book())
         datFeast->open(book);

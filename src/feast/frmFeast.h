@@ -73,6 +73,16 @@ public:
     session::State& state() const { return m_state; }
 
 private:
+    // The steps of building the window, in the order the constructor takes them.
+    void createStepLabels();
+    void createPanels();
+    void createCommunityNamePanel();
+    void createFeastNamePanel();
+    void createNumberPanel();
+    void createTopicPanel();
+    void createOutputPanel();
+    void load(session::ReaderWindow& main);
+
     void next(int panel);
     void previous(int panel);
     void printWritings();
