@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // bench_my_notes: Tools › My Notes on a book of 30,000 sections of which 10,000
-// hold a note (each with its date), in one run: the window filled from the book,
+// hold a note (each with its date) and 5,000 a mark (half of them beside a note,
+// some of those in two colours), in one run: the window filled from the book,
 // the filter narrowing the list at each key typed, and the filter cleared; beside
 // them, as the yardstick, the read that Export Notes makes of the same notes.
 // Prints one line per case, the median and the best of its runs in milliseconds,
@@ -8,7 +9,9 @@
 
 #include "data/finding/BookCursor.h"
 #include "data/store/Book.h"
+#include "data/store/Marks.h"
 #include "data/store/Notes.h"
+#include "data/store/ReaderWork.h"
 #include "output/frmMyNotes.h"
 #include "session/ReaderWindow.h"
 #include "session/State.h"
@@ -31,7 +34,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kSections = 30000;
-constexpr int kEvery = 3; // one section in three holds a note
+constexpr int kEvery = 3;       // one section in three holds a note
+constexpr int kMarkEvery = 12;  // of twelve sections, one with a note and one without are marked
+constexpr int kSecondEvery = 5; // one marked section in five has a second mark of another colour
 constexpr int kRuns = 11;
 
 struct Figure {
@@ -113,6 +118,37 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "bench_my_notes: the notes cannot be written\n");
         return 2;
     }
+    // The marks made in one transaction, as a merge of a notes file makes them.
+    int marks = 0;
+    const Status marked = data::writeOwnTables(
+        *cursor.book(),
+        [&]() -> Status {
+            const QDateTime made = QDateTime::currentDateTimeUtc();
+            for (int id = 1; id <= kSections; ++id) {
+                // Sections 1, 13, 25, ... hold a note and 2, 14, 26, ... none.
+                if ((id - 1) % kMarkEvery != 0 && (id - 2) % kMarkEvery != 0)
+                    continue;
+                const QString body =
+                    QStringLiteral("The body of section %1, a line or two of the book's own text.").arg(id);
+                const auto colour = data::kMarkColours[std::size_t(id % 5)];
+                const auto second = data::kMarkColours[std::size_t((id + 1) % 5)];
+                for (const auto c : {colour, second}) {
+                    if (c == second && id % kSecondEvery != 0)
+                        break;
+                    if (const auto key =
+                            data::addPassageMark(*cursor.book(), {0, id, 4, 4, c, made, data::bodyHash(body)});
+                        !key)
+                        return Status::failure(key.error());
+                    ++marks;
+                }
+            }
+            return {};
+        },
+        [](const QString& reason) { return reason; });
+    if (!marked) {
+        std::fprintf(stderr, "bench_my_notes: the marks cannot be made: %s\n", qPrintable(marked.error()));
+        return 2;
+    }
     Reader reader(cursor);
     output::frmMyNotes window(reader);
     window.show();
@@ -131,7 +167,8 @@ int main(int argc, char* argv[]) {
     });
     const int listed = window.lstNotes->model()->rowCount();
 
-    std::printf("My Notes on %d sections, %zu notes (%d listed after clearing):\n", kSections, notes.size(), listed);
+    std::printf("My Notes on %d sections, %zu notes, %d marks (%d listed after clearing):\n", kSections, notes.size(),
+                marks, listed);
     const auto line = [&](const char* what, Figure f, double keys) {
         std::printf("  %-50s %9.3f ms  (best %.3f)  %5.2f x the yardstick\n", what, f.median, f.best,
                     f.median / yardstick.median);

@@ -4,6 +4,8 @@
 #include "data/store/Notes.h"
 #include "data/store/ReaderWork.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace velmo::output {
@@ -21,24 +23,59 @@ QString firstLineOf(const QString& note) {
     return {};
 }
 
+// What the marks of one section show in the list.
+struct SectionMarks {
+    std::vector<MarkColour> colours;
+    QDateTime latest;
+};
+
+QDateTime later(const QDateTime& a, const QDateTime& b) {
+    if (!a.isValid())
+        return b;
+    return b.isValid() && b > a ? b : a;
+}
+
 } // namespace
+
+bool MyNote::hasNote() const {
+    return holdsNote(section.note);
+}
 
 Result<std::vector<MyNote>> myNotes(const Book& book) {
     using R = Result<std::vector<MyNote>>;
     const auto dates = noteDates(book);
     if (!dates)
         return R::failure(dates.error());
+    const auto marks = passageMarks(book);
+    if (!marks)
+        return R::failure(marks.error());
+    QHash<qint64, SectionMarks> marked;
+    for (const PassageMark& mark : *marks) {
+        SectionMarks& section = marked[mark.id];
+        if (std::find(section.colours.begin(), section.colours.end(), mark.colour) == section.colours.end())
+            section.colours.push_back(mark.colour);
+        section.latest = later(section.latest, mark.made);
+    }
     std::vector<MyNote> all;
     const Status read =
         book.scan({Field::Page, Field::Roman, Field::Note}, std::nullopt, [&](Book::Key key, const StoredRow& row) {
-            if (row.isNull(Field::Note))
+            const auto id = row.number(Field::ID);
+            const auto marks = id ? marked.constFind(*id) : marked.constEnd();
+            if (row.isNull(Field::Note) && marks == marked.constEnd())
                 return true;
-            Section section = row.section();
-            if (!holdsNote(section.note))
+            MyNote note{key, row.section(), {}, {}, {}, {}};
+            const bool noted = note.hasNote();
+            if (!noted && marks == marked.constEnd())
                 return true;
-            MyNote note{key, std::move(section), {}, {}, dates->value(key)};
             note.label = note.section.roman.value_or(QString()).trimmed();
-            note.firstLine = firstLineOf(*note.section.note);
+            if (noted) {
+                note.firstLine = firstLineOf(*note.section.note);
+                note.changed = dates->value(key);
+            }
+            if (marks != marked.constEnd()) {
+                note.colours = marks->colours;
+                note.changed = later(note.changed, marks->latest);
+            }
             all.push_back(std::move(note));
             return true;
         });
@@ -53,9 +90,12 @@ QStringList filterWords(const QString& filter) {
 
 bool matchesFilter(const MyNote& note, const QStringList& words) {
     return std::all_of(words.begin(), words.end(), [&](const QString& word) {
-        return note.section.note->contains(word, Qt::CaseInsensitive) ||
+        return (note.section.note && note.section.note->contains(word, Qt::CaseInsensitive)) ||
                note.label.contains(word, Qt::CaseInsensitive) ||
-               (note.section.page && QString::number(*note.section.page) == word);
+               (note.section.page && QString::number(*note.section.page) == word) ||
+               std::any_of(note.colours.begin(), note.colours.end(), [&](MarkColour colour) {
+                   return markColourName(colour).contains(word, Qt::CaseInsensitive);
+               });
     });
 }
 

@@ -7,9 +7,11 @@
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
 #include "session/ReaderWindow.h"
+#include "settings/MarkTints.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,13 +26,16 @@ namespace velmo::output {
 // The notes and the rows the filter lets through, by their place in the notes.
 class MyNotesModel final : public QAbstractTableModel {
 public:
-    enum Column { Label, Page, Note, Changed, Columns };
+    enum Column { Label, Page, Note, Mark, Changed, Columns };
 
     explicit MyNotesModel(QObject* parent) : QAbstractTableModel(parent) {}
 
     void setNotes(std::vector<MyNote> notes) {
         beginResetModel();
         m_notes = std::move(notes);
+        // The swatches follow the page's colours as they are now.
+        m_tints = settings::readerMarkTints();
+        m_swatches.clear();
         m_shown.clear();
         for (std::size_t i = 0; i < m_notes.size(); ++i)
             m_shown.push_back(i);
@@ -51,9 +56,13 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_shown.size()); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : Columns; }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid())
+        if (!index.isValid())
             return {};
         const MyNote& note = shown(index.row());
+        if (role == Qt::DecorationRole && index.column() == Mark && !note.colours.empty())
+            return swatches(note.colours);
+        if (role != Qt::DisplayRole)
+            return {};
         switch (index.column()) {
         case Label:
             return note.label;
@@ -61,6 +70,12 @@ public:
             return note.section.page ? QString::number(*note.section.page) : QString();
         case Note:
             return note.firstLine;
+        case Mark: {
+            QStringList names;
+            for (const data::MarkColour colour : note.colours)
+                names << settings::markColourCaption(colour).remove(u'&');
+            return names.join(QStringLiteral(", "));
+        }
         case Changed:
             return note.changed.isValid() ? QLocale().toString(note.changed.toLocalTime(), QLocale::ShortFormat)
                                           : QString();
@@ -71,13 +86,31 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
-        static const std::array<const char*, Columns> titles{"Section", "Page", "Note", "Changed"};
+        static const std::array<const char*, Columns> titles{"Section", "Page", "Note", "Mark", "Changed"};
         return section >= 0 && section < Columns ? QString::fromLatin1(titles[std::size_t(section)]) : QVariant();
     }
 
 private:
+    // One picture for each set of colours, made when first shown.
+    QPixmap swatches(const std::vector<data::MarkColour>& colours) const {
+        int code = 0;
+        for (const data::MarkColour colour : colours)
+            code = code * 8 + int(colour) + 1;
+        auto found = m_swatches.find(code);
+        if (found == m_swatches.end()) {
+            std::vector<QColor> tints;
+            for (const data::MarkColour colour : colours)
+                tints.push_back(m_tints[std::size_t(colour)].back);
+            found = m_swatches.insert(code, settings::markSwatches(tints, m_swatchSize));
+        }
+        return *found;
+    }
+
     std::vector<MyNote> m_notes;
     std::vector<std::size_t> m_shown;
+    std::array<settings::MarkTint, 5> m_tints{};
+    mutable QHash<int, QPixmap> m_swatches;
+    int m_swatchSize = platform::twipsToPx(180);
 };
 
 frmMyNotes::frmMyNotes(session::ReaderWindow& main) : QDialog(main.widget()), m_main(main) {
@@ -105,6 +138,7 @@ frmMyNotes::frmMyNotes(session::ReaderWindow& main) : QDialog(main.widget()), m_
     lstNotes->header()->setSectionResizeMode(MyNotesModel::Note, QHeaderView::Stretch);
     lstNotes->setColumnWidth(MyNotesModel::Label, platform::twipsToPx(1200));
     lstNotes->setColumnWidth(MyNotesModel::Page, platform::twipsToPx(800));
+    lstNotes->setColumnWidth(MyNotesModel::Mark, platform::twipsToPx(2200));
     lstNotes->setColumnWidth(MyNotesModel::Changed, platform::twipsToPx(2000));
     connect(lstNotes, &QTreeView::activated, this, [this] { Go(); });
 
@@ -167,11 +201,11 @@ void frmMyNotes::applyFilter(const QString& filter) {
         lstNotes->setCurrentIndex(m_model->index(0, 0));
     const int shown = m_model->rowCount();
     if (m_model->total() == 0)
-        lblCount->setText(QStringLiteral("The book holds no notes yet."));
+        lblCount->setText(QStringLiteral("The book holds no notes or marks yet."));
     else if (shown == int(m_model->total()))
-        lblCount->setText(QStringLiteral("%1 note%2").arg(shown).arg(shown == 1 ? "" : "s"));
+        lblCount->setText(QStringLiteral("%1 section%2").arg(shown).arg(shown == 1 ? "" : "s"));
     else
-        lblCount->setText(QStringLiteral("%1 of %2 notes").arg(shown).arg(m_model->total()));
+        lblCount->setText(QStringLiteral("%1 of %2 sections").arg(shown).arg(m_model->total()));
 }
 
 void frmMyNotes::Go() {
@@ -193,8 +227,11 @@ std::vector<MyNote> frmMyNotes::listed() const {
 
 void frmMyNotes::Export() {
     std::vector<data::Section> sections;
-    for (const MyNote& note : listed())
-        sections.push_back(note.section);
+    // A section marked only adds nothing to the notes.
+    for (const MyNote& note : listed()) {
+        if (note.hasNote())
+            sections.push_back(note.section);
+    }
     if (sections.empty()) {
         platform::message(this, platform::Icon::Information,
                           QStringLiteral("No notes are listed, so there are none to export."));

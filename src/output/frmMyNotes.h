@@ -20,9 +20,10 @@ namespace velmo::output {
 
 class MyNotesModel;
 
-// My Notes: every section of the book that holds a note, with its label, page,
-// the note's first line and when it last changed. The filter box narrows the list
-// as the reader types; Enter goes to the section; Export saves the listed notes.
+// My Notes: every section of the book that holds a note or a mark, with its
+// label, page, the note's first line, the colours of its marks and when it last
+// changed. The filter box narrows the list as the reader types; Enter goes to the
+// section; Export saves the listed notes.
 class frmMyNotes final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmMyNotes)
@@ -38,13 +39,13 @@ public:
     QPushButton* cmdExport = nullptr; // "&Export…"
     QPushButton* cmdClose = nullptr;  // "&Close"
 
-    // Reads the notes from the book anew.
+    // Reads the notes and marks from the book anew.
     void load();
     void applyFilter(const QString& filter);
     // Moves the reader to the chosen (or only) listed section.
     void Go();
     void Export();
-    // The notes listed now, in book order.
+    // The sections listed now, in book order.
     std::vector<MyNote> listed() const;
 
 private:

@@ -5,17 +5,14 @@
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "session/ReaderWindow.h"
-#include "settings/Settings.h"
+#include "settings/MarkTints.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
 #include <algorithm>
-#include <cmath>
 
 namespace velmo::search {
 
@@ -24,52 +21,7 @@ namespace {
 // Tells the reader's marks from the find's and the query's among the page's extra selections.
 constexpr int kPassageMarkProperty = QTextFormat::UserProperty + 2;
 
-double luminance(const QColor& colour) {
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const QColor rgb = colour.toRgb();
-    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
-}
-
-constexpr std::array<QRgb, 5> kPaleTints{0xFFF59D, 0xC5E1A5, 0xB3E5FC, 0xF8BBD0, 0xFFCC80};
-constexpr std::array<QRgb, 5> kDeepTints{0x6B5A00, 0x2E5E1E, 0x00506E, 0x7A2048, 0x7A3B00};
-const std::array<QString, 5> kColourCaptions{QStringLiteral("&Yellow"), QStringLiteral("&Green"),
-                                             QStringLiteral("&Blue"), QStringLiteral("&Pink"),
-                                             QStringLiteral("&Orange")};
-
-QIcon swatch(const QColor& colour) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(colour);
-    QPainter(&pixmap).drawRect(0, 0, 15, 15);
-    return QIcon(pixmap);
-}
-
-std::array<MarkTint, 5> readerTints() {
-    return markTints(platform::toQColor(settings::SettingsRecord.ForeColor),
-                     platform::toQColor(settings::SettingsRecord.BackColor));
-}
-
 } // namespace
-
-double contrastRatio(const QColor& a, const QColor& b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-std::array<MarkTint, 5> markTints(const QColor& fore, const QColor& back) {
-    const bool light = luminance(back) > 0.18;
-    const auto& tints = light ? kPaleTints : kDeepTints;
-    std::array<MarkTint, 5> made;
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        const QColor tint = QColor::fromRgb(tints[i]);
-        QColor text = fore;
-        if (contrastRatio(text, tint) < 4.5)
-            text = contrastRatio(Qt::black, tint) >= contrastRatio(Qt::white, tint) ? QColor(Qt::black)
-                                                                                    : QColor(Qt::white);
-        made[i] = {tint, text};
-    }
-    return made;
-}
 
 PassageMarks::PassageMarks(session::ReaderWindow& main, QPlainTextEdit* page, QObject* parent)
     : QObject(parent), m_main(main), m_page(page) {}
@@ -79,13 +31,13 @@ void PassageMarks::addMenuItems(QMenu* edit) {
     QMenu* colours = edit->addMenu(QStringLiteral("&Mark"));
     colours->setObjectName(QStringLiteral("mnuEditMark"));
     connect(colours, &QMenu::aboutToShow, colours, [colours] {
-        const auto tints = readerTints();
+        const auto tints = settings::readerMarkTints();
         const auto items = colours->actions();
         for (qsizetype i = 0; i < items.size(); ++i)
-            items[i]->setIcon(swatch(tints[std::size_t(i)].back));
+            items[i]->setIcon(QIcon(settings::markSwatches({tints[std::size_t(i)].back}, 16)));
     });
     for (data::MarkColour colour : data::kMarkColours) {
-        QAction* item = colours->addAction(kColourCaptions[std::size_t(colour)]);
+        QAction* item = colours->addAction(settings::markColourCaption(colour));
         item->setObjectName(QStringLiteral("mnuEditMark_") + data::markColourName(colour));
         connect(item, &QAction::triggered, this, [this, colour] { mark(colour); });
     }
@@ -117,7 +69,7 @@ void PassageMarks::draw() {
         return;
     }
     const QString text = platform::textbox::text(page);
-    const auto tints = readerTints();
+    const auto tints = settings::readerMarkTints();
     QList<QTextEdit::ExtraSelection> drawn;
     for (const data::PassageMark& mark : *stored) {
         for (const PageSection& s : m_sections) {
@@ -133,7 +85,7 @@ void PassageMarks::draw() {
             cursor.setPosition(platform::textbox::toWidgetOffset(text, start));
             cursor.setPosition(platform::textbox::toWidgetOffset(text, end), QTextCursor::KeepAnchor);
             QTextCharFormat format;
-            const MarkTint& tint = tints[std::size_t(mark.colour)];
+            const settings::MarkTint& tint = tints[std::size_t(mark.colour)];
             format.setBackground(tint.back);
             format.setForeground(tint.text);
             format.setProperty(kPassageMarkProperty, true);

@@ -3,11 +3,9 @@
 
 #include "data/store/Marks.h"
 
-#include <QColor>
 #include <QObject>
 #include <QString>
 
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -21,19 +19,6 @@ class ReaderWindow;
 // The reader's marks in colour on the page: Edit › "&Mark" and "Remove Mark", and
 // the marks drawn under the find's and the query's marks.
 namespace velmo::search {
-
-// The WCAG contrast ratio of two colours, from 1 (the same) to 21 (black and white).
-double contrastRatio(const QColor& a, const QColor& b);
-
-// How a mark of each colour is drawn on a page of the reader's colours: pale tints
-// on a light page, deep ones on a dark page, the text in the reader's own colour
-// where it reads well on the tint (a contrast of 4.5 or more), else in black or
-// white, whichever reads better.
-struct MarkTint {
-    QColor back;
-    QColor text;
-};
-std::array<MarkTint, 5> markTints(const QColor& fore, const QColor& back);
 
 // One section of the page as it is shown: its ID and where its body begins in the page text.
 struct PageSection {

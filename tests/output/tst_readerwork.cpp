@@ -162,15 +162,15 @@ private slots:
         QCOMPARE(column(window->lstNotes, 1), (QStringList{"1", "2", "2"}));
         QCOMPARE(column(window->lstNotes, 2), (QStringList{"on alpha", "about gamma", "on delta, also alpha"}));
         // A note written before its dates were kept has none.
-        QCOMPARE(column(window->lstNotes, 3)[0], QString());
-        QVERIFY(!column(window->lstNotes, 3)[2].isEmpty());
-        QCOMPARE(window->lblCount->text(), QStringLiteral("3 notes"));
+        QCOMPARE(column(window->lstNotes, 4)[0], QString());
+        QVERIFY(!column(window->lstNotes, 4)[2].isEmpty());
+        QCOMPARE(window->lblCount->text(), QStringLiteral("3 sections"));
 
         QTest::keyClicks(window->txtFilter, QStringLiteral("ALPHA"));
         QCOMPARE(column(window->lstNotes, 2), (QStringList{"on alpha", "on delta, also alpha"}));
         QTest::keyClicks(window->txtFilter, QStringLiteral(" delta"));
         QCOMPARE(column(window->lstNotes, 2), (QStringList{"on delta, also alpha"}));
-        QCOMPARE(window->lblCount->text(), QStringLiteral("1 of 3 notes"));
+        QCOMPARE(window->lblCount->text(), QStringLiteral("1 of 3 sections"));
         QTest::keyClick(window->txtFilter, Qt::Key_Return);
         QCOMPARE(m_reader->cursor().current()->id, std::optional<qint64>(4));
 

@@ -3,6 +3,7 @@
 #include "data/store/Marks.h"
 #include "search/PassageMarks.h"
 #include "search/frmQuery.h"
+#include "settings/MarkTints.h"
 #include "support/TestRegistry.h"
 
 #include <QAction>
@@ -62,11 +63,11 @@ private slots:
         QFETCH(QColor, fore);
         QFETCH(QColor, back);
         QFETCH(bool, ownText);
-        QCOMPARE(search::contrastRatio(Qt::black, Qt::white), 21.0);
-        QCOMPARE(search::contrastRatio(Qt::blue, Qt::blue), 1.0);
+        QCOMPARE(settings::contrastRatio(Qt::black, Qt::white), 21.0);
+        QCOMPARE(settings::contrastRatio(Qt::blue, Qt::blue), 1.0);
         bool allOwn = true;
-        for (const search::MarkTint& tint : search::markTints(fore, back)) {
-            QVERIFY2(search::contrastRatio(tint.text, tint.back) >= 4.5,
+        for (const settings::MarkTint& tint : settings::markTints(fore, back)) {
+            QVERIFY2(settings::contrastRatio(tint.text, tint.back) >= 4.5,
                      qPrintable(tint.text.name() + QStringLiteral(" on ") + tint.back.name()));
             // The tint stands apart from the page.
             QVERIFY(tint.back != back);
@@ -90,7 +91,7 @@ private slots:
         platform::textbox::select(page, 20, 0); // the caret in the second section
         trigger(QStringLiteral("mnuEditMark_pink"));
         QCOMPARE(markedTexts(page), (QStringList{"alone.", "Love", "Love and fire together."}));
-        const auto tints = search::markTints(Qt::white, Qt::blue);
+        const auto tints = settings::markTints(Qt::white, Qt::blue);
         const QTextEdit::ExtraSelection& pink = page->extraSelections()[2];
         QCOMPARE(pink.format.background().color(), tints[std::size_t(data::MarkColour::Pink)].back);
         QCOMPARE(pink.format.foreground().color(), QColor(Qt::white));
