@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/finding/JetLike.h"
 
+#include "data/store/Ascii.h"
+
 #include <QChar>
 
 #include <algorithm>
@@ -89,19 +91,6 @@ std::size_t skipCharacters(std::string_view text, std::size_t pos, int count) {
 }
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-
-bool isAscii(std::string_view bytes) {
-    std::uint64_t seen = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        seen |= word;
-    }
-    for (; i < bytes.size(); ++i)
-        seen |= static_cast<unsigned char>(bytes[i]);
-    return (seen & (0x80 * kOnes)) == 0;
-}
 
 // Lower-cases ASCII eight bytes at a time: a byte's top bit, after adding a
 // constant, tells whether it lies in 'A'..'Z' (no byte can carry into the next,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/interchange/Tsv.h"
 
+#include "data/store/Ascii.h"
 #include "data/store/Book.h"
 #include "data/store/Sqlite.h"
 
@@ -185,19 +186,6 @@ private:
     std::string m_buffer;
     bool m_failed = false;
 };
-
-bool isAscii(std::string_view bytes) {
-    std::uint64_t seen = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        seen |= word;
-    }
-    for (; i < bytes.size(); ++i)
-        seen |= static_cast<unsigned char>(bytes[i]);
-    return (seen & (0x80 * kOnes)) == 0;
-}
 
 // A text as the reader reads it: text that is not UTF-8 goes out as the reader
 // shows it (each fault a U+FFFD), as everywhere else in the program.
