@@ -1,40 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WizardFixture.h"
 #include "output/PrintPreview.h"
+#include "support/PrintPreview.h"
 #include "support/PrintedPages.h"
 #include "support/TestRegistry.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QPrintPreviewDialog>
-#include <QTimer>
-
-#include <functional>
 
 using namespace velmo;
-
-namespace {
-
-// The size of the real print preview as it comes up after open(), which it closes again.
-QSize previewSizeOf(const std::function<void()>& open) {
-    QSize shown;
-    std::function<void()> look;
-    look = [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<QPrintPreviewDialog*>(w); d && d->isVisible()) {
-                shown = d->size();
-                d->reject();
-                return;
-            }
-        }
-        QTimer::singleShot(10, qApp, look);
-    };
-    QTimer::singleShot(10, qApp, look);
-    open();
-    return shown;
-}
-
-} // namespace
 
 // The wizard's "Print Pre&view…": the writings on the sheets "&Print" prints.
 class FeastPreviewTest final : public QObject {
@@ -76,8 +49,8 @@ private slots:
         f.searchFor(QStringLiteral("stone"));
         f.tickAndOk({0});
         platform::services().dialogs = std::move(platform::makeQtServices()->dialogs);
-        const QSize fromTheWizard = previewSizeOf([&f] { f.press(f.wizard()->cmdPreview); });
-        const QSize ofThePage = previewSizeOf([&f] { output::previewPage(*f.main); });
+        const QSize fromTheWizard = test::previewSizeOf([&f] { f.press(f.wizard()->cmdPreview); });
+        const QSize ofThePage = test::previewSizeOf([&f] { output::previewPage(*f.main); });
         QCOMPARE(fromTheWizard, ofThePage);
         QCOMPARE(ofThePage, QSize(850, 646));
     }

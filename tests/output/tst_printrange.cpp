@@ -6,24 +6,20 @@
 #include "platform/Services.h"
 #include "support/FakeReader.h"
 #include "support/Files.h"
+#include "support/PrintPreview.h"
 #include "support/PrintedPages.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
-
-#include <functional>
 
 using namespace velmo;
 using namespace velmo::test::printed;
@@ -39,25 +35,6 @@ std::vector<data::Section> smallBook() {
             test::section(4, 5, QString(), QStringLiteral("Delta.")),
             test::section(5, 5, QStringLiteral("V"), QStringLiteral("Epsilon."), QStringLiteral(" ")),
             test::section(6, 7, QStringLiteral("VI"), QStringLiteral("Zeta."))};
-}
-
-// The size of the real print preview as it comes up after open(), which it closes again.
-QSize previewSizeOf(const std::function<void()>& open) {
-    QSize shown;
-    std::function<void()> look;
-    look = [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<QPrintPreviewDialog*>(w); d && d->isVisible()) {
-                shown = d->size();
-                d->reject();
-                return;
-            }
-        }
-        QTimer::singleShot(10, qApp, look);
-    };
-    QTimer::singleShot(10, qApp, look);
-    open();
-    return shown;
 }
 
 } // namespace
@@ -193,8 +170,9 @@ private slots:
         QVERIFY(window);
         m_reader->widget()->resize(1000, 760);
         platform::services().dialogs = std::move(platform::makeQtServices()->dialogs);
-        const QSize fromTheRange = previewSizeOf([window] { QTest::mouseClick(window->cmdPreview, Qt::LeftButton); });
-        const QSize ofThePage = previewSizeOf([this] { output::previewPage(*m_reader); });
+        const QSize fromTheRange =
+            test::previewSizeOf([window] { QTest::mouseClick(window->cmdPreview, Qt::LeftButton); });
+        const QSize ofThePage = test::previewSizeOf([this] { output::previewPage(*m_reader); });
         QVERIFY(ofThePage.isValid());
         QCOMPARE(fromTheRange, ofThePage);
     }
