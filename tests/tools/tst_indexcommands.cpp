@@ -11,10 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -52,24 +49,6 @@ QByteArray digest(const QString& path) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-// velmo-book with files limited to bytes, as on a disk that fills at that size.
-Run velmoBookLimited(const QStringList& args, qint64 bytes) {
-    QProcess process;
-    process.setChildProcessModifier([bytes] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    });
-    process.start(program(), args);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
 }
 
 // A book of many sections, as an earlier version made it: no find index, and no
@@ -184,7 +163,7 @@ private slots:
         const qint64 limit = size + 64 * 1024;
         const QStringList find{QStringLiteral("find"), m_db, QStringLiteral("beginning 2999 was")};
         const qint64 room = QStorageInfo(m_dir->path()).bytesAvailable();
-        const Run full = velmoBookLimited(find, limit);
+        const Run full = velmoBookWithFileLimit(limit, find);
         QCOMPARE(full.status, 0); // found all the same, through the column
         QCOMPARE(full.out, QByteArray("2999\n"));
         QVERIFY2(full.err.contains(QStringLiteral("finds will be slower until there is room on the disk")),
@@ -196,7 +175,7 @@ private slots:
         // Told once: the next open, on a disk no emptier, neither builds nor tells. (Other programs on
         // the machine may free room meanwhile; the build is then rightly tried again.)
         const QByteArray before = digest(m_db);
-        const Run again = velmoBookLimited(find, limit);
+        const Run again = velmoBookWithFileLimit(limit, find);
         QCOMPARE(again.status, 0);
         QCOMPARE(again.out, QByteArray("2999\n"));
         if (QStorageInfo(m_dir->path()).bytesAvailable() < room + 8 * 1024 * 1024) {
