@@ -6,7 +6,7 @@
 // Usage: bench_book BOOK PLAIN_TEXT VELMO_BOOK
 
 #include "data/finding/BookCursor.h"
-#include "data/finding/FindIndex.h"
+#include "data/finding/FindEngine.h"
 #include "data/finding/JetLike.h"
 #include "data/store/Book.h"
 #include "data/store/Sqlite.h"
@@ -133,7 +133,7 @@ int main(int argc, char* argv[]) {
 
     BookCursor cursor;
     cursor.open(book);
-    auto cold = [&] { book->findIndex().forgetMatchSets(); };
+    auto cold = [&] { book->findEngine().forgetMatchSets(); };
 
     std::puts("\nFinds in the reader (a text not searched before; the cursor moved before each)");
     const auto finds = [&](const char* label, const char* pattern) {

@@ -24,7 +24,7 @@
 #include "FirstPaint.h"
 #include "app/Startup.h"
 #include "data/finding/BookCursor.h"
-#include "data/finding/FindIndex.h"
+#include "data/finding/FindEngine.h"
 #include "data/store/BookLock.h"
 #include "navigation/NavigationActions.h"
 #include "navigation/frmGoto.h"
@@ -210,7 +210,7 @@ void timeFinds(reader::frmMain& main) {
         QCoreApplication::processEvents();
         for (const QString& word : words) {
             main.famTextToLookFor->txtFind->setText(word);
-            main.datMain->book()->findIndex().forgetMatchSets();
+            main.datMain->book()->findEngine().forgetMatchSets();
             QElapsedTimer t;
             t.start();
             list->refresh();

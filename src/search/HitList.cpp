@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/HitList.h"
 
-#include "data/finding/FindIndex.h"
+#include "data/finding/FindEngine.h"
 #include "data/finding/FindText.h"
 #include "platform/TextBox.h"
 
@@ -48,22 +48,22 @@ QString HitRow::line() const {
 
 HitKeys matchHits(const data::Book& book, const HitQuestion& question) {
     HitKeys hits;
-    data::FindIndex& index = book.findIndex();
+    data::FindEngine& engine = book.findEngine();
     if (question.query) {
-        hits.keys = index.matching(*question.query);
+        hits.keys = engine.matching(*question.query);
         hits.noteOnly.assign(hits.keys.size(), false);
         return hits;
     }
     if (data::trimBlanks(question.findText).isEmpty())
         return hits;
     const QString pattern = data::containsPattern(question.findText);
-    const std::vector<data::Book::Key> body = index.matching(data::Criterion::like(data::Field::Body, pattern));
+    const std::vector<data::Book::Key> body = engine.matching(data::Criterion::like(data::Field::Body, pattern));
     if (!question.notesToo) {
         hits.keys = body;
         hits.noteOnly.assign(hits.keys.size(), false);
         return hits;
     }
-    const std::vector<data::Book::Key> notes = index.matching(data::Criterion::like(data::Field::Note, pattern));
+    const std::vector<data::Book::Key> notes = engine.matching(data::Criterion::like(data::Field::Note, pattern));
     // Both in book order: merged, a section whose body matches listed for its body.
     std::size_t b = 0;
     std::size_t n = 0;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/frmFindAll.h"
 
-#include "data/finding/FindIndex.h"
+#include "data/finding/FindEngine.h"
 #include "data/finding/FindText.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
@@ -168,8 +168,8 @@ void frmFindAll::refresh() {
         const QString partTwo = m_reader.state().PartName[2];
         m_partTwo = partTwo.isEmpty()
                         ? std::nullopt
-                        : m_book->findIndex().find(data::Criterion::textEquals(data::Field::Roman, partTwo),
-                                                   std::nullopt, data::FindIndex::Direction::Forward);
+                        : m_book->findEngine().find(data::Criterion::textEquals(data::Field::Roman, partTwo),
+                                                   std::nullopt, data::FindEngine::Direction::Forward);
     }
     m_source = m_reader.recordSource();
     HitQuestion question;

@@ -2,7 +2,7 @@
 // velmo-book: makes, exports and searches book databases from the command line.
 
 #include "data/finding/Criterion.h"
-#include "data/finding/FindIndex.h"
+#include "data/finding/FindEngine.h"
 #include "data/finding/FindText.h"
 #include "data/finding/TextIndex.h"
 #include "data/interchange/JetBook.h"
@@ -313,7 +313,7 @@ int runFind(const QStringList& args) {
     // The IDs go out as the rows are found, in one pass through the book's finds.
     bool found = false;
     std::string line;
-    const velmo::Status searched = (*book)->findIndex().forEach(criterion, [&](qint64, const StoredRow& row) {
+    const velmo::Status searched = (*book)->findEngine().forEach(criterion, [&](qint64, const StoredRow& row) {
         found = true;
         const auto id = row.number(Field::ID);
         line = id ? std::to_string(*id) : std::string("\\N");

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/finding/BookCursor.h"
 
-#include "data/finding/FindIndex.h"
+#include "data/finding/FindEngine.h"
 #include "platform/WaitCursor.h"
 
 #include <QDeadlineTimer>
@@ -110,7 +110,7 @@ struct BookCursor::State {
             return;
         // Rows that could not be read are read on from the last one found when next asked for.
         partial =
-            !book->findIndex().forEachAfter(*source, rows.empty() ? std::nullopt : std::optional<qint64>(rows.back()),
+            !book->findEngine().forEachAfter(*source, rows.empty() ? std::nullopt : std::optional<qint64>(rows.back()),
                                             [this](qint64 k, const StoredRow&) {
                                                 rows.push_back(k);
                                                 return true;
@@ -236,7 +236,7 @@ void BookCursor::refresh() {
         // The first page is shown from the first rows found; the rest follow when asked for.
         constexpr std::size_t kFirstRows = 32;
         s.source = *m_query;
-        const Status read = s.book->findIndex().forEachAfter(*m_query, std::nullopt, [&s](qint64 k, const StoredRow&) {
+        const Status read = s.book->findEngine().forEachAfter(*m_query, std::nullopt, [&s](qint64 k, const StoredRow&) {
             s.rows.push_back(k);
             return s.rows.size() < kFirstRows;
         });
@@ -368,8 +368,8 @@ bool BookCursor::find(const Criterion& criterion, int direction) {
         s.complete();
         if (s.query)
             within = [&s](qint64 key) { return std::binary_search(s.rows.begin(), s.rows.end(), key); };
-        found = s.book->findIndex().find(
-            criterion, from, forward ? FindIndex::Direction::Forward : FindIndex::Direction::Backward, within);
+        found = s.book->findEngine().find(
+            criterion, from, forward ? FindEngine::Direction::Forward : FindEngine::Direction::Backward, within);
     }
     if (found)
         s.standOn(*found);

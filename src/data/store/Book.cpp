@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/store/Book.h"
 
-#include "data/finding/FindIndex.h"
+#include "data/finding/FindEngine.h"
 #include "data/finding/TextIndex.h"
 #include "data/interchange/JetBook.h"
 #include "data/store/ReaderWork.h"
@@ -135,7 +135,7 @@ struct Book::Impl {
     QString source = QStringLiteral("tblMain");
     QString key = QStringLiteral("rowid");
     mutable sqlite::Database db; // reads of a const book prepare and step statements
-    std::unique_ptr<FindIndex> index;
+    std::unique_ptr<FindEngine> engine;
     mutable std::optional<qint64> size;
     mutable std::optional<std::optional<std::pair<qint64, qint64>>> pages;
     // The bytes of notes read that are not UTF-8 text, by key: the note written over
@@ -382,7 +382,7 @@ Result<std::shared_ptr<Book>> Book::open(const QString& path, const Options& opt
     settleIndex(*impl, info, options);
 
     auto book = std::shared_ptr<Book>(new Book(std::move(impl)));
-    book->m_impl->index = std::make_unique<FindIndex>(*book);
+    book->m_impl->engine = std::make_unique<FindEngine>(*book);
     return book;
 }
 
@@ -524,13 +524,13 @@ bool Book::wantsIndex() const {
 void Book::recheckIndex() {
     m_impl->indexTrusted = m_impl->source == QLatin1String("tblMain") && textindex::verify(m_impl->db, m_impl->key);
     m_impl->pages.reset();
-    m_impl->index->noteChanged();
+    m_impl->engine->noteChanged();
 }
 const QString& Book::indexNotice() const {
     return m_impl->indexNotice;
 }
-FindIndex& Book::findIndex() const {
-    return *m_impl->index;
+FindEngine& Book::findEngine() const {
+    return *m_impl->engine;
 }
 sqlite::Database& Book::database() const {
     return m_impl->db;
@@ -726,7 +726,7 @@ Result<NoteWrite> Book::writeNote(Key key, const std::optional<QString>& note, c
         if (!*keepIndex && ((!withIndex && !textindex::markStale(b.db)) || !b.db.exec("COMMIT")))
             return rollBack(writeFailure(b.path, b.db));
         failed = false;
-        b.index->noteChanged();
+        b.engine->noteChanged();
         return NoteWrite::Written;
     }
 }
@@ -791,7 +791,7 @@ Status Book::writeNotes(const std::vector<NoteChange>& notes) {
         break;
     }
     failed = false;
-    b.index->noteChanged();
+    b.engine->noteChanged();
     return {};
 }
 

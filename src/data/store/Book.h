@@ -15,7 +15,7 @@
 
 namespace velmo::data {
 
-class FindIndex;
+class FindEngine;
 
 enum class NoteWrite {
     Written,
@@ -132,7 +132,7 @@ public:
     };
     Status writeNotes(const std::vector<NoteChange>& notes);
 
-    FindIndex& findIndex() const;
+    FindEngine& findEngine() const;
 
     // For the finds: the connection, the table the rows are read from and the SQL
     // name of their key.

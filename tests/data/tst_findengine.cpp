@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BookFixture.h"
 #include "data/finding/BookCursor.h"
-#include "data/finding/FindIndex.h"
+#include "data/finding/FindEngine.h"
 #include "data/finding/IndexBuilder.h"
 #include "data/finding/TextIndex.h"
 #include "data/store/Sqlite.h"
@@ -40,7 +40,7 @@ Ids byRow(const Book& book, const Criterion& criterion) {
 Ids found(Book& book, const Criterion& criterion) {
     Ids ids;
     const auto read =
-        book.findIndex().forEach(criterion, [&](qint64, const StoredRow& row) { ids << *row.number(Field::ID); });
+        book.findEngine().forEach(criterion, [&](qint64, const StoredRow& row) { ids << *row.number(Field::ID); });
     if (!read)
         QTest::qFail(qPrintable(read.error()), __FILE__, __LINE__);
     return ids;
@@ -49,12 +49,12 @@ Ids found(Book& book, const Criterion& criterion) {
 // The same rows one find at a time, forward from the first and backward from the last.
 std::pair<Ids, Ids> stepped(Book& book, const Criterion& criterion) {
     Ids forward, backward;
-    FindIndex& finds = book.findIndex();
-    for (auto key = finds.find(criterion, std::nullopt, FindIndex::Direction::Forward); key;
-         key = finds.find(criterion, key, FindIndex::Direction::Forward))
+    FindEngine& finds = book.findEngine();
+    for (auto key = finds.find(criterion, std::nullopt, FindEngine::Direction::Forward); key;
+         key = finds.find(criterion, key, FindEngine::Direction::Forward))
         forward << *book.read(*key)->id;
-    for (auto key = finds.find(criterion, std::nullopt, FindIndex::Direction::Backward); key;
-         key = finds.find(criterion, key, FindIndex::Direction::Backward))
+    for (auto key = finds.find(criterion, std::nullopt, FindEngine::Direction::Backward); key;
+         key = finds.find(criterion, key, FindEngine::Direction::Backward))
         backward.prepend(*book.read(*key)->id);
     return {forward, backward};
 }
@@ -147,7 +147,7 @@ QString randomPattern(QRandomGenerator& random, const std::vector<Section>& rows
 
 } // namespace
 
-class FindIndexTest final : public QObject {
+class FindEngineTest final : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -604,5 +604,5 @@ private slots:
     }
 };
 
-VELMO_TEST(FindIndexTest)
-#include "tst_findindex.moc"
+VELMO_TEST(FindEngineTest)
+#include "tst_findengine.moc"

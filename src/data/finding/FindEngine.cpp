@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/finding/FindIndex.h"
+#include "data/finding/FindEngine.h"
 
 #include "data/finding/Criterion.h"
 #include "data/finding/JetLike.h"
@@ -94,8 +94,8 @@ bool confirms(const Criterion& criterion, const StoredRow& row, std::string& fol
 class Candidates final {
 public:
     Candidates(const Book& book, const textindex::Narrowing& narrowing, const std::vector<Field>& fields,
-               FindIndex::Direction direction, std::optional<FindIndex::Key> from)
-        : m_backward(direction == FindIndex::Direction::Backward) {
+               FindEngine::Direction direction, std::optional<FindEngine::Key> from)
+        : m_backward(direction == FindEngine::Direction::Backward) {
         m_columns.fill(-1);
         m_columns[std::size_t(Field::ID)] = 1;
         QString select = QStringLiteral("t.ID");
@@ -162,7 +162,7 @@ public:
     bool failed() const { return m_failed; }
 
     // Calls visit with each candidate until it returns false.
-    void each(const std::function<bool(FindIndex::Key, const StoredRow&)>& visit) {
+    void each(const std::function<bool(FindEngine::Key, const StoredRow&)>& visit) {
         while (true) {
             Stream* pick = nullptr;
             for (Stream& s : m_streams) {
@@ -171,7 +171,7 @@ public:
             }
             if (!pick)
                 return;
-            const FindIndex::Key key = pick->key;
+            const FindEngine::Key key = pick->key;
             const bool more = visit(key, StoredRow(*pick->statement, m_columns));
             for (Stream& s : m_streams) {
                 if (s.has && s.key == key)
@@ -186,7 +186,7 @@ private:
     struct Stream {
         std::unique_ptr<sqlite::Statement> statement;
         bool has = false;
-        FindIndex::Key key = 0;
+        FindEngine::Key key = 0;
     };
     void advance(Stream& s) {
         const int rc = s.statement->step();
@@ -205,15 +205,15 @@ private:
 
 } // namespace
 
-FindIndex::FindIndex(const Book& book) : m_book(book) {}
+FindEngine::FindEngine(const Book& book) : m_book(book) {}
 
-std::optional<textindex::Narrowing> FindIndex::narrowed(const Criterion& criterion) const {
+std::optional<textindex::Narrowing> FindEngine::narrowed(const Criterion& criterion) const {
     if (!m_book.hasCurrentIndex())
         return std::nullopt;
     return textindex::narrowingFor(m_book.database(), criterion);
 }
 
-std::optional<FindIndex::Key> FindIndex::find(const Criterion& criterion, std::optional<Key> from, Direction direction,
+std::optional<FindEngine::Key> FindEngine::find(const Criterion& criterion, std::optional<Key> from, Direction direction,
                                               const std::function<bool(Key)>& within) {
     const auto narrowing = narrowed(criterion);
     if (narrowing) {
@@ -268,14 +268,14 @@ std::optional<FindIndex::Key> FindIndex::find(const Criterion& criterion, std::o
     return std::nullopt;
 }
 
-Status FindIndex::forEach(const Criterion& criterion, const std::function<void(Key, const StoredRow&)>& found) {
+Status FindEngine::forEach(const Criterion& criterion, const std::function<void(Key, const StoredRow&)>& found) {
     return forEachAfter(criterion, std::nullopt, [&](Key key, const StoredRow& row) {
         found(key, row);
         return true;
     });
 }
 
-Status FindIndex::forEachAfter(const Criterion& criterion, std::optional<Key> after,
+Status FindEngine::forEachAfter(const Criterion& criterion, std::optional<Key> after,
                                const std::function<bool(Key, const StoredRow&)>& visit) {
     constexpr Key kLast = std::numeric_limits<Key>::max();
     if (after && *after == kLast)
@@ -307,7 +307,7 @@ Status FindIndex::forEachAfter(const Criterion& criterion, std::optional<Key> af
     });
 }
 
-std::vector<FindIndex::Key> FindIndex::matching(const Criterion& criterion) {
+std::vector<FindEngine::Key> FindEngine::matching(const Criterion& criterion) {
     std::vector<Key> keys;
     // Part of an answer is no answer: a read that fails finds nothing.
     if (!forEach(criterion, [&](Key key, const StoredRow&) { keys.push_back(key); }))
@@ -315,7 +315,7 @@ std::vector<FindIndex::Key> FindIndex::matching(const Criterion& criterion) {
     return keys;
 }
 
-std::shared_ptr<const std::vector<FindIndex::Key>> FindIndex::scanned(const Criterion& criterion) {
+std::shared_ptr<const std::vector<FindEngine::Key>> FindEngine::scanned(const Criterion& criterion) {
     const QString name = criterion.toString();
     for (auto it = m_recent.begin(); it != m_recent.end(); ++it) {
         if (it->first == name) {

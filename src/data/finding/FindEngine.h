@@ -26,10 +26,10 @@ class StoredRow;
 // at), then the criterion itself on each of those rows as stored, then the keys of
 // the rows it holds for. Results are always exactly those of the criterion over
 // the stored rows.
-class FindIndex final {
+class FindEngine final {
 public:
     using Key = qint64;
-    explicit FindIndex(const Book& book);
+    explicit FindEngine(const Book& book);
 
     enum class Direction { Forward, Backward };
     // The first row after from (before it, going backward; from the first or the
