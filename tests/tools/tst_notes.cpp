@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "data/store/Book.h"
 #include "data/store/BookLock.h"
+#include "data/store/Marks.h"
 #include "data/store/Sqlite.h"
 #include "support/Files.h"
 #include "support/RecordingServices.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -165,6 +168,50 @@ private slots:
         QCOMPARE(merged.out,
                  QByteArray("Notes written: 4, already in the book: 0, replaced: 0, kept: 0, skipped: 0.\n"));
         QCOMPARE(velmoBook({QStringLiteral("notes"), fresh}).out, taken.out);
+    }
+
+    // The marks go out after the notes in the form of the man page, and merge-notes
+    // puts each into the section with its ID, once, listing the one it cannot place.
+    void carriesTheMarksIntoAnotherBook() {
+        namespace data = velmo::data;
+        const QString old = makeBook(path("velmo.mdb"), notedRows());
+        const QDateTime made(QDate(2026, 12, 25), QTime(9, 30), QTimeZone::utc());
+        const QString patient = QStringLiteral("Love is patient.");
+        const QString end = QStringLiteral("The end.");
+        {
+            const auto book = data::Book::open(old);
+            QVERIFY(book);
+            for (const data::PassageMark& mark :
+                 {data::PassageMark{0, 3, 5, 2, data::MarkColour::Green, made, data::bodyHash(patient)},
+                  data::PassageMark{0, -9, 0, 8, data::MarkColour::Orange, QDateTime(), data::bodyHash(end)},
+                  data::PassageMark{0, 4, 4, 4, data::MarkColour::Blue, made,
+                                    data::bodyHash(QStringLiteral("The fire."))}})
+                QVERIFY(data::addPassageMark(**book, mark));
+        }
+        const QByteArray marks = "[marks]\n"
+                                 "ID\tstart\tlength\tcolour\tmade\thash\n"
+                                 "3\t5\t2\tgreen\t2026-12-25T09:30:00Z\t" +
+                                 data::bodyHash(patient).toLatin1() + "\n-9\t0\t8\torange\t\\N\t" +
+                                 data::bodyHash(end).toLatin1() + "\n4\t4\t4\tblue\t2026-12-25T09:30:00Z\t" +
+                                 data::bodyHash(QStringLiteral("The fire.")).toLatin1() + "\n";
+        const Run taken = velmoBook({QStringLiteral("notes"), old});
+        QVERIFY2(taken.status == 0, qPrintable(taken.err));
+        QCOMPARE(taken.out, kNotesFile + marks);
+
+        const QString edition = newEdition();
+        const QString file = notesFile(taken.out);
+        const Run merged = velmoBook({QStringLiteral("merge-notes"), edition, file});
+        QCOMPARE(merged.status, 1);
+        QVERIFY2(merged.out.contains("line 9 (a mark, ID -9): no section of the book has this ID; skipped\n"),
+                 merged.out.constData());
+        QVERIFY2(merged.out.endsWith("Marks added: 2, already in the book: 0, skipped: 1.\n"), merged.out.constData());
+        const Run carried = velmoBook({QStringLiteral("notes"), edition});
+        QVERIFY2(carried.out.endsWith(marks.left(marks.indexOf("-9\t")) + marks.mid(marks.indexOf("4\t4\t"))),
+                 carried.out.constData());
+
+        const Run again = velmoBook({QStringLiteral("merge-notes"), edition, file});
+        QVERIFY2(again.out.endsWith("Marks added: 0, already in the book: 2, skipped: 1.\n"), again.out.constData());
+        QCOMPARE(velmoBook({QStringLiteral("notes"), edition}).out, carried.out);
     }
 
     void keepsOrReplacesADifferentNote_data() {
