@@ -17,6 +17,10 @@
 //   velmo-book export               sqlite3 -tabs -header -nullvalue '\N' BOOK 'select * from tblMain',
 //                                   which writes the same bytes for these books (checked)
 //   velmo-book import               sqlite3 .import of the same file into a new database
+//   the index build at first open   velmo-book find on the book as an earlier version made it (tblMain
+//                                   alone), against sqlite3 filling an FTS5 trigram table of the bodies
+//                                   in one transaction; and the reader's note writes meanwhile
+//                                   (bench_index_hold)
 
 #include <algorithm>
 #include <chrono>
@@ -346,6 +350,60 @@ int main(int argc, char* argv[]) {
             std::puts("");
             fs::remove(dest);
             fs::remove(yard);
+        }
+        {
+            // The book as an earlier version made it, without the find index.
+            const std::string old = (scratch / "old.mdb").string();
+            const std::string copy = (scratch / "build.mdb").string();
+            fs::remove(old);
+            run({"sqlite3", old, "ATTACH '" + book + "' AS b; CREATE TABLE tblMain AS SELECT * FROM b.tblMain"});
+            const double oldBytes = double(fs::file_size(old));
+            const int buildRuns = large ? 1 : size == "x10" ? 3 : 5;
+            std::vector<Outcome> velmoRuns;
+            std::vector<Outcome> sqliteRuns;
+            std::vector<double> growth;
+            for (int i = 0; i < buildRuns; ++i) {
+                fs::copy_file(old, copy, fs::copy_options::overwrite_existing);
+                velmoRuns.push_back(run({velmoBook, "find", copy, "zzzq"}));
+                growth.push_back(double(fs::file_size(copy)) / oldBytes);
+                fs::copy_file(old, copy, fs::copy_options::overwrite_existing);
+                sqliteRuns.push_back(run({"sqlite3", copy,
+                                          "CREATE VIRTUAL TABLE t USING fts5(body, content='', detail=none, "
+                                          "tokenize='trigram'); INSERT INTO t (rowid, body) SELECT rowid, body FROM "
+                                          "tblMain"}));
+            }
+            std::sort(growth.begin(), growth.end());
+            const Figure velmo = median(velmoRuns);
+            const Figure sqlite = median(sqliteRuns);
+            const double fileRatio = growth[growth.size() / 2];
+            // What the build at first open took before it ran in the background and
+            // beside the book: the goal is half of it.
+            const double before = size == "x1" ? 560 : size == "x10" ? 5400 : large ? 59000 : 0;
+            std::printf("\n%-28s %10s %10s %7s %9s %9s\n", "index build at first open", "velmo ms", "sqlite3 ms",
+                        "ratio", "velmo MiB", "file");
+            std::printf("%-28s %10.0f %10.0f %6.2fx %9.1f %8.2fx   memory <= 64 MiB %s, file <= 2.2x the book %s",
+                        "velmo-book find, old book", velmo.ms, sqlite.ms, velmo.ms / sqlite.ms, velmo.peakMiB,
+                        fileRatio, verdict(velmo.peakMiB <= 64), verdict(fileRatio <= 2.2));
+            if (before > 0)
+                std::printf(", time <= %.2f s %s", before / 2000, verdict(velmo.ms <= before / 2));
+            std::puts("");
+            const Outcome held = run({(bin / "bench_index_hold").string(), old});
+            const auto figure = [&held](const char* name) {
+                const auto at = ("\n" + held.head).find(std::string("\n") + name + " ");
+                return at == std::string::npos ? -1.0 : std::atof(held.head.c_str() + at + std::strlen(name) + 1);
+            };
+            const double limit = size == "x1" ? 16 : large ? 100 : 0;
+            std::printf("%-28s %10.0f ms build; a note write waits %.2f ms in the median, %.2f ms at most, %.2f ms "
+                        "at most once the rows go in (%.0f notes)",
+                        "  the reader writing notes", figure("build"), figure("median-wait"), figure("longest-wait"),
+                        figure("rows-wait"), figure("notes"));
+            if (limit > 0)
+                std::printf("; <= %.0f ms %s, once the rows go in %s", limit,
+                            verdict(figure("longest-wait") >= 0 && figure("longest-wait") <= limit),
+                            verdict(figure("rows-wait") >= 0 && figure("rows-wait") <= limit));
+            std::puts("");
+            fs::remove(old);
+            fs::remove(copy);
         }
     }
     fs::remove_all(scratch);

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
 
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -491,6 +492,32 @@ private slots:
         QCOMPARE(found(*book, Criterion::like(Field::Note, QStringLiteral("*note*"))), (Ids{5}));
         const Criterion love = Criterion::like(Field::Body, QStringLiteral("*love and fire 7*"));
         QCOMPARE(found(*book, love), byRow(*book, love));
+    }
+
+    // A connection of this process that waits for the book is seen waiting by the
+    // others (the background build lets it go first before its next transaction),
+    // and not by itself.
+    void aWaitForTheBookIsSeenByTheOtherConnections() {
+        using namespace std::chrono_literals;
+        const QString file = velmo::test::makeBook(path("velmo.mdb"), smallBookRows());
+        sqlite::Database holder;
+        sqlite::Database waiter;
+        QVERIFY(holder.open(file, SQLITE_OPEN_READWRITE));
+        QVERIFY(waiter.open(file, SQLITE_OPEN_READWRITE));
+        waiter.setBusyTimeout(60s);
+        QVERIFY(holder.exec("BEGIN IMMEDIATE"));
+        std::atomic<bool> written = false;
+        std::thread writer([&] { written = waiter.exec("BEGIN IMMEDIATE") && waiter.exec("COMMIT"); });
+        const auto released = qScopeGuard([&] {
+            holder.exec("COMMIT");
+            writer.join();
+        });
+        QTRY_VERIFY(holder.othersWaitedWithin(30ms));
+        QVERIFY(!waiter.othersWaitedWithin(30ms));
+        QVERIFY(!written);
+        QVERIFY(holder.exec("COMMIT"));
+        QTRY_VERIFY(written);
+        QTRY_VERIFY(!holder.othersWaitedWithin(30ms));
     }
 
     // Another process writes notes through its own book all through the build: no

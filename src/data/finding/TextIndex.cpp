@@ -17,6 +17,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include <sqlite3.h>
@@ -564,6 +565,12 @@ constexpr int kScratchCacheKiB = 4 * 1024;
 constexpr int kMergePages = 500;
 constexpr int kVacuumPages = 2000;
 constexpr int kMostRestarts = 3;
+// Before each of its write transactions a shared build lets a writer of this
+// process that waited for the book within this long (the reader saving a note)
+// go first, looking again every kGiveWayStep, for at most kMostGivings looks.
+constexpr std::chrono::milliseconds kGiveWay{30};
+constexpr std::chrono::milliseconds kGiveWayStep{5};
+constexpr int kMostGivings = 40;
 
 // Shadow tables can be written only with SQLite's defensive mode off, which this
 // holds for the copy of an index made elsewhere into the book: its statements are
@@ -651,6 +658,10 @@ Build::Step Build::step() {
         return Step::Failed;
     };
     const auto fail = [&] { return failOn(db); };
+    const auto giveWay = [&] {
+        for (int i = 0; shared && i < kMostGivings && db.othersWaitedWithin(kGiveWay); ++i)
+            std::this_thread::sleep_for(kGiveWayStep);
+    };
     const auto commit = [&](Phase next) {
         if (shared) {
             // The counter this transaction leaves, for the next one to see that no
@@ -666,6 +677,7 @@ Build::Step Build::step() {
     if (b.phase == Phase::Start) {
         if (shared && !openScratch(b.scratch))
             return failOn(b.scratch);
+        giveWay();
         if (!db.exec("BEGIN IMMEDIATE"))
             return fail();
         // An SQL index of the name left on a table renamed away would keep the new
@@ -711,6 +723,8 @@ Build::Step Build::step() {
     // merged with the book left alone, and only the rest writes the book.
     const bool readsBook = b.phase == Phase::Rows;
     const bool usesBook = b.phase != Phase::Merge;
+    if (shared && usesBook && !readsBook)
+        giveWay();
     if (shared && usesBook && !db.exec(readsBook ? "BEGIN" : "BEGIN IMMEDIATE"))
         return fail();
     if (shared && usesBook) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/store/Sqlite.h"
 
+#include <atomic>
 #include <thread>
 
 #include <sqlite3.h>
@@ -67,9 +68,22 @@ int Database::onProgress(void* database) {
     return 1;
 }
 
+namespace {
+// The last wait of a connection of this process for a file another held: when, and which.
+std::atomic<Clock::rep> lastWaitAt{0};
+std::atomic<const void*> lastWaiter{nullptr};
+} // namespace
+
+bool Database::othersWaitedWithin(std::chrono::milliseconds within) const {
+    const void* waiter = lastWaiter.load();
+    return waiter && waiter != this && Clock::now() - Clock::time_point(Clock::duration(lastWaitAt.load())) < within;
+}
+
 int Database::onBusy(void* database, int count) {
     auto* self = static_cast<Database*>(database);
     const auto now = Clock::now();
+    lastWaitAt = now.time_since_epoch().count();
+    lastWaiter = self;
     if (count == 0)
         self->m_busySince = now;
     if (now - self->m_busySince >= self->m_busyTimeout)

@@ -53,6 +53,11 @@ public:
     void setStatementTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
     // Whether the last failure was a statement ended for running too long.
     bool timedOut() const;
+    // Whether another connection of this process has waited for a file that a
+    // connection held within the last `within`: a long run of short transactions
+    // (the find index's background build) leaves the file alone meanwhile, as the
+    // waiting one sleeps between its tries and would otherwise rarely find it free.
+    bool othersWaitedWithin(std::chrono::milliseconds within) const;
 
     // Velmo's own work over a whole table of a book (building the find index: a
     // CREATE INDEX, merging the index into one segment) takes as long as the book

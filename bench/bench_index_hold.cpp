@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// bench_index_hold BOOK: how long the reader's note writes wait while the find
+// index is built in the background. BOOK is copied to a temporary file, opened
+// as the reader opens it (no index built at open) and given to the background
+// builder, as the reader does with a book that has no current index; meanwhile
+// this thread writes a note through the book every 5 ms, as the reader saves one,
+// timing each write. bench_scale runs it on each of its books and reads its lines:
+//
+//   build MS          the build, from its start to its end
+//   longest-wait MS   the slowest note write
+//   median-wait MS    the median note write
+//   rows-wait MS      the slowest once the rows go in (after the SQL indexes on
+//                     ID, page and label, which a book of an earlier version gains
+//                     first, each in one statement over the whole table)
+//   notes N           the notes written
+
+#include "data/finding/IndexBuilder.h"
+#include "data/store/Book.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+using namespace velmo::data;
+using Clock = std::chrono::steady_clock;
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fputs("usage: bench_index_hold BOOK\n", stderr);
+        return 2;
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("velmo.mdb"));
+    if (!dir.isValid() || !QFile::copy(QString::fromLocal8Bit(argv[1]), file)) {
+        std::fputs("bench_index_hold: cannot copy the book\n", stderr);
+        return 2;
+    }
+    auto opened = Book::open(file, Book::Options{.buildIndex = false, .progress = {}});
+    if (!opened) {
+        std::fprintf(stderr, "bench_index_hold: %s\n", qPrintable(opened.error()));
+        return 2;
+    }
+    const std::shared_ptr<Book> book = *opened;
+    const Book::Key key = *book->first();
+    std::optional<QString> shown = book->read(key)->note;
+
+    std::atomic<bool> done = false;
+    std::atomic<bool> rowsGoIn = false;
+    IndexBuilder::Outcome outcome = IndexBuilder::Outcome::Failed;
+    IndexBuilder builder(file, book->keyName());
+    QObject::connect(
+        &builder, &IndexBuilder::finished, &builder,
+        [&](IndexBuilder::Outcome o, const QString& error) {
+            outcome = o;
+            if (!error.isEmpty())
+                std::fprintf(stderr, "bench_index_hold: %s\n", qPrintable(error));
+            done = true;
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &builder, &IndexBuilder::progress, &builder, [&](int percent) { rowsGoIn = rowsGoIn || percent > 0; },
+        Qt::DirectConnection);
+    const auto start = Clock::now();
+    builder.start();
+    std::vector<double> waits;
+    double rowsWait = 0;
+    for (int i = 0; !done; ++i) {
+        const QString note = QStringLiteral("note %1").arg(i);
+        const bool inRows = rowsGoIn;
+        const auto before = Clock::now();
+        const auto written = book->writeNote(key, note, shown);
+        waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+        if (inRows)
+            rowsWait = std::max(rowsWait, waits.back());
+        if (!written || *written != NoteWrite::Written) {
+            std::fprintf(stderr, "bench_index_hold: a note could not be written: %s\n",
+                         written ? "another program changed it" : qPrintable(written.error()));
+            return 1;
+        }
+        shown = note;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (outcome != IndexBuilder::Outcome::Built)
+        return 1;
+    std::sort(waits.begin(), waits.end());
+    std::printf("build %.1f\nlongest-wait %.2f\nmedian-wait %.2f\nrows-wait %.2f\nnotes %zu\n", buildMs, waits.back(),
+                waits[waits.size() / 2], rowsWait, waits.size());
+    return 0;
+}
