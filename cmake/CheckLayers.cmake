@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source of src/ includes around the layers: a path that climbs out
-# of its folder ("../session/State.h"), or a header of a layer that is not below
-# its own. The build's include roots already refuse "reader/frmMain.h" in data/;
+# of its folder ("../session/State.h"), a header of a layer that is not below
+# its own, or one of a room of data/ that is not below its room. The build's include roots already refuse "reader/frmMain.h" in data/;
 # this also catches what a relative path would sneak past them.
 #
 #   cmake -DSOURCE_DIR=<folder holding the layer folders> -P CheckLayers.cmake
@@ -27,6 +27,26 @@ set(below_app reader ${below_reader})
 set(below_tools data platform)
 set(layers platform data session settings search navigation output feast reader app tools)
 
+# The rooms of data/: finding and the interchange formats stand on the store and
+# never include each other. The store reaches up to them only where it is named
+# here, each for its reason; another such include fails.
+set(rooms data/store data/finding data/interchange)
+set(room_below_data/store "")
+set(room_below_data/finding data/store)
+set(room_below_data/interchange data/store)
+set(room_gates
+  # The book owns its find engine and keeps the word index in the transaction
+  # of each note.
+  "data/store/Book.cpp>data/finding/FindEngine.h"
+  "data/store/Book.cpp>data/finding/TextIndex.h"
+  # The bookmarks and marks keep the word index's own tables in their transaction.
+  "data/store/ReaderWork.cpp>data/finding/TextIndex.h"
+  # An Access file is told from a broken book at open.
+  "data/store/Book.cpp>data/interchange/JetBook.h"
+  # The notes file is written and read in TSV fields.
+  "data/store/Notes.cpp>data/interchange/Tsv.h"
+  "data/store/ReaderWork.cpp>data/interchange/Tsv.h")
+
 set(faults 0)
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 foreach(source IN LISTS sources)
@@ -43,6 +63,15 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     if(NOT included MATCHES "/")
+      continue()
+    endif()
+    string(REGEX MATCH "^data/[^/]+" from_room "${source}")
+    string(REGEX MATCH "^data/[^/]+" to_room "${included}")
+    if(from_room IN_LIST rooms AND to_room IN_LIST rooms AND NOT from_room STREQUAL to_room)
+      if(NOT to_room IN_LIST room_below_${from_room} AND NOT "${source}>${included}" IN_LIST room_gates)
+        message("${source}: #include \"${included}\": ${to_room} is not a room below ${from_room}")
+        math(EXPR faults "${faults} + 1")
+      endif()
       continue()
     endif()
     string(REGEX MATCH "^[^/]+" target "${included}")
