@@ -139,7 +139,7 @@ frmMyNotes::frmMyNotes(session::ReaderWindow& main) : QDialog(main.widget()), m_
     lstNotes->setColumnWidth(MyNotesModel::Label, platform::twipsToPx(1200));
     lstNotes->setColumnWidth(MyNotesModel::Page, platform::twipsToPx(800));
     lstNotes->setColumnWidth(MyNotesModel::Mark, platform::twipsToPx(2200));
-    lstNotes->setColumnWidth(MyNotesModel::Changed, platform::twipsToPx(2000));
+    lstNotes->setColumnWidth(MyNotesModel::Changed, platform::twipsToPx(2700));
     connect(lstNotes, &QTreeView::activated, this, [this] { Go(); });
 
     lblCount = new QLabel(this);
@@ -171,7 +171,7 @@ frmMyNotes::frmMyNotes(session::ReaderWindow& main) : QDialog(main.widget()), m_
     layout->addLayout(buttons);
 
     setTabOrder(txtFilter, lstNotes);
-    resize(platform::twipsToPx(9000), platform::twipsToPx(6000));
+    resize(platform::twipsToPx(10500), platform::twipsToPx(6000));
     platform::CenterForm(this);
     txtFilter->setFocus();
 }
