@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -65,6 +67,29 @@ private slots:
         m_main->action(reader::MenuItem::FeastWizard)->trigger();
         QTRY_VERIFY(m_main->findChild<QWidget*>(QStringLiteral("frmFeast")));
         QVERIFY(m_main->findChild<QWidget*>(QStringLiteral("frmFeast"))->isVisible());
+    }
+
+    void theViewMenuOpensTheHeadersIndex() {
+        open(notedRows());
+        m_main->action(reader::MenuItem::HeadersIndex)->trigger();
+        auto* index = m_main->findChild<QWidget*>(QStringLiteral("frmHeaders"));
+        QVERIFY(index);
+        QCOMPARE(index->findChild<QListWidget*>()->count(), 3);
+        index->close();
+    }
+
+    // Tools, "&Find Your Note...": the note panel is switched on for the search's window.
+    void findYourNoteShowsTheNotePanel() {
+        open(notedRows());
+        auto* note = m_main->findChild<QPlainTextEdit*>(QStringLiteral("txtNote"));
+        QVERIFY(note);
+        if (!note->isHidden())
+            m_main->action(reader::MenuItem::NoteWindow)->trigger();
+        QVERIFY(note->isHidden());
+        m_main->action(reader::MenuItem::FindYourNote)->trigger();
+        QTRY_VERIFY(m_main->findChild<QWidget*>(QStringLiteral("frmNoteSearch")));
+        QVERIFY(!note->isHidden());
+        QVERIFY(m_main->findChild<QWidget*>(QStringLiteral("frmNoteSearch"))->isVisible());
     }
 
     // File, "&Export to Text File" writes the page with the caption the page gave the window.

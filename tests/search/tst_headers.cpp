@@ -17,15 +17,15 @@ using search::frmHeaders;
 using test::section;
 
 namespace {
-frmHeaders* openIndex(reader::frmMain& main) {
-    main.famGoTo->cmdGoTo->click();
-    return test::openWindow<frmHeaders>(main);
+frmHeaders* openIndex(test::SearchReader& main) {
+    main.goToBar->cmdGoTo->click();
+    return test::openWindow<frmHeaders>(*main);
 }
 
-void moveTo(reader::frmMain& main, int row) {
-    main.datMain->moveFirst();
+void moveTo(test::SearchReader& main, int row) {
+    main->cursor().moveFirst();
     for (int i = 1; i < row; ++i)
-        main.datMain->moveNext();
+        main->cursor().moveNext();
 }
 } // namespace
 
@@ -42,13 +42,13 @@ private slots:
         for (int i = 1; i <= 40; ++i)
             rows.push_back(section(100 + i, 3 + i / 4, {}, QStringLiteral("   body of %1   ").arg(i)));
         rows[35].body = QString(90, QLatin1Char('y'));
-        auto main = test::openReader(rows, 4);
+        auto main = test::openSearchReader(rows, 4);
         QVERIFY(main);
-        moveTo(*main, 30);
+        moveTo(main, 30);
         const QString page = test::pageText(*main);
-        const QString caption = main->windowTitle();
+        const QString caption = main->caption();
 
-        frmHeaders* index = openIndex(*main);
+        frmHeaders* index = openIndex(main);
         QVERIFY(index);
         QCOMPARE(index->windowTitle(), QStringLiteral("All headers from current page onward (11 displayed)"));
         QCOMPARE(index->lstAll->count(), 11);
@@ -62,7 +62,7 @@ private slots:
         QVERIFY(!main->state().SuppressLocate);
         QCOMPARE(test::currentId(*main), 130);
         QCOMPARE(test::pageText(*main), page);
-        QCOMPARE(main->windowTitle(), caption);
+        QCOMPARE(main->caption(), caption);
 
         QTest::keyClick(index->lstAll, Qt::Key_Escape);
         QVERIFY(!index->isLoaded());
@@ -71,10 +71,10 @@ private slots:
     }
 
     void atMost500LinesAreListed() {
-        auto main = test::openReader(test::numberedBook(620), 4);
+        auto main = test::openSearchReader(test::numberedBook(620), 4);
         QVERIFY(main);
-        moveTo(*main, 2);
-        frmHeaders* index = openIndex(*main);
+        moveTo(main, 2);
+        frmHeaders* index = openIndex(main);
         QVERIFY(index);
         QCOMPARE(index->lstAll->count(), 500);
         QCOMPARE(index->HeaderID.size(), std::size_t(500));
@@ -88,19 +88,19 @@ private slots:
         std::vector<data::Section> rows = test::numberedBook(40);
         for (int i = 0; i < 40; i += 3)
             rows[i].body = *rows[i].body + QStringLiteral(" chosen");
-        auto main = test::openReader(rows, 4);
+        auto main = test::openSearchReader(rows, 4);
         QVERIFY(main);
-        main->famQuery->cmdQuery[0]->click();
+        main.queryBar->cmdQuery[0]->click();
         auto* dialog = test::openWindow<search::frmQuery>(*main);
         QVERIFY(dialog);
         dialog->txtQuery[0]->setText(QStringLiteral("chosen"));
         dialog->cmdQuery[0]->click();
-        QCOMPARE(main->datMain->recordCount(), 14);
-        main->datMain->moveNext();
-        main->datMain->moveNext();
+        QCOMPARE(main->cursor().recordCount(), 14);
+        main->cursor().moveNext();
+        main->cursor().moveNext();
         QCOMPARE(test::currentId(*main), 7);
 
-        frmHeaders* index = openIndex(*main);
+        frmHeaders* index = openIndex(main);
         QVERIFY(index);
         QCOMPARE(index->windowTitle(), QStringLiteral("Headers from your 'Query' (14 displayed)"));
         QCOMPARE(index->lstAll->item(0)->text(), QStringLiteral(" Page: 3  verse 1 chosen..."));
@@ -116,10 +116,10 @@ private slots:
     }
     void goMovesTheReaderToTheChosenSection() {
         QFETCH(QString, how);
-        auto main = test::openReader(test::numberedBook(20), 4);
+        auto main = test::openSearchReader(test::numberedBook(20), 4);
         QVERIFY(main);
-        moveTo(*main, 5);
-        frmHeaders* index = openIndex(*main);
+        moveTo(main, 5);
+        frmHeaders* index = openIndex(main);
         QVERIFY(index);
         QVERIFY(test::becomesActive(index));
         QListWidget* list = index->lstAll;
@@ -141,10 +141,10 @@ private slots:
     }
 
     void theEnterThatOpenedTheIndexIsNoChoice() {
-        auto main = test::openReader(test::numberedBook(20), 4);
+        auto main = test::openSearchReader(test::numberedBook(20), 4);
         QVERIFY(main);
-        moveTo(*main, 5);
-        main->famQuery->cmdQuery[0]->click();
+        moveTo(main, 5);
+        main.queryBar->cmdQuery[0]->click();
         auto* dialog = test::openWindow<search::frmQuery>(*main);
         QVERIFY(dialog);
         QVERIFY(test::becomesActive(dialog));
@@ -165,9 +165,9 @@ private slots:
     }
 
     void enterOnTheFocusedCloseButtonCloses() {
-        auto main = test::openReader(test::numberedBook(20), 4);
+        auto main = test::openSearchReader(test::numberedBook(20), 4);
         QVERIFY(main);
-        frmHeaders* index = openIndex(*main);
+        frmHeaders* index = openIndex(main);
         QVERIFY(index);
         QVERIFY(test::becomesActive(index));
         index->lstAll->setCurrentRow(3);
@@ -178,19 +178,19 @@ private slots:
     }
 
     void theIndexComesBackWithABeep() {
-        auto main = test::openReader(test::numberedBook(10), 4);
+        auto main = test::openSearchReader(test::numberedBook(10), 4);
         QVERIFY(main);
-        frmHeaders* index = openIndex(*main);
+        frmHeaders* index = openIndex(main);
         QVERIFY(index);
         QVERIFY(test::becomesActive(index));
-        main->activateWindow();
+        main->widget()->activateWindow();
         QTRY_COMPARE(m_services.screen->beeps, 1);
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(index));
         QCOMPARE(m_services.screen->beeps, 1);
 
         // A second opening only brings it to the front; the list is not built again.
-        main->datMain->moveLast();
-        QCOMPARE(openIndex(*main), index);
+        main->cursor().moveLast();
+        QCOMPARE(openIndex(main), index);
         QCOMPARE(index->lstAll->count(), 10);
         index->cmdAll->click();
         QVERIFY(!index->isLoaded());
@@ -198,12 +198,12 @@ private slots:
     }
 
     void aQueryDialogOpenedOverTheIndexKeepsTheFront() {
-        auto main = test::openReader(test::numberedBook(10), 4);
+        auto main = test::openSearchReader(test::numberedBook(10), 4);
         QVERIFY(main);
-        frmHeaders* index = openIndex(*main);
+        frmHeaders* index = openIndex(main);
         QVERIFY(index);
         QVERIFY(test::becomesActive(index));
-        main->famQuery->cmdQuery[0]->click();
+        main.queryBar->cmdQuery[0]->click();
         auto* dialog = test::openWindow<search::frmQuery>(*main);
         QVERIFY(dialog);
         QVERIFY(test::becomesActive(dialog));
@@ -216,34 +216,24 @@ private slots:
     }
 
     void aListingThatCannotReadItsSectionShowsTheWholeBookAgain() {
-        auto main = test::openReader(test::numberedBook(12), 4);
+        auto main = test::openSearchReader(test::numberedBook(12), 4);
         QVERIFY(main);
-        moveTo(*main, 5);
+        moveTo(main, 5);
         // Stepped before the first row, the cursor has no section to read.
-        main->datMain->moveFirst();
-        main->datMain->movePrevious();
-        QVERIFY(main->datMain->bof());
+        main->cursor().moveFirst();
+        main->cursor().movePrevious();
+        QVERIFY(main->cursor().bof());
 
-        frmHeaders* index = openIndex(*main);
+        frmHeaders* index = openIndex(main);
         QVERIFY(index);
         QCOMPARE(index->lstAll->count(), 0);
         QCOMPARE(index->windowTitle(), QStringLiteral("All Headers"));
         QVERIFY(!main->state().ScreenBusy);
         QVERIFY(!main->state().SuppressLocate);
-        QVERIFY(main->datMain->isTable());
+        QVERIFY(main->cursor().isTable());
         QCOMPARE(test::currentId(*main), 1);
         QVERIFY(test::pageText(*main).startsWith(QStringLiteral("verse 1\r\n\r\nverse 2")));
         QVERIFY(m_services.messages->shown.empty());
-        index->close();
-    }
-
-    void theViewMenuOpensTheIndex() {
-        auto main = test::openReader(test::numberedBook(6), 4);
-        QVERIFY(main);
-        main->action(reader::MenuItem::HeadersIndex)->trigger();
-        auto* index = test::openWindow<frmHeaders>(*main);
-        QVERIFY(index);
-        QCOMPARE(index->lstAll->count(), 6);
         index->close();
     }
 };

@@ -21,14 +21,14 @@ std::vector<data::Section> partsBook() {
 }
 
 // What the list does when the reader picks an entry: it becomes current, then is activated.
-void choose(reader::frmMain& main, int index) {
-    main.famGoTo->cmbGoto->setCurrentIndex(index);
-    emit main.famGoTo->cmbGoto->activated(index);
+void choose(test::SearchReader& main, int index) {
+    main.goToBar->cmbGoto->setCurrentIndex(index);
+    emit main.goToBar->cmbGoto->activated(index);
 }
 
-void runQuery(reader::frmMain& main, const QString& text) {
-    main.famQuery->cmdQuery[0]->click();
-    auto* dialog = test::openWindow<search::frmQuery>(main);
+void runQuery(test::SearchReader& main, const QString& text) {
+    main.queryBar->cmdQuery[0]->click();
+    auto* dialog = test::openWindow<search::frmQuery>(*main);
     QVERIFY(dialog);
     dialog->txtQuery[0]->setText(text);
     dialog->cmdQuery[0]->click();
@@ -44,73 +44,73 @@ private slots:
     void init() { m_services = test::installRecordingServices(); }
 
     void theListOffersBothPartsAndDoesNotMoveAtOpening() {
-        auto main = test::openReader(partsBook(), 1);
+        auto main = test::openSearchReader(partsBook(), 1);
         QVERIFY(main);
-        QCOMPARE(main->famGoTo->cmbGoto->count(), 2);
-        QCOMPARE(main->famGoTo->cmbGoto->itemText(0), QStringLiteral("Part One"));
-        QCOMPARE(main->famGoTo->cmbGoto->itemText(1), QStringLiteral("Part Two"));
-        QCOMPARE(main->famGoTo->cmbGoto->currentIndex(), 0);
+        QCOMPARE(main.goToBar->cmbGoto->count(), 2);
+        QCOMPARE(main.goToBar->cmbGoto->itemText(0), QStringLiteral("Part One"));
+        QCOMPARE(main.goToBar->cmbGoto->itemText(1), QStringLiteral("Part Two"));
+        QCOMPARE(main.goToBar->cmbGoto->currentIndex(), 0);
         QCOMPARE(test::currentId(*main), 1);
         QVERIFY(m_services.messages->shown.empty());
     }
 
     void choosingAPartShowsItsFirstSection() {
-        auto main = test::openReader(partsBook(), 2);
+        auto main = test::openSearchReader(partsBook(), 2);
         QVERIFY(main);
-        main->datMain->moveLast();
-        choose(*main, 1);
+        main->cursor().moveLast();
+        choose(main, 1);
         QCOMPARE(test::currentId(*main), 4);
         QVERIFY(test::pageText(*main).startsWith(QStringLiteral("two\r\n\r\nsecond")));
-        choose(*main, 0);
+        choose(main, 0);
         QCOMPARE(test::currentId(*main), 2);
         QVERIFY(m_services.messages->shown.empty());
     }
 
     void choosingThePartAlreadyShownInTheListStillGoesThere() {
-        auto main = test::openReader(partsBook(), 1);
+        auto main = test::openSearchReader(partsBook(), 1);
         QVERIFY(main);
-        main->datMain->moveLast();
-        choose(*main, 0);
+        main->cursor().moveLast();
+        choose(main, 0);
         QCOMPARE(test::currentId(*main), 2);
     }
 
     void aSuppressedChoiceDoesNothing() {
-        auto main = test::openReader(partsBook(), 1);
+        auto main = test::openSearchReader(partsBook(), 1);
         QVERIFY(main);
         main->state().SuppressLocate = true;
-        choose(*main, 1);
+        choose(main, 1);
         QCOMPARE(test::currentId(*main), 1);
         main->state().SuppressLocate = false;
     }
 
     void theListRefusesDuringAQuery() {
-        auto main = test::openReader(partsBook(), 1);
+        auto main = test::openSearchReader(partsBook(), 1);
         QVERIFY(main);
-        runQuery(*main, QStringLiteral("o"));
+        runQuery(main, QStringLiteral("o"));
         m_services.messages->shown.clear();
         const qint64 before = test::currentId(*main);
-        choose(*main, 1);
+        choose(main, 1);
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Exclamation);
         QCOMPARE(m_services.messages->shown[0].title, QStringLiteral("The Velmoran"));
         QCOMPARE(m_services.messages->shown[0].text, kRefusal);
         QCOMPARE(test::currentId(*main), before);
-        QCOMPARE(main->famGoTo->cmbGoto->currentIndex(), 1);
+        QCOMPARE(main.goToBar->cmbGoto->currentIndex(), 1);
 
-        main->famQuery->cmdQuery[1]->click();
+        main.queryBar->cmdQuery[1]->click();
         m_services.messages->shown.clear();
-        choose(*main, 0);
+        choose(main, 0);
         QCOMPARE(test::currentId(*main), 2);
         QVERIFY(m_services.messages->shown.empty());
     }
 
     void theListWorksAtOnceAfterAQueryWithoutRows() {
-        auto main = test::openReader(partsBook(), 1);
+        auto main = test::openSearchReader(partsBook(), 1);
         QVERIFY(main);
-        runQuery(*main, QStringLiteral("nowhere"));
+        runQuery(main, QStringLiteral("nowhere"));
         QVERIFY(!main->state().QueryActive);
         m_services.messages->shown.clear();
-        choose(*main, 1);
+        choose(main, 1);
         QCOMPARE(test::currentId(*main), 4);
         QVERIFY(m_services.messages->shown.empty());
     }

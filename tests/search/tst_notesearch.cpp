@@ -24,9 +24,9 @@ std::vector<data::Section> notedBook() {
 }
 
 // Tools, "&Find Your Note...": the note panel first, then the window.
-frmNoteSearch* openNoteSearch(reader::frmMain& main) {
-    main.action(reader::MenuItem::FindYourNote)->trigger();
-    return test::openWindow<frmNoteSearch>(main);
+frmNoteSearch* openNoteSearch(test::SearchReader& main) {
+    search::showNoteSearch(*main);
+    return test::openWindow<frmNoteSearch>(*main);
 }
 
 struct Selection {
@@ -34,8 +34,8 @@ struct Selection {
     int length;
     friend bool operator==(const Selection&, const Selection&) = default;
 };
-Selection noteSelection(const reader::frmMain& main) {
-    return {platform::textbox::selStart(main.txtNote), platform::textbox::selLength(main.txtNote)};
+Selection noteSelection(const test::SearchReader& main) {
+    return {platform::textbox::selStart(main->note()), platform::textbox::selLength(main->note())};
 }
 } // namespace
 
@@ -44,8 +44,8 @@ class NoteSearchTest final : public QObject {
 
     test::RecordingServices m_services;
 
-    test::OpenedReader openWithNotes(std::vector<data::Section> rows = notedBook()) {
-        return test::openReader(rows, 1);
+    test::SearchReader openWithNotes(std::vector<data::Section> rows = notedBook()) {
+        return test::openSearchReader(rows, 1);
     }
 
 private slots:
@@ -54,12 +54,8 @@ private slots:
     void theWindowStandsInTheTopRightCorner() {
         auto main = openWithNotes();
         QVERIFY(main);
-        if (!main->txtNote->isHidden())
-            main->toggleNoteWindow();
-        QVERIFY(main->txtNote->isHidden());
-        frmNoteSearch* window = openNoteSearch(*main);
+        frmNoteSearch* window = openNoteSearch(main);
         QVERIFY(window);
-        QVERIFY(!main->txtNote->isHidden());
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->windowTitle(), QStringLiteral("Search Notes"));
         QCOMPARE(window->frameGeometry().right() + 1, m_services.screen->size.width());
@@ -70,24 +66,24 @@ private slots:
     void findWalksThroughTheNotesAndSelectsTheText() {
         auto main = openWithNotes();
         QVERIFY(main);
-        main->datMain->moveLast();
-        frmNoteSearch* window = openNoteSearch(*main);
+        main->cursor().moveLast();
+        frmNoteSearch* window = openNoteSearch(main);
         QVERIFY(window);
         QTest::keyClicks(window->txtNoteSearch, QStringLiteral("Grace"));
 
         // Enter is Find First, whatever section is shown.
         QTest::keyClick(window->txtNoteSearch, Qt::Key_Return);
         QCOMPARE(test::currentId(*main), 1);
-        QCOMPARE(platform::textbox::text(main->txtNote), QStringLiteral("my own Grace note"));
-        QCOMPARE(noteSelection(*main), (Selection{7, 5}));
+        QCOMPARE(platform::textbox::text(main->note()), QStringLiteral("my own Grace note"));
+        QCOMPARE(noteSelection(main), (Selection{7, 5}));
 
         // Found in other letters: selected from the first character.
         window->cmdNoteSearch[2]->click();
         QCOMPARE(test::currentId(*main), 3);
-        QCOMPARE(noteSelection(*main), (Selection{0, 5}));
+        QCOMPARE(noteSelection(main), (Selection{0, 5}));
         window->cmdNoteSearch[2]->click();
         QCOMPARE(test::currentId(*main), 5);
-        QCOMPARE(noteSelection(*main), (Selection{0, 5}));
+        QCOMPARE(noteSelection(main), (Selection{0, 5}));
         QVERIFY(m_services.messages->shown.empty());
 
         window->cmdNoteSearch[2]->click();
@@ -113,22 +109,22 @@ private slots:
     void aFindHandsTheKeysToTheNotePanel() {
         auto main = openWithNotes();
         QVERIFY(main);
-        frmNoteSearch* window = openNoteSearch(*main);
+        frmNoteSearch* window = openNoteSearch(main);
         QVERIFY(window);
         QVERIFY(test::becomesActive(window));
         QTest::keyClicks(window->txtNoteSearch, QStringLiteral("Grace"));
         QTest::keyClick(window->txtNoteSearch, Qt::Key_Return);
         QCOMPARE(test::currentId(*main), 1);
-        QTRY_COMPARE(QApplication::activeWindow(), main.get());
-        QCOMPARE(QApplication::focusWidget(), main->txtNote);
-        QCOMPARE(platform::textbox::selText(main->txtNote), QStringLiteral("Grace"));
+        QTRY_COMPARE(QApplication::activeWindow(), main->widget());
+        QCOMPARE(QApplication::focusWidget(), main->note());
+        QCOMPARE(platform::textbox::selText(main->note()), QStringLiteral("Grace"));
         QVERIFY(window->isVisible());
     }
 
     void enterOnAFocusedButtonPressesThatButton() {
         auto main = openWithNotes();
         QVERIFY(main);
-        frmNoteSearch* window = openNoteSearch(*main);
+        frmNoteSearch* window = openNoteSearch(main);
         QVERIFY(window);
         QVERIFY(test::becomesActive(window));
         window->txtNoteSearch->setText(QStringLiteral("Grace"));
@@ -144,23 +140,23 @@ private slots:
     void theExactLettersAreSelectedAcrossLineEnds() {
         auto main = openWithNotes();
         QVERIFY(main);
-        frmNoteSearch* window = openNoteSearch(*main);
+        frmNoteSearch* window = openNoteSearch(main);
         QVERIFY(window);
         window->txtNoteSearch->setText(QStringLiteral("grace"));
         window->cmdNoteSearch[0]->click();
         QCOMPARE(test::currentId(*main), 1);
-        QCOMPARE(noteSelection(*main), (Selection{0, 5}));
+        QCOMPARE(noteSelection(main), (Selection{0, 5}));
         window->cmdNoteSearch[2]->click();
         window->cmdNoteSearch[2]->click();
         QCOMPARE(test::currentId(*main), 5);
-        QCOMPARE(noteSelection(*main), (Selection{15, 5}));
-        QCOMPARE(platform::textbox::selText(main->txtNote), QStringLiteral("grace"));
+        QCOMPARE(noteSelection(main), (Selection{15, 5}));
+        QCOMPARE(platform::textbox::selText(main->note()), QStringLiteral("grace"));
     }
 
     void anEmptyTextIsRefusedAndABlankIsAText() {
         auto main = openWithNotes();
         QVERIFY(main);
-        frmNoteSearch* window = openNoteSearch(*main);
+        frmNoteSearch* window = openNoteSearch(main);
         QVERIFY(window);
         window->cmdNoteSearch[0]->click();
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
@@ -169,7 +165,7 @@ private slots:
         QCOMPARE(test::currentId(*main), 1);
 
         // Not trimmed: a blank finds the notes with a blank in them.
-        main->datMain->moveNext();
+        main->cursor().moveNext();
         window->txtNoteSearch->setText(QStringLiteral(" "));
         window->cmdNoteSearch[2]->click();
         QCOMPARE(test::currentId(*main), 3);
@@ -178,13 +174,13 @@ private slots:
     void onlyTheQueryRowsAreSearched() {
         auto main = openWithNotes();
         QVERIFY(main);
-        main->famQuery->cmdQuery[0]->click();
+        main.queryBar->cmdQuery[0]->click();
         auto* dialog = test::openWindow<search::frmQuery>(*main);
         QVERIFY(dialog);
         dialog->txtQuery[0]->setText(QStringLiteral("f"));
         dialog->cmdQuery[0]->click();
         QVERIFY(main->state().QueryActive);
-        frmNoteSearch* window = openNoteSearch(*main);
+        frmNoteSearch* window = openNoteSearch(main);
         QVERIFY(window);
         window->txtNoteSearch->setText(QStringLiteral("grace"));
         window->cmdNoteSearch[0]->click();
@@ -196,7 +192,7 @@ private slots:
                                    section(2, 3, {}, "b", QStringLiteral("it's mine")),
                                    section(3, 3, {}, "c", QStringLiteral("page 12"))});
         QVERIFY(main);
-        frmNoteSearch* window = openNoteSearch(*main);
+        frmNoteSearch* window = openNoteSearch(main);
         QVERIFY(window);
         window->txtNoteSearch->setText(QStringLiteral("it's"));
         window->cmdNoteSearch[0]->click();
@@ -205,16 +201,16 @@ private slots:
         window->cmdNoteSearch[0]->click();
         QCOMPARE(test::currentId(*main), 3);
         // The pattern is not in the note itself: selected from the first character.
-        QCOMPARE(noteSelection(*main), (Selection{0, 7}));
+        QCOMPARE(noteSelection(main), (Selection{0, 7}));
     }
 
     void theWindowClosesQuietlyWhenTheNotePanelIsOff() {
         auto main = openWithNotes();
         QVERIFY(main);
-        frmNoteSearch* window = openNoteSearch(*main);
+        frmNoteSearch* window = openNoteSearch(main);
         QVERIFY(window);
-        main->toggleNoteWindow();
-        QVERIFY(main->txtNote->isHidden());
+        main->note()->hide(); // View, "&Note Window" switched off
+        QVERIFY(main->note()->isHidden());
         window->txtNoteSearch->setText(QStringLiteral("Grace"));
         window->cmdNoteSearch[0]->click();
         QVERIFY(!window->isLoaded());
@@ -224,12 +220,12 @@ private slots:
     void closeAndEscEndTheWindow() {
         auto main = openWithNotes();
         QVERIFY(main);
-        frmNoteSearch* window = openNoteSearch(*main);
+        frmNoteSearch* window = openNoteSearch(main);
         QVERIFY(window);
         window->cmdNoteSearch[1]->click();
         QVERIFY(!window->isLoaded());
-        QTRY_VERIFY(!main->findChild<frmNoteSearch*>());
-        window = openNoteSearch(*main);
+        QTRY_VERIFY(!main->widget()->findChild<frmNoteSearch*>());
+        window = openNoteSearch(main);
         QVERIFY(window);
         QVERIFY(window->txtNoteSearch->text().isEmpty());
         QTest::keyClick(window, Qt::Key_Escape);

@@ -19,9 +19,6 @@ using test::section;
 Q_DECLARE_METATYPE(std::vector<qint64>)
 
 namespace {
-const QString kNoRows =
-    QStringLiteral("There were no paragraphs with the text you chose. Try other text, or less text.");
-
 std::vector<data::Section> queryBook() {
     return {section(1, 3, QStringLiteral("Part One"), "love and fire"),
             section(2, 3, {}, "love alone"),
@@ -35,9 +32,9 @@ std::vector<data::Section> queryBook() {
             section(10, 6, {}, "the end")};
 }
 
-frmQuery* openQuery(reader::frmMain& main) {
-    main.famQuery->cmdQuery[0]->click();
-    return test::openWindow<frmQuery>(main);
+frmQuery* openQuery(test::SearchReader& main) {
+    main.queryBar->cmdQuery[0]->click();
+    return test::openWindow<frmQuery>(*main);
 }
 
 // The rows of a query as "text" or "OR text" / "AND text" for rows 2 to 7.
@@ -79,19 +76,19 @@ private slots:
     void theRowsSelectTheSections() {
         QFETCH(QStringList, rows);
         QFETCH(std::vector<qint64>, ids);
-        auto main = test::openReader(queryBook(), 2);
+        auto main = test::openSearchReader(queryBook(), 2);
         QVERIFY(main);
-        main->datMain->moveLast();
-        frmQuery* dialog = openQuery(*main);
+        main->cursor().moveLast();
+        frmQuery* dialog = openQuery(main);
         QVERIFY(dialog);
         fill(*dialog, rows);
         dialog->cmdQuery[0]->click();
 
         QVERIFY(main->state().QueryActive);
-        QVERIFY(!main->datMain->isTable());
+        QVERIFY(!main->cursor().isTable());
         QCOMPARE(test::cursorIds(*main), ids);
         QCOMPARE(test::currentId(*main), ids.front());
-        QCOMPARE(main->famTextToLookFor->txtFind->text(), rows.front());
+        QCOMPARE(main->findText, rows.front());
         QVERIFY(!dialog->isLoaded());
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(m_services.messages->shown.back().text.split(QStringLiteral("\r\n\r\n")).value(1),
@@ -104,14 +101,14 @@ private slots:
         std::vector<data::Section> rows;
         for (int i = 1; i <= 30; ++i)
             rows.push_back(section(i, 3 + i / 4, {}, i % 5 == 0 || i % 7 == 0 ? "a mark here" : "plain"));
-        auto main = test::openReader(rows, 4);
+        auto main = test::openSearchReader(rows, 4);
         QVERIFY(main);
-        frmQuery* dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(main);
         QVERIFY(dialog);
         fill(*dialog, {"mark"});
         dialog->cmdQuery[0]->click();
 
-        QCOMPARE(main->datMain->recordCount(), 10);
+        QCOMPARE(main->cursor().recordCount(), 10);
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         const test::ShownMessage& shown = m_services.messages->shown.back();
         QCOMPARE(shown.icon, platform::Icon::Information);
@@ -124,10 +121,10 @@ private slots:
     }
 
     void theHeadersCheckBoxShowsTheIndexInsteadOfTheCount() {
-        auto main = test::openReader(queryBook(), 2);
+        auto main = test::openSearchReader(queryBook(), 2);
         QVERIFY(main);
-        main->datMain->moveLast();
-        frmQuery* dialog = openQuery(*main);
+        main->cursor().moveLast();
+        frmQuery* dialog = openQuery(main);
         QVERIFY(dialog);
         fill(*dialog, {"alone", "OR alpha"});
         dialog->chkHeader->setChecked(true);
@@ -144,32 +141,31 @@ private slots:
     }
 
     void aQueryWithoutRowsBringsTheWholeBookBack() {
-        auto main = test::openReader(queryBook(), 2);
+        auto main = test::openSearchReader(queryBook(), 2);
         QVERIFY(main);
-        main->datMain->moveLast();
-        frmQuery* dialog = openQuery(*main);
+        main->cursor().moveLast();
+        frmQuery* dialog = openQuery(main);
         QVERIFY(dialog);
         fill(*dialog, {"nowhere"});
         dialog->cmdQuery[0]->click();
 
-        QVERIFY(!m_services.messages->shown.empty());
-        QCOMPARE(m_services.messages->shown.front().text, kNoRows);
-        QCOMPARE(m_services.messages->shown.front().icon, platform::Icon::Information);
-        QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
+        // The reader tells of the empty query (its notice is the main window's) and shows the whole book.
+        QCOMPARE(main->emptyQueries, 1);
+        QVERIFY(m_services.messages->shown.empty());
         QVERIFY(!main->state().QueryActive);
-        QVERIFY(main->datMain->isTable());
-        QCOMPARE(main->datMain->recordSource(), QStringLiteral("tblMain"));
-        QCOMPARE(main->datMain->recordCount(), 10);
+        QVERIFY(main->cursor().isTable());
+        QCOMPARE(main->cursor().recordSource(), QStringLiteral("tblMain"));
+        QCOMPARE(main->cursor().recordCount(), 10);
         QCOMPARE(test::currentId(*main), 1);
-        QCOMPARE(main->famTextToLookFor->txtFind->text(), QStringLiteral("nowhere"));
+        QCOMPARE(main->findText, QStringLiteral("nowhere"));
         QVERIFY(test::pageText(*main).startsWith(QStringLiteral("love and fire\r\n\r\nlove alone")));
         QVERIFY(!dialog->isLoaded());
     }
 
     void withoutRowsTheIndexListsTheWholeBook() {
-        auto main = test::openReader(queryBook(), 2);
+        auto main = test::openSearchReader(queryBook(), 2);
         QVERIFY(main);
-        frmQuery* dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(main);
         QVERIFY(dialog);
         fill(*dialog, {"nowhere"});
         dialog->chkHeader->setChecked(true);
@@ -181,9 +177,9 @@ private slots:
     }
 
     void rowOneIsRequired() {
-        auto main = test::openReader(queryBook(), 2);
+        auto main = test::openSearchReader(queryBook(), 2);
         QVERIFY(main);
-        frmQuery* dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(main);
         QVERIFY(dialog);
         QVERIFY(test::becomesActive(dialog));
         fill(*dialog, {"", "love", "OR fire"});
@@ -198,23 +194,23 @@ private slots:
         QVERIFY(dialog->isVisible());
         QCOMPARE(QApplication::focusWidget(), dialog->txtQuery[0]);
         QVERIFY(!main->state().QueryActive);
-        QVERIFY(main->datMain->isTable());
+        QVERIFY(main->cursor().isTable());
         dialog->close();
     }
 
     void theTextsAreKeptAndTheConnectorsComeBackAsAnd() {
-        auto main = test::openReader(queryBook(), 2);
+        auto main = test::openSearchReader(queryBook(), 2);
         QVERIFY(main);
-        frmQuery* dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(main);
         QVERIFY(dialog);
         fill(*dialog, {"love", "OR fire", "", "", "", "", "OR end"});
         QTest::keyClick(dialog, Qt::Key_Escape);
         QVERIFY(!dialog->isLoaded());
         QCOMPARE(main->state().QueryText[0], QStringLiteral("love"));
         QCOMPARE(main->state().QueryText[6], QStringLiteral("end"));
-        QTRY_VERIFY(!main->findChild<frmQuery*>());
+        QTRY_VERIFY(!main->widget()->findChild<frmQuery*>());
 
-        dialog = openQuery(*main);
+        dialog = openQuery(main);
         QVERIFY(dialog);
         QCOMPARE(dialog->txtQuery[0]->text(), QStringLiteral("love"));
         QCOMPARE(dialog->txtQuery[1]->text(), QStringLiteral("fire"));
@@ -234,9 +230,9 @@ private slots:
     }
 
     void enterOnAFocusedButtonPressesThatButton() {
-        auto main = test::openReader(queryBook(), 2);
+        auto main = test::openSearchReader(queryBook(), 2);
         QVERIFY(main);
-        frmQuery* dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(main);
         QVERIFY(dialog);
         QVERIFY(test::becomesActive(dialog));
         fill(*dialog, {"love", "OR fire"});
@@ -251,23 +247,23 @@ private slots:
         QTest::keyClick(dialog->cmdQuery[2], Qt::Key_Return);
         QVERIFY(!dialog->isLoaded());
         QVERIFY(!main->state().QueryActive);
-        QVERIFY(main->datMain->isTable());
+        QVERIFY(main->cursor().isTable());
         QVERIFY(m_services.messages->shown.empty());
         QCOMPARE(main->state().QueryText[0], QStringLiteral("love"));
     }
 
     // Brought back to the front as the reader left it, centred again: a later OK runs the OR that was set.
     void theDialogComesBackWhenTheReaderLeavesIt() {
-        auto main = test::openReader(queryBook(), 2);
+        auto main = test::openSearchReader(queryBook(), 2);
         QVERIFY(main);
-        frmQuery* dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(main);
         QVERIFY(dialog);
         QVERIFY(test::becomesActive(dialog));
         fill(*dialog, {"love", "OR fire"});
         dialog->chkHeader->setChecked(true);
         dialog->move(0, 0);
 
-        main->activateWindow();
+        main->widget()->activateWindow();
         const QSize screen = m_services.screen->size;
         // Centred, to the pixel that the twips allow.
         const QPoint centred((screen.width() - dialog->frameGeometry().width()) / 2,
@@ -289,14 +285,14 @@ private slots:
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QVERIFY2(m_services.messages->shown[0].text.contains(QStringLiteral("There were 3 paragraph/sections found.")),
                  qPrintable(m_services.messages->shown[0].text));
-        QCOMPARE(main->datMain->recordCount(), 3);
+        QCOMPARE(main->cursor().recordCount(), 3);
     }
 
     void aRowBoxSelectsItsTextWhenEntered() {
-        auto main = test::openReader(queryBook(), 2);
+        auto main = test::openSearchReader(queryBook(), 2);
         QVERIFY(main);
         main->state().QueryText[2] = QStringLiteral("kept text");
-        frmQuery* dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(main);
         QVERIFY(dialog);
         QVERIFY(test::becomesActive(dialog));
         dialog->txtQuery[2]->setFocus();
@@ -314,40 +310,40 @@ private slots:
     }
 
     void unQueryReturnsToTheFirstPageOfTheBook() {
-        auto main = test::openReader(queryBook(), 2);
+        auto main = test::openSearchReader(queryBook(), 2);
         QVERIFY(main);
-        frmQuery* dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(main);
         QVERIFY(dialog);
         fill(*dialog, {"alone"});
         dialog->cmdQuery[0]->click();
         QVERIFY(main->state().QueryActive);
-        main->datMain->moveNext();
+        main->cursor().moveNext();
         QCOMPARE(test::currentId(*main), 3);
 
-        main->famQuery->cmdQuery[1]->click();
+        main.queryBar->cmdQuery[1]->click();
         QVERIFY(!main->state().QueryActive);
-        QVERIFY(main->datMain->isTable());
-        QCOMPARE(main->datMain->recordCount(), 10);
+        QVERIFY(main->cursor().isTable());
+        QCOMPARE(main->cursor().recordCount(), 10);
         QCOMPARE(test::currentId(*main), 1);
-        QCOMPARE(main->famTextToLookFor->txtFind->text(), QStringLiteral("alone"));
+        QCOMPARE(main->findText, QStringLiteral("alone"));
     }
 
     void aNewQuerySearchesTheWholeBookAndTheFindKeepsToTheQuery() {
-        auto main = test::openReader(queryBook(), 1);
+        auto main = test::openSearchReader(queryBook(), 1);
         QVERIFY(main);
-        frmQuery* dialog = openQuery(*main);
+        frmQuery* dialog = openQuery(main);
         QVERIFY(dialog);
         fill(*dialog, {"alone"});
         dialog->cmdQuery[0]->click();
         QCOMPARE(test::cursorIds(*main), (std::vector<qint64>{2, 3}));
 
         // The find bar walks the query's rows only.
-        main->famTextToLookFor->optFind[1]->setChecked(true);
-        main->famTextToLookFor->txtFind->setText(QStringLiteral("a"));
-        main->famTextToLookFor->cmdFind[3]->click();
+        main.findBar->optFind[1]->setChecked(true);
+        main.findBar->txtFind->setText(QStringLiteral("a"));
+        main.findBar->cmdFind[3]->click();
         QCOMPARE(test::currentId(*main), 3);
 
-        dialog = openQuery(*main);
+        dialog = openQuery(main);
         QVERIFY(dialog);
         fill(*dialog, {"beta"});
         dialog->cmdQuery[0]->click();

@@ -83,6 +83,11 @@ void FakeReader::repositioned() {
         }
         ++failedFinds;
     }
+    if (m_cursor.eof() && m_cursor.bof() && !m_cursor.isTable()) {
+        ++emptyQueries;
+        showRows(std::nullopt);
+        return;
+    }
     if (m_cursor.eof() || m_cursor.bof())
         return;
     WriteTextToScreen();

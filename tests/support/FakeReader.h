@@ -26,8 +26,9 @@ namespace velmo::test {
 // them from the current one, each body followed by two line ends) in the page box,
 // the current section's note in the note box and its label and page in the
 // caption ("XII p.40"). A move of the cursor raises
-// RecordFound, lowers it when a find fails while a page is probed, and redraws
-// unless the screen is busy. What the windows ask of it beyond that is counted.
+// RecordFound, lowers it when a find fails while a page is probed, gives a query
+// without rows up for the whole book, and redraws unless the screen is busy. What the windows ask of it beyond that is
+// counted.
 class FakeReader final : public session::ReaderWindow {
 public:
     // Opens the book at path over state; bookOpen() is false when it could not be opened.
@@ -58,7 +59,8 @@ public:
     int bookmarkChanges = 0;
     int redraws = 0;
     int displaySettingsApplied = 0;
-    int failedFinds = 0; // finds that found nothing outside a page probe
+    int failedFinds = 0;  // finds that found nothing outside a page probe
+    int emptyQueries = 0; // queries that found no row, given up for the whole book
 
 protected:
     data::BookCursor& bookCursor() override { return m_cursor; }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SearchFixture.h"
 #include "data/store/Marks.h"
+#include "reader/frmMain.h"
 #include "search/PassageMarks.h"
+#include "search/SearchFixture.h"
 #include "search/frmQuery.h"
 #include "settings/MarkTints.h"
+#include "support/MainWindow.h"
 #include "support/TestRegistry.h"
 
 #include <QAction>

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SearchFixture.h"
+#include "reader/frmMain.h"
 #include "search/FindBar.h"
+#include "search/SearchFixture.h"
 #include "search/frmFindAll.h"
+#include "support/MainWindow.h"
 #include "support/TestRegistry.h"
 
 #include <QAction>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SearchFixture.h"
+#include "reader/frmMain.h"
+#include "search/SearchFixture.h"
 #include "search/frmQuery.h"
+#include "support/MainWindow.h"
 #include "support/TestRegistry.h"
 
 #include <QComboBox>
