@@ -1,12 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/finding/BookCursor.h"
 #include "navigation/NavigationActions.h"
 #include "navigation/frmGoto.h"
-#include "reader/frmMain.h"
-#include "search/SearchActions.h"
-#include "search/frmHeaders.h"
-#include "support/MainWindow.h"
-#include "support/RecordingServices.h"
+#include "support/FakeReader.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
@@ -37,32 +32,26 @@ std::vector<data::Section> gotoBook() {
     };
 }
 
-qint64 currentId(const reader::frmMain& main) {
-    const data::Section* row = main.datMain->current();
+qint64 currentId(const session::ReaderWindow& main) {
+    const data::Section* row = main.currentSection();
     return row && row->id ? *row->id : -1;
 }
 } // namespace
 
-class GotoPageTest final : public QObject {
+// Tools, "&Goto Page...": the window that goes to a page of the book.
+class GotoPageTest final : public test::FakeReaderTest {
     Q_OBJECT
 
 private slots:
     void init() {
-        m_services = test::installRecordingServices();
-        m_home = std::make_unique<test::ReaderHome>();
-        QVERIFY(m_home->writeBook(gotoBook()));
-        m_main = test::loadMainWindow(m_home->state);
-        QVERIFY(m_main);
+        test::FakeReaderTest::init();
+        open(gotoBook());
     }
+    void cleanup() { test::FakeReaderTest::cleanup(); }
 
-    void cleanup() {
-        m_main.reset();
-        m_home.reset();
-    }
-
-    void opensFromTheToolsMenuWithThePageList() {
-        m_main->action(reader::MenuItem::GotoPage)->trigger();
-        auto* dialog = m_main->findChild<navigation::frmGoto*>();
+    void opensWithThePageList() {
+        navigation::showGotoPage(*m_reader);
+        auto* dialog = m_reader->widget()->findChild<navigation::frmGoto*>();
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Go to page..."));
@@ -80,8 +69,8 @@ private slots:
         titleFace.setBold(true);
         QVERIFY(dialog->width() >= QFontMetrics(titleFace).horizontalAdvance(dialog->windowTitle()) + 4 * 24);
         // Shown again while it is open, the same window comes to the front.
-        navigation::showGotoPage(*m_main);
-        QCOMPARE(m_main->findChildren<navigation::frmGoto*>().size(), qsizetype(1));
+        navigation::showGotoPage(*m_reader);
+        QCOMPARE(m_reader->widget()->findChildren<navigation::frmGoto*>().size(), qsizetype(1));
     }
 
     void goesToTheFirstSectionOfThePageOrTheNextWithinTen_data() {
@@ -102,11 +91,11 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(qint64, landsOn);
         // Start on page five, so that a jump that finds nothing is seen to stay there.
-        m_main->datMain->moveNext();
-        m_main->datMain->moveNext();
-        QCOMPARE(currentId(*m_main), qint64(3));
-        const QString pageBefore = m_main->txtMain->toPlainText();
-        const QString captionBefore = m_main->windowTitle();
+        m_reader->cursor().moveNext();
+        m_reader->cursor().moveNext();
+        QCOMPARE(currentId(*m_reader), qint64(3));
+        const QString pageBefore = m_reader->page()->toPlainText();
+        const QString captionBefore = m_reader->caption();
 
         QPointer<navigation::frmGoto> dialog = openGoto();
         QVERIFY(dialog);
@@ -114,15 +103,15 @@ private slots:
         QTest::mouseClick(dialog->cmdGoto[0], Qt::LeftButton);
 
         QTRY_VERIFY(dialog.isNull());
-        QCOMPARE(currentId(*m_main), landsOn);
+        QCOMPARE(currentId(*m_reader), landsOn);
         QVERIFY(m_services.messages->shown.empty());
-        QVERIFY(!m_main->state().PageSeekActive);
+        QVERIFY(!m_reader->state().PageSeekActive);
         if (landsOn == 3) {
-            QCOMPARE(m_main->txtMain->toPlainText(), pageBefore);
-            QCOMPARE(m_main->windowTitle(), captionBefore);
+            QCOMPARE(m_reader->page()->toPlainText(), pageBefore);
+            QCOMPARE(m_reader->caption(), captionBefore);
         } else {
-            const QString body = m_main->datMain->field(u"body").toString();
-            QVERIFY(m_main->txtMain->toPlainText().startsWith(body));
+            const QString body = m_reader->cursor().field(u"body").toString();
+            QVERIFY(m_reader->page()->toPlainText().startsWith(body));
         }
     }
 
@@ -150,8 +139,8 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         QTRY_VERIFY(dialog->cmbPage->hasFocus());
-        QVERIFY(!m_main->state().PageSeekActive);
-        QCOMPARE(currentId(*m_main), qint64(1));
+        QVERIFY(!m_reader->state().PageSeekActive);
+        QCOMPARE(currentId(*m_reader), qint64(1));
     }
 
     // The list, the range taken and the message follow the book's own first and last page.
@@ -186,13 +175,11 @@ private slots:
         QFETCH(QString, landsOnPage);
         QFETCH(QString, refused);
         QFETCH(QString, message);
-        m_main.reset();
+        m_reader.reset();
         std::vector<data::Section> rows;
         for (qint64 page : pages)
             rows.push_back(test::section(rows.size() + 1, page, QString(), QStringLiteral("Page %1.").arg(page)));
-        QVERIFY(m_home->writeBook(rows));
-        m_main = test::loadMainWindow(m_home->state);
-        QVERIFY(m_main);
+        open(rows);
 
         QPointer<navigation::frmGoto> dialog = openGoto();
         QVERIFY(dialog);
@@ -208,7 +195,7 @@ private slots:
         dialog->cmbPage->setEditText(entry);
         QTest::mouseClick(dialog->cmdGoto[0], Qt::LeftButton);
         QTRY_VERIFY(dialog.isNull());
-        QCOMPARE(m_main->datMain->field(u"page").toString(), landsOnPage);
+        QCOMPARE(m_reader->cursor().field(u"page").toString(), landsOnPage);
         QCOMPARE(m_services.messages->shown.size(), size_t(1));
     }
 
@@ -219,21 +206,21 @@ private slots:
         QTest::keyClicks(dialog->cmbPage->lineEdit(), QStringLiteral("14"));
         QTest::keyClick(dialog->cmbPage->lineEdit(), Qt::Key_Return);
         QTRY_VERIFY(dialog.isNull());
-        QCOMPARE(currentId(*m_main), qint64(6));
+        QCOMPARE(currentId(*m_reader), qint64(6));
 
         dialog = openGoto();
         QVERIFY(dialog);
         dialog->cmbPage->setEditText(QStringLiteral("257"));
         QTest::keyClick(dialog->cmbPage->lineEdit(), Qt::Key_Escape);
         QTRY_VERIFY(dialog.isNull());
-        QCOMPARE(currentId(*m_main), qint64(6));
+        QCOMPARE(currentId(*m_reader), qint64(6));
 
         dialog = openGoto();
         QVERIFY(dialog);
         dialog->cmbPage->setEditText(QStringLiteral("257"));
         QTest::mouseClick(dialog->cmdGoto[1], Qt::LeftButton);
         QTRY_VERIFY(dialog.isNull());
-        QCOMPARE(currentId(*m_main), qint64(6));
+        QCOMPARE(currentId(*m_reader), qint64(6));
 
         // The close box is Cancel too.
         dialog = openGoto();
@@ -241,69 +228,45 @@ private slots:
         dialog->cmbPage->setEditText(QStringLiteral("257"));
         QVERIFY(dialog->close());
         QTRY_VERIFY(dialog.isNull());
-        QCOMPARE(currentId(*m_main), qint64(6));
-        QVERIFY(!m_main->state().PageSeekActive);
+        QCOMPARE(currentId(*m_reader), qint64(6));
+        QVERIFY(!m_reader->state().PageSeekActive);
     }
 
     void withAQueryPagesWithoutItsRowsAreSkipped() {
         // The query holds the sections on pages 3, 14 and 257 only.
         using data::Criterion;
         using data::Field;
-        m_main->datMain->setRecordSource(Criterion::chain(
+        m_reader->cursor().setRecordSource(Criterion::chain(
             Criterion::numberEquals(Field::ID, 1), {{data::Connector::Or, Criterion::numberEquals(Field::ID, 6)},
                                                     {data::Connector::Or, Criterion::numberEquals(Field::ID, 9)}}));
-        m_main->datMain->refresh();
-        m_main->state().QueryActive = true;
+        m_reader->cursor().refresh();
+        m_reader->state().QueryActive = true;
         QPointer<navigation::frmGoto> dialog = openGoto();
         QVERIFY(dialog);
         dialog->cmbPage->setEditText(QStringLiteral("12"));
         QTest::mouseClick(dialog->cmdGoto[0], Qt::LeftButton);
         QTRY_VERIFY(dialog.isNull());
-        QCOMPARE(currentId(*m_main), qint64(6));
+        QCOMPARE(currentId(*m_reader), qint64(6));
     }
 
     void comesBackToTheFrontWhenTheMainWindowIsActivated() {
         QPointer<navigation::frmGoto> dialog = openGoto();
         QVERIFY(dialog);
         QCOMPARE(m_services.screen->beeps, 0);
-        m_main->activateWindow();
+        m_reader->widget()->activateWindow();
         QTRY_COMPARE(m_services.screen->beeps, 1);
         QTRY_VERIFY(dialog->isActiveWindow());
         QVERIFY(dialog->isVisible());
     }
 
-    void theHeadersIndexDoesNotFightItForTheFront() {
-        // Both keep themselves in front; neither takes the front back from the other in turn.
-        search::showHeaders(*m_main);
-        auto* index = m_main->findChild<search::frmHeaders*>();
-        QVERIFY(index);
-        QVERIFY(QTest::qWaitForWindowActive(index));
-        QPointer<navigation::frmGoto> dialog = openGoto();
-        QVERIFY(dialog);
-        QTest::qWait(200);
-        QVERIFY(dialog->isActiveWindow());
-        QCOMPARE(m_services.screen->beeps, 0);
-
-        // Turning to the index brings go to page back, with one beep, and there it stays.
-        index->activateWindow();
-        QTRY_COMPARE(m_services.screen->beeps, 1);
-        QTest::qWait(200);
-        QVERIFY(dialog->isActiveWindow());
-        QCOMPARE(m_services.screen->beeps, 1);
-    }
-
 private:
     QPointer<navigation::frmGoto> openGoto() {
-        navigation::showGotoPage(*m_main);
-        auto* dialog = m_main->findChild<navigation::frmGoto*>();
+        navigation::showGotoPage(*m_reader);
+        auto* dialog = m_reader->widget()->findChild<navigation::frmGoto*>();
         if (dialog && !QTest::qWaitForWindowActive(dialog))
             qWarning("The go-to window did not become active");
         return dialog;
     }
-
-    test::RecordingServices m_services;
-    std::unique_ptr<test::ReaderHome> m_home;
-    std::unique_ptr<reader::frmMain> m_main;
 };
 
 VELMO_TEST(GotoPageTest)

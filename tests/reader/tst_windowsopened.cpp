@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -62,11 +63,43 @@ private slots:
         QCOMPARE(m_main->findChildren<QWidget*>(window).size(), 1);
     }
 
-    void theFeastWizardOpensFromTheToolsMenu() {
+    void theToolsItemsOpenTheirWindows_data() {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Feast Preparation Wizard") << int(reader::MenuItem::FeastWizard) << "frmFeast";
+        QTest::newRow("Goto Page") << int(reader::MenuItem::GotoPage) << "frmGoto";
+    }
+    void theToolsItemsOpenTheirWindows() {
+        QFETCH(int, item);
+        QFETCH(QString, window);
         open(notedRows());
-        m_main->action(reader::MenuItem::FeastWizard)->trigger();
-        QTRY_VERIFY(m_main->findChild<QWidget*>(QStringLiteral("frmFeast")));
-        QVERIFY(m_main->findChild<QWidget*>(QStringLiteral("frmFeast"))->isVisible());
+        m_main->action(reader::MenuItem(item))->trigger();
+        QTRY_VERIFY(m_main->findChild<QWidget*>(window));
+        QVERIFY(m_main->findChild<QWidget*>(window)->isVisible());
+    }
+
+    // The headers index and go to page both keep themselves in front; neither takes the front back
+    // from the other in turn.
+    void theHeadersIndexDoesNotFightGoToPageForTheFront() {
+        open(notedRows());
+        m_main->action(reader::MenuItem::HeadersIndex)->trigger();
+        auto* index = m_main->findChild<QWidget*>(QStringLiteral("frmHeaders"));
+        QVERIFY(index);
+        QVERIFY(QTest::qWaitForWindowActive(index));
+        m_main->action(reader::MenuItem::GotoPage)->trigger();
+        QPointer<QWidget> dialog = m_main->findChild<QWidget*>(QStringLiteral("frmGoto"));
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTest::qWait(200);
+        QVERIFY(dialog->isActiveWindow());
+        QCOMPARE(m_services.screen->beeps, 0);
+
+        // Turning to the index brings go to page back, with one beep, and there it stays.
+        index->activateWindow();
+        QTRY_COMPARE(m_services.screen->beeps, 1);
+        QTest::qWait(200);
+        QVERIFY(dialog->isActiveWindow());
+        QCOMPARE(m_services.screen->beeps, 1);
     }
 
     void theViewMenuOpensTheHeadersIndex() {
