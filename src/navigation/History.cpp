@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -14,18 +13,9 @@
 
 namespace velmo::navigation {
 
-History::History(session::ReaderWindow& reader, QMenu* menu) : QObject(menu), m_reader(reader) {
+History::History(session::ReaderWindow& reader, QAction* back, QAction* forward, QObject* parent)
+    : QObject(parent), mnuBack(back), mnuForward(forward), m_reader(reader) {
     setObjectName(QStringLiteral("history"));
-    menu->addSeparator();
-    mnuBack = menu->addAction(QStringLiteral("&Back"));
-    mnuBack->setObjectName(QStringLiteral("mnuViewBack"));
-    mnuBack->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
-    // "&Font Size" has the F of this menu.
-    mnuForward = menu->addAction(QStringLiteral("For&ward"));
-    mnuForward->setObjectName(QStringLiteral("mnuViewForward"));
-    mnuForward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
-    connect(mnuBack, &QAction::triggered, this, &History::back);
-    connect(mnuForward, &QAction::triggered, this, &History::forward);
     updateItems();
 }
 

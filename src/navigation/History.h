@@ -10,7 +10,6 @@
 #include <optional>
 
 class QAction;
-class QMenu;
 class QWidget;
 
 namespace velmo::session {
@@ -33,8 +32,9 @@ class History final : public QObject {
 public:
     static constexpr std::size_t kLimit = 100;
 
-    // Adds "&Back" (Alt+Left) and "For&ward" (Alt+Right) to menu.
-    History(session::ReaderWindow& reader, QMenu* menu);
+    // back and forward are the menu items that go back and forward ("&Back" and
+    // "For&ward"): they are enabled while there is a place to go to.
+    History(session::ReaderWindow& reader, QAction* back, QAction* forward, QObject* parent);
     ~History() override;
 
     // The page has been drawn: a jump when another section is at its top.

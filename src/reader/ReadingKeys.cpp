@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QFontMetricsF>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QWheelEvent>
@@ -29,33 +28,11 @@ constexpr std::array<int, 25> kZoomSizes{6,  7,  8,  9,  10, 11, 12, 14, 16, 17,
 // One notch of a wheel, in eighths of a degree.
 constexpr int kWheelNotch = 120;
 
-QAction* viewItem(QMenu* menu, const char* name, const QString& caption, const QList<QKeySequence>& keys) {
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(QString::fromLatin1(name));
-    item->setShortcuts(keys);
-    return item;
-}
-
 } // namespace
 
-ReadingKeys::ReadingKeys(frmMain& main) : QObject(&main), m_main(main), m_startSize(SettingsRecord.FontSize) {
+ReadingKeys::ReadingKeys(frmMain& main, QAction* zoomIn, QAction* zoomOut)
+    : QObject(&main), m_main(main), m_startSize(SettingsRecord.FontSize), m_zoomIn(zoomIn), m_zoomOut(zoomOut) {
     setObjectName(QStringLiteral("readingKeys"));
-    QMenu* view = main.mnuMain[2];
-    view->addSeparator();
-    m_zoomIn = viewItem(view, "mnuViewZoomIn", QStringLiteral("Zoom &In"),
-                        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    connect(m_zoomIn, &QAction::triggered, this, [this] { zoomBy(1); });
-    m_zoomOut = viewItem(view, "mnuViewZoomOut", QStringLiteral("Zoom &Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-    connect(m_zoomOut, &QAction::triggered, this, [this] { zoomBy(-1); });
-    connect(viewItem(view, "mnuViewResetZoom", QStringLiteral("&Reset Zoom"), {QKeySequence(Qt::CTRL | Qt::Key_0)}),
-            &QAction::triggered, this, &ReadingKeys::resetZoom);
-    view->addSeparator();
-    connect(
-        viewItem(view, "mnuViewNextPage", QStringLiteral("Next &Page"), {QKeySequence(Qt::CTRL | Qt::Key_PageDown)}),
-        &QAction::triggered, this, &ReadingKeys::showNextPage);
-    connect(viewItem(view, "mnuViewPreviousPage", QStringLiteral("Pre&vious Page"),
-                     {QKeySequence(Qt::CTRL | Qt::Key_PageUp)}),
-            &QAction::triggered, this, &ReadingKeys::showPreviousPage);
     main.txtMain->viewport()->installEventFilter(this);
 }
 

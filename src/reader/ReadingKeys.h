@@ -21,8 +21,9 @@ class ReadingKeys final : public QObject {
     Q_DISABLE_COPY_MOVE(ReadingKeys)
 
 public:
-    // Adds the items to the main window's View menu; the size at start is the one in the settings now.
-    explicit ReadingKeys(frmMain& main);
+    // zoomIn and zoomOut are View's items that zoom, greyed at the ends of the ladder;
+    // the size at start is the one in the settings now.
+    ReadingKeys(frmMain& main, QAction* zoomIn, QAction* zoomOut);
 
     // The reading font steps steps sizes up (below zero, down) the zoom ladder.
     void zoomBy(int steps);

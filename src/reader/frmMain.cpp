@@ -4,6 +4,7 @@
 #include "data/finding/Criterion.h"
 #include "data/interchange/JetBook.h"
 #include "data/store/DatabaseLocation.h"
+#include "data/store/Marks.h"
 #include "data/store/ShownPath.h"
 #include "feast/FeastActions.h"
 #include "navigation/CopyActions.h"
@@ -37,7 +38,9 @@
 #include "search/QueryBar.h"
 #include "search/QueryHighlight.h"
 #include "search/SearchActions.h"
+#include "search/frmFindAll.h"
 #include "session/State.h"
+#include "settings/MarkTints.h"
 #include "settings/OptionsActions.h"
 #include "settings/Settings.h"
 
@@ -51,6 +54,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,15 +99,6 @@ template <class W> W* named(W* widget, const char* name, int index = -1) {
     else
         widget->setObjectName(QString::fromLatin1(name));
     return widget;
-}
-
-QAction* menuItem(QMenu* menu, const char* name, int index, const QString& caption,
-                  const QKeySequence& shortcut = QKeySequence()) {
-    QAction* item = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
-    platform::nameElement(item, QString::fromLatin1(name), index);
-    if (!shortcut.isEmpty())
-        item->setShortcut(shortcut);
-    return item;
 }
 
 // The keys a box the reader writes in keeps for itself, Ctrl+A selecting all there
@@ -166,9 +161,20 @@ void frmMain::createControls() {
     setCentralWidget(m_client);
     m_client->installEventFilter(this);
 
-    // The controls along the bottom keep the small face they were designed for.
-    const QFont small = platform::designFace();
+    createPageAndNote();
+    famTextToLookFor = new search::FindBar(*this, m_client);
+    // The find hit's mark goes once the reader selects something else on the page.
+    connect(txtMain, &QPlainTextEdit::selectionChanged, this, [this] { search::dropStaleFindHit(txtMain); });
+    // Every menu shortcut wins over the find box's own keys (eventFilter).
+    famTextToLookFor->txtFind->installEventFilter(this);
+    createMovingFrame();
+    famQuery = new search::QueryBar(*this, m_client);
+    famGoTo = new search::GoToBar(*this, m_client);
+    createLocateIndicator();
+    placeControls();
+}
 
+void frmMain::createPageAndNote() {
     famHidden = named(new QGroupBox(m_client), "famHidden");
     famHidden->setFlat(false);
     txtMain = named(new QPlainTextEdit(famHidden), "txtMain");
@@ -187,7 +193,7 @@ void frmMain::createControls() {
     connect(txtMain, &QPlainTextEdit::cursorPositionChanged, txtMain, &QPlainTextEdit::ensureCursorVisible);
 
     cmdBar = named(new QPushButton(QStringLiteral("Enter note here"), famHidden), "cmdBar");
-    cmdBar->setFont(small);
+    cmdBar->setFont(platform::designFace());
     cmdBar->setCursor(Qt::SizeVerCursor);
     cmdBar->setToolTip(QStringLiteral("Drag to size the note panel (Up and Down arrow keys move it too)"));
     cmdBar->installEventFilter(this);
@@ -206,15 +212,17 @@ void frmMain::createControls() {
 
     m_queryLine = new QueryLine(*datMain, famHidden);
     connect(m_queryLine, &QueryLine::shownChanged, this, &frmMain::MainFormResize);
+}
 
-    famTextToLookFor = new search::FindBar(*this, m_client);
-    // The find hit's mark goes once the reader selects something else on the page.
-    connect(txtMain, &QPlainTextEdit::selectionChanged, this, [this] { search::dropStaleFindHit(txtMain); });
-    // Every menu shortcut wins over the find box's own keys (eventFilter).
-    famTextToLookFor->txtFind->installEventFilter(this);
-
+void frmMain::createMovingFrame() {
     famMove = named(new QGroupBox(QStringLiteral("Moving between pages"), m_client), "famMove");
-    famMove->setFont(small);
+    // The controls along the bottom keep the small face they were designed for.
+    famMove->setFont(platform::designFace());
+    createCursorControl();
+    createPageScrollBar();
+}
+
+void frmMain::createCursorControl() {
     datMainControl = named(new QFrame(famMove), "datMain");
     datMainControl->setFrameShape(QFrame::StyledPanel);
     datMainControl->setGeometry(twipsRect(120, 250, 2790, 300));
@@ -246,7 +254,9 @@ void frmMain::createControls() {
             row->addWidget(caption, 1);
         row->addWidget(button);
     }
+}
 
+void frmMain::createPageScrollBar() {
     hsbMain = named(new PageScrollBar(famMove), "hsbMain");
     hsbMain->setGeometry(twipsRect(120, 735, 2790, 255));
     hsbMain->setRange(0, 32767);
@@ -270,17 +280,14 @@ void frmMain::createControls() {
     m_hsbMainFocus->setPalette(ring);
     m_hsbMainFocus->setVisible(false);
     hsbMain->installEventFilter(this);
+}
 
-    famQuery = new search::QueryBar(*this, m_client);
-    famGoTo = new search::GoToBar(*this, m_client);
-
+void frmMain::createLocateIndicator() {
     cmdLocate = named(new QPushButton(QStringLiteral("LOCATE"), m_client), "cmdLocate");
-    cmdLocate->setFont(small);
+    cmdLocate->setFont(platform::designFace());
     cmdLocate->setGeometry(twipsRect(5460, 1680, 1380, 330));
     cmdLocate->setFocusPolicy(Qt::NoFocus);
     cmdLocate->setVisible(false);
-
-    placeControls();
 }
 
 void frmMain::setTabOrder() {
@@ -334,149 +341,290 @@ void frmMain::createMenus() {
         mnuMain[std::size_t(i)] = bar->addMenu(titles[std::size_t(i)]);
         platform::nameElement(mnuMain[std::size_t(i)], QStringLiteral("mnuMain"), i);
     }
+    createFileMenu(mnuMain[0]);
+    createEditMenu(mnuMain[1]);
+    createViewMenu(mnuMain[2]);
+    createToolsMenu(mnuMain[3]);
+    createBookMarkMenu(mnuMain[4]);
+    mnuHelp[4] = addItem(mnuMain[5], MenuItem::About, QStringLiteral("&About..."), {"mnuHelp", 4});
+}
 
-    QMenu* file = mnuMain[0];
-    mnuFile[0] = menuItem(file, "mnuFile", 0, QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    QAction* preview = file->addAction(QStringLiteral("Print Pre&view…"));
-    preview->setObjectName(QStringLiteral("mnuFilePrintPreview"));
-    connect(preview, &QAction::triggered, this, [this] { output::previewPage(*this); });
-    QAction* pdf = file->addAction(QStringLiteral("Save as P&DF…"));
-    pdf->setObjectName(QStringLiteral("mnuFileSavePdf"));
-    connect(pdf, &QAction::triggered, this, [this] { output::savePageAsPdf(*this); });
-    QAction* range = file->addAction(QStringLiteral("Print &Range…"));
-    range->setObjectName(QStringLiteral("mnuFilePrintRange"));
-    connect(range, &QAction::triggered, this, [this] { output::showPrintRange(*this); });
-    mnuFile[1] = menuItem(file, "mnuFile", 1, QStringLiteral("-"));
-    mnuFile[2] =
-        menuItem(file, "mnuFile", 2, QStringLiteral("&Export to Text File"), QKeySequence(Qt::CTRL | Qt::Key_T));
-    QAction* exportNotes = file->addAction(QStringLiteral("Export &Notes…"));
-    exportNotes->setObjectName(QStringLiteral("mnuFileExportNotes"));
-    connect(exportNotes, &QAction::triggered, this, [this] { output::exportNotes(*this); });
-    QAction* restoreNotes = file->addAction(QStringLiteral("Restore Notes…"));
-    restoreNotes->setObjectName(QStringLiteral("mnuFileRestoreNotes"));
-    connect(restoreNotes, &QAction::triggered, this, [this] { output::showRestoreNotes(*this); });
-    mnuFile[3] = menuItem(file, "mnuFile", 3, QStringLiteral("-"));
-    mnuFile[4] = menuItem(file, "mnuFile", 4, QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+QAction* frmMain::addItem(QMenu* menu, MenuItem item, const QString& caption, ItemName name,
+                          const QList<QKeySequence>& keys, int k) {
+    QAction* action = menu->addAction(caption);
+    nameItem(action, name);
+    action->setShortcuts(keys);
+    m_items[{item, k}] = action;
+    connect(action, &QAction::triggered, this, [this, item, k] { run(item, k); });
+    return action;
+}
 
-    mnuEdit[0] = menuItem(mnuMain[1], "mnuEdit", 0, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    QAction* copyReference = mnuMain[1]->addAction(QStringLiteral("Copy with &Reference"));
-    copyReference->setObjectName(QStringLiteral("mnuEditCopyReference"));
-    copyReference->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    connect(copyReference, &QAction::triggered, this, [this] { navigation::copyWithReference(*this); });
-    famTextToLookFor->addFindItems(mnuMain[1], saveHitList);
+QMenu* frmMain::addSubmenu(QMenu* menu, MenuItem item, const QString& caption, const char* menuName, ItemName name) {
+    QMenu* submenu = menu->addMenu(caption);
+    submenu->setObjectName(QString::fromLatin1(menuName));
+    nameItem(submenu->menuAction(), name);
+    m_items[{item, 0}] = submenu->menuAction();
+    return submenu;
+}
+
+QAction* frmMain::addSeparator(QMenu* menu, ItemName name) {
+    QAction* separator = menu->addSeparator();
+    nameItem(separator, name);
+    return separator;
+}
+
+void frmMain::nameItem(QAction* action, ItemName name) {
+    if (!name.name)
+        return;
+    if (name.index >= 0)
+        platform::nameElement(action, QString::fromLatin1(name.name), name.index);
+    else
+        action->setObjectName(QString::fromLatin1(name.name));
+}
+
+void frmMain::createFileMenu(QMenu* file) {
+    mnuFile[0] = addItem(file, MenuItem::Print, QStringLiteral("&Print"), {"mnuFile", 0}, {Qt::CTRL | Qt::Key_P});
+    addItem(file, MenuItem::PrintPreview, QStringLiteral("Print Pre&view…"), {"mnuFilePrintPreview"});
+    addItem(file, MenuItem::SaveAsPdf, QStringLiteral("Save as P&DF…"), {"mnuFileSavePdf"});
+    addItem(file, MenuItem::PrintRange, QStringLiteral("Print &Range…"), {"mnuFilePrintRange"});
+    mnuFile[1] = addSeparator(file, {"mnuFile", 1});
+    mnuFile[2] = addItem(file, MenuItem::ExportText, QStringLiteral("&Export to Text File"), {"mnuFile", 2},
+                         {Qt::CTRL | Qt::Key_T});
+    addItem(file, MenuItem::ExportNotes, QStringLiteral("Export &Notes…"), {"mnuFileExportNotes"});
+    addItem(file, MenuItem::RestoreNotes, QStringLiteral("Restore Notes…"), {"mnuFileRestoreNotes"});
+    mnuFile[3] = addSeparator(file, {"mnuFile", 3});
+    mnuFile[4] = addItem(file, MenuItem::Exit, QStringLiteral("E&xit"), {"mnuFile", 4}, {Qt::CTRL | Qt::Key_X});
+}
+
+void frmMain::createEditMenu(QMenu* edit) {
+    mnuEdit[0] = addItem(edit, MenuItem::Copy, QStringLiteral("&Copy"), {"mnuEdit", 0}, {Qt::CTRL | Qt::Key_C});
+    addItem(edit, MenuItem::CopyWithReference, QStringLiteral("Copy with &Reference"), {"mnuEditCopyReference"},
+            {Qt::CTRL | Qt::SHIFT | Qt::Key_C});
+    edit->addSeparator();
+    addItem(edit, MenuItem::Find, QStringLiteral("&Find"), {"mnuEditFind"}, {Qt::CTRL | Qt::Key_F});
+    addItem(edit, MenuItem::FindNext, QStringLiteral("Find &Next"), {"mnuEditFindNext"}, {Qt::Key_F3});
+    // Shift+F3 is already "3" of "&Sections per page".
+    addItem(edit, MenuItem::FindPrevious, QStringLiteral("Find &Previous"), {"mnuEditFindPrevious"});
+    addItem(edit, MenuItem::FindAll, QStringLiteral("Find &All…"), {"mnuEditFindAll"},
+            {Qt::CTRL | Qt::SHIFT | Qt::Key_F});
+    edit->addSeparator();
     m_passageMarks = new search::PassageMarks(*this, txtMain, this);
-    m_passageMarks->addMenuItems(mnuMain[1]);
+    QMenu* colours = addSubmenu(edit, MenuItem::MarkMenu, QStringLiteral("&Mark"), "mnuEditMark", {});
+    // Each colour's item shows its swatch as the marks are drawn on the reader's page now.
+    connect(colours, &QMenu::aboutToShow, colours, [colours] {
+        const auto tints = settings::readerMarkTints();
+        const auto items = colours->actions();
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items[i]->setIcon(QIcon(settings::markSwatches({tints[std::size_t(i)].back}, 16)));
+    });
+    for (data::MarkColour colour : data::kMarkColours) {
+        const QByteArray name = "mnuEditMark_" + data::markColourName(colour).toLatin1();
+        addItem(colours, MenuItem::Mark, settings::markColourCaption(colour), {name.constData()}, {}, int(colour));
+    }
+    addItem(edit, MenuItem::RemoveMark, QStringLiteral("Remove Mark"), {"mnuEditRemoveMark"});
+}
 
-    QMenu* view = mnuMain[2];
-    mnuView[0] =
-        menuItem(view, "mnuView", 0, QStringLiteral("&This text in new window..."), QKeySequence(Qt::CTRL | Qt::Key_N));
-    mnuView[1] = menuItem(view, "mnuView", 1, QStringLiteral("&Headers Index..."), QKeySequence(Qt::CTRL | Qt::Key_H));
-    mnuView[2] = menuItem(view, "mnuView", 2, QStringLiteral("&Note Window"));
+void frmMain::createViewMenu(QMenu* view) {
+    mnuView[0] = addItem(view, MenuItem::TempWindow, QStringLiteral("&This text in new window..."), {"mnuView", 0},
+                         {Qt::CTRL | Qt::Key_N});
+    mnuView[1] = addItem(view, MenuItem::HeadersIndex, QStringLiteral("&Headers Index..."), {"mnuView", 1},
+                         {Qt::CTRL | Qt::Key_H});
+    mnuView[2] = addItem(view, MenuItem::NoteWindow, QStringLiteral("&Note Window"), {"mnuView", 2});
     mnuView[2]->setCheckable(true);
-    mnuView[3] = menuItem(view, "mnuView", 3, QStringLiteral("-"));
-    QMenu* para = view->addMenu(QStringLiteral("&Sections per page"));
-    para->setObjectName(QStringLiteral("mnuParaMenu"));
+    mnuView[3] = addSeparator(view, {"mnuView", 3});
+    QMenu* para = addSubmenu(view, MenuItem::SectionsPerPage, QStringLiteral("&Sections per page"), "mnuParaMenu",
+                             {"mnuView", 4});
     mnuView[4] = para->menuAction();
-    platform::nameElement(mnuView[4], QStringLiteral("mnuView"), 4);
     for (int k = 1; k <= 10; ++k) {
         const int fkey = k <= 9 ? Qt::Key_F1 + (k - 1) : Qt::Key_F11;
-        mnuPara[std::size_t(k)] = menuItem(para, "mnuPara", k, QString::number(k), QKeySequence(Qt::SHIFT | fkey));
+        mnuPara[std::size_t(k)] = addItem(para, MenuItem::SectionsChoice, QString::number(k), {"mnuPara", k},
+                                          {QKeySequence(Qt::SHIFT | fkey)}, k);
         mnuPara[std::size_t(k)]->setCheckable(true);
     }
-    QMenu* sizes = view->addMenu(QStringLiteral("&Font Size"));
-    sizes->setObjectName(QStringLiteral("mnuFontMenu"));
+    QMenu* sizes = addSubmenu(view, MenuItem::FontSize, QStringLiteral("&Font Size"), "mnuFontMenu", {"mnuView", 5});
     mnuView[5] = sizes->menuAction();
-    platform::nameElement(mnuView[5], QStringLiteral("mnuView"), 5);
     const std::array<QString, 5> sizeNames{QStringLiteral("&Small"), QStringLiteral("&Medium"),
                                            QStringLiteral("&Large"), QStringLiteral("&Extra Large"),
                                            QStringLiteral("&Really too large")};
     for (int k = 0; k < 5; ++k) {
-        mnuFont[std::size_t(k)] = menuItem(sizes, "mnuFont", k, sizeNames[std::size_t(k)]);
+        mnuFont[std::size_t(k)] =
+            addItem(sizes, MenuItem::FontSizeChoice, sizeNames[std::size_t(k)], {"mnuFont", k}, {}, k);
         mnuFont[std::size_t(k)]->setCheckable(true);
     }
 
-    QMenu* tools = mnuMain[3];
-    mnuTools[1] = menuItem(tools, "mnuTools", 1, QStringLiteral("&Options..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    mnuTools[2] = menuItem(tools, "mnuTools", 2, QStringLiteral("-"));
-    mnuTools[3] =
-        menuItem(tools, "mnuTools", 3, QStringLiteral("&Find Your Note..."), QKeySequence(Qt::CTRL | Qt::Key_Y));
-    mnuTools[4] = menuItem(tools, "mnuTools", 4, QStringLiteral("&Goto Page..."), QKeySequence(Qt::Key_F5));
-    mnuTools[5] = menuItem(tools, "mnuTools", 5, QStringLiteral("-"));
-    QAction* myNotes = new QAction(QStringLiteral("My &Notes…"), tools);
-    myNotes->setObjectName(QStringLiteral("mnuToolsMyNotes"));
-    tools->insertAction(mnuTools[5], myNotes);
-    connect(myNotes, &QAction::triggered, this, [this] { output::showMyNotes(*this); });
-    mnuTools[6] = menuItem(tools, "mnuTools", 6, QStringLiteral("&Feast Preparation Wizard..."));
+    view->addSeparator();
+    QAction* zoomIn = addItem(view, MenuItem::ZoomIn, QStringLiteral("Zoom &In"), {"mnuViewZoomIn"},
+                              {Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal});
+    QAction* zoomOut =
+        addItem(view, MenuItem::ZoomOut, QStringLiteral("Zoom &Out"), {"mnuViewZoomOut"}, {Qt::CTRL | Qt::Key_Minus});
+    addItem(view, MenuItem::ResetZoom, QStringLiteral("&Reset Zoom"), {"mnuViewResetZoom"}, {Qt::CTRL | Qt::Key_0});
+    m_readingKeys = new ReadingKeys(*this, zoomIn, zoomOut);
+    view->addSeparator();
+    addItem(view, MenuItem::NextPage, QStringLiteral("Next &Page"), {"mnuViewNextPage"}, {Qt::CTRL | Qt::Key_PageDown});
+    addItem(view, MenuItem::PreviousPage, QStringLiteral("Pre&vious Page"), {"mnuViewPreviousPage"},
+            {Qt::CTRL | Qt::Key_PageUp});
 
-    QMenu* marks = mnuMain[4];
-    mnuBookMark[0] =
-        menuItem(marks, "mnuBookMark", 0, QStringLiteral("&Add Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    mnuBookMark[1] = menuItem(marks, "mnuBookMark", 1, QStringLiteral("&Edit/Remove BookMarks"));
-    QAction* organise = marks->addAction(QStringLiteral("&Organise Bookmarks…"));
-    organise->setObjectName(QStringLiteral("mnuBookMarkOrganise"));
-    connect(organise, &QAction::triggered, this, [this] { navigation::showOrganiseBookmarks(*this); });
-    mnuBookMark[2] = menuItem(marks, "mnuBookMark", 2, QStringLiteral("-"));
-    for (int i = 3; i <= 11; ++i) {
-        mnuBookMark[std::size_t(i)] = menuItem(marks, "mnuBookMark", i, QString());
-        mnuBookMark[std::size_t(i)]->setVisible(false);
-    }
-
-    mnuHelp[4] = menuItem(mnuMain[5], "mnuHelp", 4, QStringLiteral("&About..."));
-
-    const auto dispatch = [this](auto& items, void (frmMain::*handler)(int)) {
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (items[i] && !items[i]->isSeparator() && !items[i]->menu())
-                connect(items[i], &QAction::triggered, this, [this, handler, i] { (this->*handler)(int(i)); });
-        }
-    };
-    dispatch(mnuFile, &frmMain::mnuFile_Click);
-    dispatch(mnuEdit, &frmMain::mnuEdit_Click);
-    dispatch(mnuView, &frmMain::mnuView_Click);
-    dispatch(mnuPara, &frmMain::mnuPara_Click);
-    dispatch(mnuFont, &frmMain::mnuFont_Click);
-    dispatch(mnuTools, &frmMain::mnuTools_Click);
-    dispatch(mnuBookMark, &frmMain::mnuBookMark_Click);
-    dispatch(mnuHelp, &frmMain::mnuHelp_Click);
-    m_readingKeys = new ReadingKeys(*this);
-    m_history = new navigation::History(*this, view);
+    view->addSeparator();
+    QAction* back = addItem(view, MenuItem::Back, QStringLiteral("&Back"), {"mnuViewBack"}, {Qt::ALT | Qt::Key_Left});
+    // "&Font Size" has the F of this menu.
+    QAction* forward =
+        addItem(view, MenuItem::Forward, QStringLiteral("For&ward"), {"mnuViewForward"}, {Qt::ALT | Qt::Key_Right});
+    m_history = new navigation::History(*this, back, forward, view);
     for (QWidget* area : {static_cast<QWidget*>(this), txtMain->viewport(), txtNote->viewport()})
         m_history->watch(area);
 }
 
-void frmMain::mnuFile_Click(int index) {
-    switch (index) {
-    case 0:
-        output::printPage(*this);
-        break;
-    case 2:
-        output::ExportText(*this);
-        break;
-    case 4:
-        close();
-        break;
-    default:
-        break;
+void frmMain::createToolsMenu(QMenu* tools) {
+    mnuTools[1] =
+        addItem(tools, MenuItem::Options, QStringLiteral("&Options..."), {"mnuTools", 1}, {Qt::CTRL | Qt::Key_O});
+    mnuTools[2] = addSeparator(tools, {"mnuTools", 2});
+    mnuTools[3] = addItem(tools, MenuItem::FindYourNote, QStringLiteral("&Find Your Note..."), {"mnuTools", 3},
+                          {Qt::CTRL | Qt::Key_Y});
+    mnuTools[4] = addItem(tools, MenuItem::GotoPage, QStringLiteral("&Goto Page..."), {"mnuTools", 4}, {Qt::Key_F5});
+    addItem(tools, MenuItem::MyNotes, QStringLiteral("My &Notes…"), {"mnuToolsMyNotes"});
+    mnuTools[5] = addSeparator(tools, {"mnuTools", 5});
+    mnuTools[6] =
+        addItem(tools, MenuItem::FeastWizard, QStringLiteral("&Feast Preparation Wizard..."), {"mnuTools", 6});
+}
+
+void frmMain::createBookMarkMenu(QMenu* marks) {
+    mnuBookMark[0] = addItem(marks, MenuItem::AddBookmark, QStringLiteral("&Add Bookmark"), {"mnuBookMark", 0},
+                             {Qt::CTRL | Qt::Key_A});
+    mnuBookMark[1] =
+        addItem(marks, MenuItem::EditBookmarks, QStringLiteral("&Edit/Remove BookMarks"), {"mnuBookMark", 1});
+    addItem(marks, MenuItem::OrganiseBookmarks, QStringLiteral("&Organise Bookmarks…"), {"mnuBookMarkOrganise"});
+    mnuBookMark[2] = addSeparator(marks, {"mnuBookMark", 2});
+    for (int i = 3; i <= 11; ++i) {
+        mnuBookMark[std::size_t(i)] = addItem(marks, MenuItem::BookmarkSlot, QString(), {"mnuBookMark", i}, {}, i);
+        mnuBookMark[std::size_t(i)]->setVisible(false);
     }
 }
 
-void frmMain::mnuEdit_Click(int index) {
-    if (index == 0)
-        navigation::copySelection(*this);
+QAction* frmMain::action(MenuItem item, int k) const {
+    const auto found = m_items.find({item, k});
+    return found == m_items.end() ? nullptr : found->second;
 }
 
-void frmMain::mnuView_Click(int index) {
-    switch (index) {
-    case 0:
+void frmMain::run(MenuItem item, int k) {
+    switch (item) {
+    case MenuItem::Print:
+        output::printPage(*this);
+        break;
+    case MenuItem::PrintPreview:
+        output::previewPage(*this);
+        break;
+    case MenuItem::SaveAsPdf:
+        output::savePageAsPdf(*this);
+        break;
+    case MenuItem::PrintRange:
+        output::showPrintRange(*this);
+        break;
+    case MenuItem::ExportText:
+        output::ExportText(*this);
+        break;
+    case MenuItem::ExportNotes:
+        output::exportNotes(*this);
+        break;
+    case MenuItem::RestoreNotes:
+        output::showRestoreNotes(*this);
+        break;
+    case MenuItem::Exit:
+        close();
+        break;
+    case MenuItem::Copy:
+        navigation::copySelection(*this);
+        break;
+    case MenuItem::CopyWithReference:
+        navigation::copyWithReference(*this);
+        break;
+    case MenuItem::Find:
+        famTextToLookFor->focusFindBox();
+        break;
+    case MenuItem::FindNext:
+        famTextToLookFor->findFromKeys(0);
+        break;
+    case MenuItem::FindPrevious:
+        famTextToLookFor->findFromKeys(1);
+        break;
+    case MenuItem::FindAll:
+        search::showFindAll(*this, *famTextToLookFor, saveHitList);
+        break;
+    case MenuItem::Mark:
+        m_passageMarks->mark(data::MarkColour(k));
+        break;
+    case MenuItem::RemoveMark:
+        m_passageMarks->removeMark();
+        break;
+    case MenuItem::TempWindow:
         navigation::showTempWindow(*this);
         break;
-    case 1:
+    case MenuItem::HeadersIndex:
         search::showHeaders(*this);
         break;
-    case 2:
+    case MenuItem::NoteWindow:
         toggleNoteWindow();
         break;
-    default:
+    case MenuItem::SectionsChoice:
+        mnuPara_Click(k);
         break;
+    case MenuItem::FontSizeChoice:
+        mnuFont_Click(k);
+        break;
+    case MenuItem::ZoomIn:
+        m_readingKeys->zoomBy(1);
+        break;
+    case MenuItem::ZoomOut:
+        m_readingKeys->zoomBy(-1);
+        break;
+    case MenuItem::ResetZoom:
+        m_readingKeys->resetZoom();
+        break;
+    case MenuItem::NextPage:
+        m_readingKeys->showNextPage();
+        break;
+    case MenuItem::PreviousPage:
+        m_readingKeys->showPreviousPage();
+        break;
+    case MenuItem::Back:
+        m_history->back();
+        break;
+    case MenuItem::Forward:
+        m_history->forward();
+        break;
+    case MenuItem::Options:
+        settings::showOptions(*this);
+        break;
+    case MenuItem::FindYourNote:
+        if (!SettingsRecord.ViewNote)
+            toggleNoteWindow();
+        search::showNoteSearch(*this);
+        break;
+    case MenuItem::GotoPage:
+        navigation::showGotoPage(*this);
+        break;
+    case MenuItem::MyNotes:
+        output::showMyNotes(*this);
+        break;
+    case MenuItem::FeastWizard:
+        feast::showFeastWizard(*this);
+        break;
+    case MenuItem::AddBookmark:
+    case MenuItem::EditBookmarks:
+    case MenuItem::BookmarkSlot:
+        navigation::runBookmarkMenuItem(*this, item == MenuItem::AddBookmark     ? 0
+                                               : item == MenuItem::EditBookmarks ? 1
+                                                                                 : k);
+        break;
+    case MenuItem::OrganiseBookmarks:
+        navigation::showOrganiseBookmarks(*this);
+        break;
+    case MenuItem::About:
+        showAbout(*this);
+        break;
+    case MenuItem::MarkMenu:
+    case MenuItem::SectionsPerPage:
+    case MenuItem::FontSize:
+        break; // they open their submenus
     }
 }
 
@@ -496,75 +644,6 @@ void frmMain::mnuFont_Click(int index) {
     SettingsRecord.FontSize = qint16(kFontSizes[std::size_t(index)]);
     checkFontSize(SettingsRecord.FontSize);
     ApplyDisplaySettings();
-}
-
-void frmMain::mnuTools_Click(int index) {
-    switch (index) {
-    case 1:
-        settings::showOptions(*this);
-        break;
-    case 3:
-        if (!SettingsRecord.ViewNote)
-            toggleNoteWindow();
-        search::showNoteSearch(*this);
-        break;
-    case 4:
-        navigation::showGotoPage(*this);
-        break;
-    case 6:
-        feast::showFeastWizard(*this);
-        break;
-    default:
-        break;
-    }
-}
-
-void frmMain::mnuBookMark_Click(int index) {
-    if (index != 2)
-        navigation::runBookmarkMenuItem(*this, index);
-}
-
-void frmMain::mnuHelp_Click(int index) {
-    if (index == 4)
-        showAbout(*this);
-}
-
-QAction* frmMain::action(MenuItem item) const {
-    switch (item) {
-    case MenuItem::Print:
-        return mnuFile[0];
-    case MenuItem::ExportText:
-        return mnuFile[2];
-    case MenuItem::Exit:
-        return mnuFile[4];
-    case MenuItem::Copy:
-        return mnuEdit[0];
-    case MenuItem::TempWindow:
-        return mnuView[0];
-    case MenuItem::HeadersIndex:
-        return mnuView[1];
-    case MenuItem::NoteWindow:
-        return mnuView[2];
-    case MenuItem::SectionsPerPage:
-        return mnuView[4];
-    case MenuItem::FontSize:
-        return mnuView[5];
-    case MenuItem::Options:
-        return mnuTools[1];
-    case MenuItem::FindYourNote:
-        return mnuTools[3];
-    case MenuItem::GotoPage:
-        return mnuTools[4];
-    case MenuItem::FeastWizard:
-        return mnuTools[6];
-    case MenuItem::AddBookmark:
-        return mnuBookMark[0];
-    case MenuItem::EditBookmarks:
-        return mnuBookMark[1];
-    case MenuItem::About:
-        return mnuHelp[4];
-    }
-    return nullptr;
 }
 
 void frmMain::setFindText(const QString& text) {

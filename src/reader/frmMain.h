@@ -11,11 +11,15 @@
 #include "session/ReaderWindow.h"
 #include "session/State.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
 #include <array>
+#include <map>
 #include <optional>
+#include <utility>
 
 class QAction;
 class QComboBox;
@@ -38,26 +42,58 @@ namespace velmo::reader {
 class QueryLine;
 class ReadingKeys;
 
-// The main window's menu items that stand for one command each, so that code and
-// tests say which item they mean (the numbered items of "&Sections per page",
-// "&Font Size" and the bookmark slots stay in their arrays).
+// Every item of the main window's menus, each one command. The numbered items
+// ("&Sections per page" 1 to 10, "&Font Size" 0 to 4, the bookmark slots 3 to 11)
+// and the colours of "&Mark" are one item each, told apart by their index in
+// their menu array (for a colour, its data::MarkColour).
 enum class MenuItem {
-    Print,           // File, "&Print"
-    ExportText,      // File, "&Export to Text File"
-    Exit,            // File, "E&xit"
-    Copy,            // Edit, "&Copy"
-    TempWindow,      // View, "&This text in new window..."
-    HeadersIndex,    // View, "&Headers Index..."
-    NoteWindow,      // View, "&Note Window"
-    SectionsPerPage, // View, "&Sections per page"
-    FontSize,        // View, "&Font Size"
-    Options,         // Tools, "&Options..."
-    FindYourNote,    // Tools, "&Find Your Note..."
-    GotoPage,        // Tools, "&Goto Page..."
-    FeastWizard,     // Tools, "&Feast Preparation Wizard..."
-    AddBookmark,     // BookMark, "&Add Bookmark"
-    EditBookmarks,   // BookMark, "&Edit/Remove BookMarks"
-    About,           // Help, "&About..."
+    // File
+    Print,        // "&Print"
+    PrintPreview, // "Print Pre&view…"
+    SaveAsPdf,    // "Save as P&DF…"
+    PrintRange,   // "Print &Range…"
+    ExportText,   // "&Export to Text File"
+    ExportNotes,  // "Export &Notes…"
+    RestoreNotes, // "Restore Notes…"
+    Exit,         // "E&xit"
+    // Edit
+    Copy,              // "&Copy"
+    CopyWithReference, // "Copy with &Reference"
+    Find,              // "&Find"
+    FindNext,          // "Find &Next"
+    FindPrevious,      // "Find &Previous"
+    FindAll,           // "Find &All…"
+    MarkMenu,          // "&Mark", which opens the colours
+    Mark,              // a colour of "&Mark"
+    RemoveMark,        // "Remove Mark"
+    // View
+    TempWindow,      // "&This text in new window..."
+    HeadersIndex,    // "&Headers Index..."
+    NoteWindow,      // "&Note Window"
+    SectionsPerPage, // "&Sections per page", which opens its ten items
+    SectionsChoice,  // "1" to "10" of "&Sections per page"
+    FontSize,        // "&Font Size", which opens its five items
+    FontSizeChoice,  // "&Small" to "&Really too large"
+    ZoomIn,          // "Zoom &In"
+    ZoomOut,         // "Zoom &Out"
+    ResetZoom,       // "&Reset Zoom"
+    NextPage,        // "Next &Page"
+    PreviousPage,    // "Pre&vious Page"
+    Back,            // "&Back"
+    Forward,         // "For&ward"
+    // Tools
+    Options,      // "&Options..."
+    FindYourNote, // "&Find Your Note..."
+    GotoPage,     // "&Goto Page..."
+    MyNotes,      // "My &Notes…"
+    FeastWizard,  // "&Feast Preparation Wizard..."
+    // BookMark
+    AddBookmark,       // "&Add Bookmark"
+    EditBookmarks,     // "&Edit/Remove BookMarks"
+    OrganiseBookmarks, // "&Organise Bookmarks…"
+    BookmarkSlot,      // the slots' items, 3 to 11
+    // Help
+    About, // "&About..."
 };
 
 // The reader: the page text, the note panel, the four frames along the bottom and
@@ -114,8 +150,9 @@ public:
     std::array<QAction*, 7> mnuTools{}; // 1 to 6
     std::array<QAction*, 12> mnuBookMark{};
     std::array<QAction*, 5> mnuHelp{}; // 4 "&About..."
-    // The item of the menu arrays that item names.
-    QAction* action(MenuItem item) const;
+    // The item, k its index in its menu array where the item is numbered; nullptr
+    // when there is none. Triggering it runs its command, as choosing it does.
+    QAction* action(MenuItem item, int k = 0) const;
 
     // The only writers of the page text and the caption.
     void WriteTextToScreen() override;
@@ -132,16 +169,6 @@ public:
     void checkParagraphsPerPage(int k) override;
     // Puts the check mark of "&Font Size" on the item of that size alone (none when no item has it).
     void checkFontSize(int size);
-
-    // The menu arrays' click handlers, each dispatching on the item's index.
-    void mnuFile_Click(int index);
-    void mnuEdit_Click(int index);
-    void mnuView_Click(int index);
-    void mnuPara_Click(int index); // the sections-per-page choice
-    void mnuFont_Click(int index);
-    void mnuTools_Click(int index);
-    void mnuBookMark_Click(int index);
-    void mnuHelp_Click(int index);
 
     // The cursor's four buttons (0 first, 1 previous, 2 next, 3 last): one row at a
     // time, never past either end.
@@ -183,8 +210,39 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class ReadingKeys;
+
+    // A menu item's objectName, and its index where it is an element of a menu array.
+    struct ItemName {
+        const char* name = nullptr;
+        int index = -1;
+    };
+
     void createControls();
+    // The steps of createControls: the page with the note panel and its splitter, the
+    // frame "Moving between pages" (the cursor's buttons and the page scroll bar),
+    // and the page indicator shown while the bar's thumb is dragged.
+    void createPageAndNote();
+    void createMovingFrame();
+    void createCursorControl();
+    void createPageScrollBar();
+    void createLocateIndicator();
     void createMenus();
+    void createFileMenu(QMenu* file);
+    void createEditMenu(QMenu* edit);
+    void createViewMenu(QMenu* view);
+    void createToolsMenu(QMenu* tools);
+    void createBookMarkMenu(QMenu* marks);
+    // Adds an item whose command run() carries out.
+    QAction* addItem(QMenu* menu, MenuItem item, const QString& caption, ItemName name,
+                     const QList<QKeySequence>& keys = {}, int k = 0);
+    QMenu* addSubmenu(QMenu* menu, MenuItem item, const QString& caption, const char* menuName, ItemName name);
+    static QAction* addSeparator(QMenu* menu, ItemName name);
+    static void nameItem(QAction* action, ItemName name);
+    // What every menu item does: the one way a command of the menus is carried out.
+    void run(MenuItem item, int k);
+    void mnuPara_Click(int index); // the sections-per-page choice
+    void mnuFont_Click(int index);
     void setTabOrder();
     void giveAccessKeysToTheMenuBar();
     bool LoadDataBase();
@@ -212,6 +270,7 @@ private:
     // The page scroll bar's value as the reader last gave it, for a step that is taken back.
     int m_hsbMainValue = 1;
     MainLayout m_layout;
+    std::map<std::pair<MenuItem, int>, QAction*> m_items;
     // The row whose note the panel shows; the panel is refilled only when the row changes.
     std::optional<data::BookCursor::Mark> m_noteRow;
     bool m_showingNote = false;

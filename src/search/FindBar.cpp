@@ -7,13 +7,10 @@
 #include "platform/Twips.h"
 #include "search/SearchActions.h"
 #include "search/SearchText.h"
-#include "search/frmFindAll.h"
 #include "session/ReaderWindow.h"
 
-#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -127,25 +124,6 @@ void FindBar::findFromKeys(int index) {
 void FindBar::focusFindBox() {
     txtFind->setFocus(Qt::ShortcutFocusReason);
     txtFind->selectAll();
-}
-
-void FindBar::addFindItems(QMenu* menu, std::function<void(QWidget* parent, const QString& text)> saveList) {
-    menu->addSeparator();
-    const auto item = [this, menu](const char* name, const QString& caption, const QKeySequence& key) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(key);
-        return action;
-    };
-    connect(item("mnuEditFind", QStringLiteral("&Find"), QKeySequence(Qt::CTRL | Qt::Key_F)), &QAction::triggered, this,
-            &FindBar::focusFindBox);
-    connect(item("mnuEditFindNext", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3)), &QAction::triggered, this,
-            [this] { findFromKeys(0); });
-    // Shift+F3 is already "3" of "&Sections per page".
-    connect(item("mnuEditFindPrevious", QStringLiteral("Find &Previous"), QKeySequence()), &QAction::triggered, this,
-            [this] { findFromKeys(1); });
-    connect(item("mnuEditFindAll", QStringLiteral("Find &All…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)),
-            &QAction::triggered, this, [this, saveList] { showFindAll(m_reader, *this, saveList); });
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event) {

@@ -4,10 +4,8 @@
 #include <QGroupBox>
 
 #include <array>
-#include <functional>
 
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QRadioButton;
 
@@ -41,9 +39,6 @@ public:
     void findFromKeys(int index);
     // The focus in the find box, its text selected for typing over (Ctrl+F).
     void focusFindBox();
-    // Adds "&Find" (Ctrl+F), "Find &Next" (F3), "Find &Previous" and "Find &All…"
-    // (Ctrl+Shift+F) to menu; the hit list saves its text through saveList.
-    void addFindItems(QMenu* menu, std::function<void(QWidget* parent, const QString& text)> saveList);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,8 +7,6 @@
 #include "session/ReaderWindow.h"
 #include "settings/MarkTints.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
@@ -25,26 +23,6 @@ constexpr int kPassageMarkProperty = QTextFormat::UserProperty + 2;
 
 PassageMarks::PassageMarks(session::ReaderWindow& main, QPlainTextEdit* page, QObject* parent)
     : QObject(parent), m_main(main), m_page(page) {}
-
-void PassageMarks::addMenuItems(QMenu* edit) {
-    edit->addSeparator();
-    QMenu* colours = edit->addMenu(QStringLiteral("&Mark"));
-    colours->setObjectName(QStringLiteral("mnuEditMark"));
-    connect(colours, &QMenu::aboutToShow, colours, [colours] {
-        const auto tints = settings::readerMarkTints();
-        const auto items = colours->actions();
-        for (qsizetype i = 0; i < items.size(); ++i)
-            items[i]->setIcon(QIcon(settings::markSwatches({tints[std::size_t(i)].back}, 16)));
-    });
-    for (data::MarkColour colour : data::kMarkColours) {
-        QAction* item = colours->addAction(settings::markColourCaption(colour));
-        item->setObjectName(QStringLiteral("mnuEditMark_") + data::markColourName(colour));
-        connect(item, &QAction::triggered, this, [this, colour] { mark(colour); });
-    }
-    QAction* remove = edit->addAction(QStringLiteral("Remove Mark"));
-    remove->setObjectName(QStringLiteral("mnuEditRemoveMark"));
-    connect(remove, &QAction::triggered, this, &PassageMarks::removeMark);
-}
 
 void PassageMarks::pageShown(std::vector<PageSection> sections) {
     m_sections = std::move(sections);

@@ -9,7 +9,6 @@
 #include <optional>
 #include <vector>
 
-class QMenu;
 class QPlainTextEdit;
 
 namespace velmo::session {
@@ -34,8 +33,6 @@ public:
     // page is the reader's page text, on which the marks are drawn.
     PassageMarks(session::ReaderWindow& main, QPlainTextEdit* page, QObject* parent);
 
-    // Adds "&Mark" (a submenu of the five colours) and "Remove Mark" to the Edit menu.
-    void addMenuItems(QMenu* edit);
     // The page has been drawn anew from these sections: their marks are drawn on it.
     void pageShown(std::vector<PageSection> sections);
 
