@@ -409,7 +409,7 @@ void frmMain::createEditMenu(QMenu* edit) {
             {Qt::CTRL | Qt::SHIFT | Qt::Key_F});
     edit->addSeparator();
     m_passageMarks = new search::PassageMarks(*this, txtMain, this);
-    QMenu* colours = addSubmenu(edit, MenuItem::MarkMenu, QStringLiteral("&Mark"), "mnuEditMark", {});
+    QMenu* colours = addSubmenu(edit, MenuItem::MarkMenu, QStringLiteral("&Mark"), "mnuEditMark", {"mnuEditMark"});
     // Each colour's item shows its swatch as the marks are drawn on the reader's page now.
     connect(colours, &QMenu::aboutToShow, colours, [colours] {
         const auto tints = settings::readerMarkTints();

@@ -4,6 +4,7 @@
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
 #include "support/MainWindow.h"
+#include "support/ReaderDriver.h"
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
@@ -103,12 +104,13 @@ private slots:
         m_services.messages->choiceAnswers = {0};
         const auto main = app::startProgram(m_home->state);
         QVERIFY(main);
-        QCOMPARE(main->datMain->databasePath(), m_home->bookPath());
-        QVERIFY(!main->datMain->book()->isReadOnly());
+        const test::ReaderDriver ui(*main);
+        QCOMPARE(ui.cursor().databasePath(), m_home->bookPath());
+        QVERIFY(!ui.cursor().book()->isReadOnly());
         QVERIFY(QFileInfo(m_home->bookPath()).isWritable());
-        main->datMain->editNote(QStringLiteral("mine"));
-        QVERIFY(main->datMain->flushNote());
-        QCOMPARE(*main->datMain->book()->readAll()[0].note, QStringLiteral("mine"));
+        ui.cursor().editNote(QStringLiteral("mine"));
+        QVERIFY(ui.cursor().flushNote());
+        QCOMPARE(*ui.cursor().book()->readAll()[0].note, QStringLiteral("mine"));
         // The installed sample is as it was.
         QVERIFY(!data::Book::open(sample).value()->readAll()[0].note);
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
@@ -123,7 +125,8 @@ private slots:
         {
             const auto main = app::startProgram(m_home->state);
             QVERIFY(main);
-            QCOMPARE(main->datMain->databasePath(), elsewhere);
+            const test::ReaderDriver ui(*main);
+            QCOMPARE(ui.cursor().databasePath(), elsewhere);
             QCOMPARE(m_services.dialogs->openRequests.size(), std::size_t(2));
             QCOMPARE(m_services.dialogs->openRequests[0].title, QStringLiteral("Open a Book"));
             QCOMPARE(m_services.messages->shown.size(), std::size_t(2));
@@ -139,7 +142,8 @@ private slots:
         m_services.messages->shown.clear();
         const auto again = app::startProgram(m_home->state);
         QVERIFY(again);
-        QCOMPARE(again->datMain->databasePath(), elsewhere);
+        const test::ReaderDriver uiAgain(*again);
+        QCOMPARE(uiAgain.cursor().databasePath(), elsewhere);
         QVERIFY(m_services.messages->shown.empty());
     }
 };

@@ -6,6 +6,7 @@
 #include "navigation/frmAddBookMark.h"
 #include "reader/frmMain.h"
 #include "support/MainWindow.h"
+#include "support/ReaderDriver.h"
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
@@ -68,9 +69,10 @@ private slots:
         QFETCH(int, signal);
         auto main = app::startProgram(m_home->state);
         QVERIFY(main);
+        const test::ReaderDriver ui(*main);
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        main->txtNote->setFocus();
-        QTest::keyClicks(main->txtNote, QStringLiteral("half typed"));
+        ui.txtNote()->setFocus();
+        QTest::keyClicks(ui.txtNote(), QStringLiteral("half typed"));
         QCOMPARE(m_home->ends, 0);
         QVERIFY(::kill(::getpid(), signal) == 0);
         QTRY_COMPARE(m_home->ends, 1);

@@ -8,6 +8,7 @@
 #include "settings/Settings.h"
 #include "support/Files.h"
 #include "support/MainWindow.h"
+#include "support/ReaderDriver.h"
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
@@ -91,26 +92,27 @@ private slots:
         QVERIFY(m_home->writeBook(twoSections()));
         const auto main = app::startProgram(m_home->state);
         QVERIFY(main);
+        const test::ReaderDriver ui(*main);
         QVERIFY(!app::splash());
         QVERIFY(main->isVisible());
-        const QFont font = main->txtMain->font();
+        const QFont font = ui.txtMain()->font();
         QCOMPARE(font.family(), QStringLiteral("Times New Roman"));
         QCOMPARE(font.pointSizeF(), 12.0);
         QVERIFY(!font.bold() && !font.italic());
-        for (QPlainTextEdit* box : {main->txtMain, main->txtNote}) {
+        for (QPlainTextEdit* box : {ui.txtMain(), ui.txtNote()}) {
             QCOMPARE(box->font(), font);
             QCOMPARE(box->palette().color(QPalette::Text), QColor(Qt::white));
             QCOMPARE(box->palette().color(QPalette::Base), QColor(Qt::blue));
         }
-        QVERIFY(main->mnuPara[4]->isChecked());
+        QVERIFY(ui.item(reader::MenuItem::SectionsChoice, 4)->isChecked());
         QVERIFY(main->action(reader::MenuItem::NoteWindow)->isChecked());
-        QVERIFY(main->txtNote->isVisible());
-        for (QAction* size : main->mnuFont)
+        QVERIFY(ui.txtNote()->isVisible());
+        for (QAction* size : ui.menuArray(QStringLiteral("mnuFont"), 5))
             QVERIFY(!size->isChecked());
-        QCOMPARE(platform::textbox::text(main->txtMain), QStringLiteral("First\r\n\r\nSecond\r\n\r\n"));
+        QCOMPARE(platform::textbox::text(ui.txtMain()), QStringLiteral("First\r\n\r\nSecond\r\n\r\n"));
         QCOMPARE(main->windowTitle(), QStringLiteral("The Velmoran - Section: Part One  pp.1-2"));
-        QCOMPARE(main->famGoTo->cmbGoto->count(), 2);
-        QCOMPARE(main->famGoTo->cmbGoto->currentText(), QStringLiteral("Part One"));
+        QCOMPARE(ui.cmbGoto()->count(), 2);
+        QCOMPARE(ui.cmbGoto()->currentText(), QStringLiteral("Part One"));
         QVERIFY(m_messages->shown.empty());
     }
 
@@ -128,17 +130,19 @@ private slots:
         {
             const auto main = app::startProgram(m_home->state);
             QVERIFY(main);
-            QCOMPARE(platform::textbox::text(main->txtMain), QStringLiteral("First\r\n\r\nSecond\r\n\r\n"));
+            const test::ReaderDriver ui(*main);
+            QCOMPARE(platform::textbox::text(ui.txtMain()), QStringLiteral("First\r\n\r\nSecond\r\n\r\n"));
             QVERIFY(m_services.progress->shown.empty()); // no window in the reader's way
-            auto* line = main->txtMain->findChild<QLabel*>(QStringLiteral("lblIndexing"));
+            auto* line = ui.txtMain()->findChild<QLabel*>(QStringLiteral("lblIndexing"));
             if (line)
                 QVERIFY(line->text().startsWith(QStringLiteral("Preparing the book for quick finding: ")));
-            QTRY_VERIFY(!main->txtMain->findChild<QLabel*>(QStringLiteral("lblIndexing")));
+            QTRY_VERIFY(!ui.txtMain()->findChild<QLabel*>(QStringLiteral("lblIndexing")));
             QVERIFY(main->book()->hasCurrentIndex());
         }
         const auto again = app::startProgram(m_home->state);
         QVERIFY(again);
-        QVERIFY(!again->txtMain->findChild<QLabel*>(QStringLiteral("lblIndexing")));
+        const test::ReaderDriver uiAgain(*again);
+        QVERIFY(!uiAgain.txtMain()->findChild<QLabel*>(QStringLiteral("lblIndexing")));
         QVERIFY(again->book()->hasCurrentIndex());
     }
 
@@ -162,9 +166,10 @@ private slots:
                                    section(2, 2, QStringLiteral("Part One"), QStringLiteral("Second"))}));
         const auto main = app::startProgram(m_home->state);
         QVERIFY(main);
-        QCOMPARE(main->famGoTo->cmbGoto->currentText(), QStringLiteral("Part One"));
-        QCOMPARE(main->datMain->field(u"ID").toInt(), 1);
-        QVERIFY(platform::textbox::text(main->txtMain).startsWith(QStringLiteral("First")));
+        const test::ReaderDriver ui(*main);
+        QCOMPARE(ui.cmbGoto()->currentText(), QStringLiteral("Part One"));
+        QCOMPARE(ui.cursor().field(u"ID").toInt(), 1);
+        QVERIFY(platform::textbox::text(ui.txtMain()).startsWith(QStringLiteral("First")));
         QVERIFY(m_messages->shown.empty());
         QVERIFY(!main->state().SuppressLocate);
     }
@@ -174,9 +179,10 @@ private slots:
         m_home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("NoteHeight=1200")});
         const auto main = app::startProgram(m_home->state);
         QVERIFY(main);
+        const test::ReaderDriver ui(*main);
         QCOMPARE(settings::SettingsRecord.NoteHeight, qint16(700));
         QCOMPARE(main->layoutTwips().txtNote.height, 700.0);
-        QCOMPARE(main->txtNote->height(), platform::twipsToPx(700));
+        QCOMPARE(ui.txtNote()->height(), platform::twipsToPx(700));
     }
 
     void theSplashIsCentredUntilTheMainWindowHasLoaded() {
@@ -223,8 +229,9 @@ private slots:
         QVERIFY(!test::makeBook(QStringLiteral("velmo.mdb"), twoSections()).isEmpty());
         const auto main = app::startProgram(m_home->state);
         QVERIFY(main);
-        QCOMPARE(main->datMain->databasePath(), QStringLiteral("velmo.mdb"));
-        QVERIFY(platform::textbox::text(main->txtMain).startsWith(QStringLiteral("First")));
+        const test::ReaderDriver ui(*main);
+        QCOMPARE(ui.cursor().databasePath(), QStringLiteral("velmo.mdb"));
+        QVERIFY(platform::textbox::text(ui.txtMain()).startsWith(QStringLiteral("First")));
     }
 
     void aFileThatIsNoBookIsToldAndLeftAlone() {
@@ -265,11 +272,12 @@ private slots:
         {
             const auto main = app::startProgram(m_home->state);
             QVERIFY(main);
-            QCOMPARE(main->txtMain->palette().color(QPalette::Text), QColor(Qt::red));
-            QVERIFY(main->mnuPara[3]->isChecked());
-            QCOMPARE(main->txtMain->font().family(), QStringLiteral("Arial"));
-            main->mnuPara[7]->trigger();
-            main->mnuFont[2]->trigger();
+            const test::ReaderDriver ui(*main);
+            QCOMPARE(ui.txtMain()->palette().color(QPalette::Text), QColor(Qt::red));
+            QVERIFY(ui.item(reader::MenuItem::SectionsChoice, 3)->isChecked());
+            QCOMPARE(ui.txtMain()->font().family(), QStringLiteral("Arial"));
+            ui.item(reader::MenuItem::SectionsChoice, 7)->trigger();
+            ui.item(reader::MenuItem::FontSizeChoice, 2)->trigger();
             main->action(reader::MenuItem::NoteWindow)->trigger();
             main->close();
             QCOMPARE(m_home->ends, 1);
@@ -280,11 +288,12 @@ private slots:
         settings::SettingsRecord = {};
         const auto again = app::startProgram(m_home->state);
         QVERIFY(again);
-        QVERIFY(again->mnuPara[7]->isChecked());
-        QCOMPARE(again->txtMain->font().pointSizeF(), 17.0);
-        QCOMPARE(again->txtMain->palette().color(QPalette::Text), QColor(Qt::red));
+        const test::ReaderDriver uiAgain(*again);
+        QVERIFY(uiAgain.item(reader::MenuItem::SectionsChoice, 7)->isChecked());
+        QCOMPARE(uiAgain.txtMain()->font().pointSizeF(), 17.0);
+        QCOMPARE(uiAgain.txtMain()->palette().color(QPalette::Text), QColor(Qt::red));
         QVERIFY(!again->action(reader::MenuItem::NoteWindow)->isChecked());
-        QVERIFY(!again->txtNote->isVisible());
+        QVERIFY(!uiAgain.txtNote()->isVisible());
         QCOMPARE(again->layoutTwips().txtNote.left, -20000.0);
     }
 
@@ -292,9 +301,10 @@ private slots:
         QVERIFY(m_home->writeBook(twoSections()));
         const auto main = app::startProgram(m_home->state);
         QVERIFY(main);
+        const test::ReaderDriver ui(*main);
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        main->txtMain->setFocus();
-        QTest::keyClick(main->txtMain, Qt::Key_X, Qt::ControlModifier);
+        ui.txtMain()->setFocus();
+        QTest::keyClick(ui.txtMain(), Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(m_home->ends, 1);
         QVERIFY(!main->isVisible());
         QVERIFY(QFile::exists(m_home->settingsPath()));

@@ -10,6 +10,7 @@
 #include "reader/frmMain.h"
 #include "support/Files.h"
 #include "support/MainWindow.h"
+#include "support/ReaderDriver.h"
 #include "support/RecordingServices.h"
 #include "support/TestRegistry.h"
 
@@ -344,6 +345,7 @@ private slots:
 
         const std::unique_ptr<reader::frmMain> main = test::loadMainWindow(m_home->state);
         QVERIFY(main);
+        const test::ReaderDriver ui(*main);
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(m_services.messages->shown[0].text, question(path, QStringLiteral("velmo.mdb.access")));
         QCOMPARE(checksum(path + QStringLiteral(".access")), checksum(fixture));
@@ -353,9 +355,9 @@ private slots:
         for (const data::Section& row : tsvRows(tsvFixture())) {
             if (!row.note || checked == 3)
                 continue;
-            main->datMain->findFirst(data::Criterion::numberEquals(data::Field::ID, double(*row.id)));
-            QVERIFY(!main->datMain->noMatch());
-            QCOMPARE(platform::textbox::text(main->txtNote), *row.note);
+            ui.cursor().findFirst(data::Criterion::numberEquals(data::Field::ID, double(*row.id)));
+            QVERIFY(!ui.cursor().noMatch());
+            QCOMPARE(platform::textbox::text(ui.txtNote()), *row.note);
             ++checked;
         }
         QCOMPARE(checked, 3);
@@ -378,15 +380,16 @@ private slots:
         m_services.messages->answers = {Answer::Yes};
 
         const std::unique_ptr<reader::frmMain> main = test::loadMainWindow(m_home->state);
+        const test::ReaderDriver ui(*main);
         ::umask(umaskBefore);
         QVERIFY(main);
         QCOMPARE(mode(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
         QCOMPARE(mode(path + QStringLiteral(".access")), readOnly);
 
-        main->txtNote->setFocus();
-        main->txtNote->moveCursor(QTextCursor::End);
-        QTest::keyClicks(main->txtNote, QStringLiteral("+"));
-        main->datMain->moveNext();
+        ui.txtNote()->setFocus();
+        ui.txtNote()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(ui.txtNote(), QStringLiteral("+"));
+        ui.cursor().moveNext();
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1)); // the question alone
         const auto converted = data::Book::open(path);
         QVERIFY2(converted.ok(), qPrintable(converted.error()));

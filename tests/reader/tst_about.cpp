@@ -19,31 +19,21 @@
 using namespace velmo;
 
 // The About window, opened from the Help menu of the real main window.
-class AboutTest final : public QObject {
+class AboutTest final : public test::ReaderTest {
     Q_OBJECT
 
-    test::RecordingServices m_services;
-    std::unique_ptr<test::ReaderHome> m_home;
-    std::unique_ptr<reader::frmMain> m_main;
-
     reader::frmAbout* chooseAbout() {
-        m_main->action(reader::MenuItem::About)->trigger();
+        ui().choose(reader::MenuItem::About);
         const auto open = m_main->findChildren<reader::frmAbout*>();
         return open.size() == 1 ? open.front() : nullptr;
     }
 
 private slots:
     void init() {
-        m_services = test::installRecordingServices();
-        m_home = std::make_unique<test::ReaderHome>();
-        QVERIFY(m_home->writeBook({test::section(1, 1, QStringLiteral("I"), QStringLiteral("In the beginning."))}));
-        m_main = test::loadMainWindow(m_home->state);
-        QVERIFY(m_main);
+        ReaderTest::init();
+        open({test::section(1, 1, QStringLiteral("I"), QStringLiteral("In the beginning."))});
     }
-    void cleanup() {
-        m_main.reset();
-        m_home.reset();
-    }
+    void cleanup() { ReaderTest::cleanup(); }
 
     void showsTheTitleInItsDesignedFace() {
         reader::frmAbout* about = chooseAbout();
@@ -98,10 +88,10 @@ private slots:
 
     void chosenFromTheMenuByKeyboardItStays() {
         // The Help menu closes and gives the focus back to the main window as About opens.
-        m_main->txtMain->setFocus();
-        QTest::keyClick(m_main->txtMain, Qt::Key_H, Qt::AltModifier);
-        QTRY_VERIFY(m_main->mnuMain[5]->isVisible());
-        QTest::keyClick(m_main->mnuMain[5], Qt::Key_A);
+        ui().txtMain()->setFocus();
+        QTest::keyClick(ui().txtMain(), Qt::Key_H, Qt::AltModifier);
+        QTRY_VERIFY(ui().mnuMain(5)->isVisible());
+        QTest::keyClick(ui().mnuMain(5), Qt::Key_A);
         QTRY_COMPARE(m_main->findChildren<reader::frmAbout*>().size(), 1);
         QPointer<reader::frmAbout> about = m_main->findChildren<reader::frmAbout*>().front();
         QVERIFY(!QTest::qWaitFor([&] { return about.isNull(); }, 300));

@@ -9,6 +9,7 @@
 #include "support/TestRegistry.h"
 
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QtTest>
 
 #include <functional>
@@ -92,43 +93,43 @@ private slots:
         open(tenSections());
         settings::SettingsRecord.ParagraphsPerPage = 3;
         m_main->WriteTextToScreen();
-        const QString page = platform::textbox::text(m_main->txtMain);
+        const QString page = platform::textbox::text(ui().txtMain());
         const QString title = m_main->windowTitle();
-        QCOMPARE(m_main->datMain->current()->id.value_or(-1), 1);
+        QCOMPARE(ui().cursor().current()->id.value_or(-1), 1);
 
         ExclusiveHolder other(m_home->bookPath());
         QVERIFY(other.holds());
         const QString told = QStringLiteral("The book is in use by another program; try again in a moment.");
         // The next page, and ">" (one section on, which used to take the busy book for its end and go to the last).
         for (const auto& move : std::vector<std::function<void()>>{
-                 [&] { QTest::keyClick(m_main->txtMain, Qt::Key_PageDown, Qt::ControlModifier); },
-                 [&] { m_main->datMain_Move(2); }}) {
+                 [&] { QTest::keyClick(ui().txtMain(), Qt::Key_PageDown, Qt::ControlModifier); },
+                 [&] { ui().datMainButton(2)->click(); }}) {
             m_services.messages->shown.clear();
             move();
             QTRY_COMPARE(m_services.messages->shown.size(), std::size_t(1));
             QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Exclamation);
             QCOMPARE(m_services.messages->shown[0].text, told);
-            QCOMPARE(m_main->datMain->bookmark(), data::BookCursor::Mark(1));
-            QCOMPARE(platform::textbox::text(m_main->txtMain), page);
+            QCOMPARE(ui().cursor().bookmark(), data::BookCursor::Mark(1));
+            QCOMPARE(platform::textbox::text(ui().txtMain()), page);
             QCOMPARE(m_main->windowTitle(), title);
         }
 
         // A note typed meanwhile is kept for the section the page shows, and written once the book is free.
-        m_main->txtNote->setFocus();
-        QTest::keyClicks(m_main->txtNote, QStringLiteral("kept"));
-        QVERIFY(m_main->datMain->hasPendingNote());
+        ui().txtNote()->setFocus();
+        QTest::keyClicks(ui().txtNote(), QStringLiteral("kept"));
+        QVERIFY(ui().cursor().hasPendingNote());
         other.letGo();
         m_services.messages->shown.clear();
-        QTest::keyClick(m_main->txtMain, Qt::Key_PageDown, Qt::ControlModifier);
-        QCOMPARE(m_main->datMain->current()->id.value_or(-1), 4);
+        QTest::keyClick(ui().txtMain(), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(ui().cursor().current()->id.value_or(-1), 4);
         QVERIFY(m_services.messages->shown.empty());
         const auto rows = data::Book::open(m_home->bookPath()).value()->readAll();
         QCOMPARE(rows[0].note, QStringLiteral("kept"));
         for (std::size_t i = 1; i < rows.size(); ++i)
             QVERIFY(!rows[i].note);
         // The page keys work on as before.
-        QTest::keyClick(m_main->txtMain, Qt::Key_PageDown, Qt::ControlModifier);
-        QCOMPARE(m_main->datMain->current()->id.value_or(-1), 7);
+        QTest::keyClick(ui().txtMain(), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(ui().cursor().current()->id.value_or(-1), 7);
 #endif
     }
 };

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -39,8 +40,8 @@ std::vector<data::Section> smallBook() {
             section(6, 3, QString(), QStringLiteral("Epsilon"))};
 }
 
-QString pageText(const reader::frmMain& main) {
-    return platform::textbox::text(main.txtMain);
+QString pageText(const test::ReaderDriver& ui) {
+    return platform::textbox::text(ui.txtMain());
 }
 
 } // namespace
@@ -53,11 +54,11 @@ private slots:
     void theFirstPageIsDrawnByteForByte() {
         open(smallBook());
         QCOMPARE(settings::SettingsRecord.ParagraphsPerPage, qint16(4));
-        QCOMPARE(pageText(*m_main),
+        QCOMPARE(pageText(ui()),
                  QStringLiteral("Alpha body") + kCrLf2 + "Beta word here" + kCrLf2 + "Gamma" + kCrLf2 + kCrLf2);
         // The row after the fourth shown begins on page 3.
         QCOMPARE(m_main->windowTitle(), QStringLiteral("The Velmoran - Section: Part One  pp.1-3"));
-        QCOMPARE(m_main->datMain->field(u"ID").toInt(), 1);
+        QCOMPARE(ui().cursor().field(u"ID").toInt(), 1);
         QVERIFY(m_services.messages->shown.empty());
         QVERIFY(!m_main->state().ScreenBusy);
         QVERIFY(!QApplication::overrideCursor());
@@ -87,10 +88,10 @@ private slots:
         QFETCH(QString, caption);
         open(smallBook());
         settings::SettingsRecord.ParagraphsPerPage = qint16(perPage);
-        m_main->datMain->findFirst(Criterion::numberEquals(Field::ID, startRow));
-        QCOMPARE(pageText(*m_main), text);
+        ui().cursor().findFirst(Criterion::numberEquals(Field::ID, startRow));
+        QCOMPARE(pageText(ui()), text);
         QCOMPARE(m_main->windowTitle(), caption);
-        QCOMPARE(m_main->datMain->field(u"ID").toInt(), startRow);
+        QCOMPARE(ui().cursor().field(u"ID").toInt(), startRow);
     }
 
     void aNullLabelAndBodyReadAsEmpty() {
@@ -100,17 +101,17 @@ private slots:
         open({blank, section(2, 6, QStringLiteral("I"), QStringLiteral("Next"))});
         settings::SettingsRecord.ParagraphsPerPage = 1;
         m_main->WriteTextToScreen();
-        QCOMPARE(pageText(*m_main), kCrLf2);
+        QCOMPARE(pageText(ui()), kCrLf2);
         QCOMPARE(m_main->windowTitle(), QStringLiteral("The Velmoran  pp.5-6"));
     }
 
     void aQueryNamesOnlyItsFirstPage() {
         open(smallBook());
         m_main->state().QueryActive = true;
-        m_main->datMain->setRecordSource(Criterion::chain(
+        ui().cursor().setRecordSource(Criterion::chain(
             Criterion::numberEquals(Field::Page, 1), {{data::Connector::Or, Criterion::numberEquals(Field::Page, 3)}}));
-        m_main->datMain->refresh();
-        QCOMPARE(pageText(*m_main),
+        ui().cursor().refresh();
+        QCOMPARE(pageText(ui()),
                  QString("Alpha body" + kCrLf2 + "Beta word here" + kCrLf2 + "Delta" + kCrLf2 + "Epsilon" + kCrLf2));
         QCOMPARE(m_main->windowTitle(), QStringLiteral("The Velmoran - Section: Part One  p.1"));
     }
@@ -130,7 +131,7 @@ private slots:
         settings::SettingsRecord.ParagraphsPerPage = 1;
         m_main->WriteTextToScreen();
         const QString page = QString(bodyLength, QLatin1Char('x')) + kCrLf2;
-        const QString shown = pageText(*m_main);
+        const QString shown = pageText(ui());
         if (!cut) {
             QCOMPARE(shown, page);
             return;
@@ -145,53 +146,53 @@ private slots:
 
     void theFindTextIsHighlighted() {
         open(smallBook());
-        m_main->famTextToLookFor->txtFind->setText(QStringLiteral("WORD"));
+        ui().txtFind()->setText(QStringLiteral("WORD"));
         m_main->WriteTextToScreen();
-        QCOMPARE(QApplication::focusWidget(), m_main->txtMain);
+        QCOMPARE(QApplication::focusWidget(), ui().txtMain());
         const int expected = int(QString("Alpha body" + kCrLf2 + "Beta ").size());
-        QCOMPARE(platform::textbox::selStart(m_main->txtMain), expected);
-        QCOMPARE(platform::textbox::selText(m_main->txtMain), QStringLiteral("word"));
+        QCOMPARE(platform::textbox::selStart(ui().txtMain()), expected);
+        QCOMPARE(platform::textbox::selText(ui().txtMain()), QStringLiteral("word"));
     }
 
     void aOneCharacterFindSelectsNothing() {
         open(smallBook());
-        m_main->famTextToLookFor->txtFind->setFocus();
-        m_main->famTextToLookFor->txtFind->setText(QStringLiteral("a"));
+        ui().txtFind()->setFocus();
+        ui().txtFind()->setText(QStringLiteral("a"));
         m_main->WriteTextToScreen();
-        QCOMPARE(platform::textbox::selLength(m_main->txtMain), 0);
-        QCOMPARE(QApplication::focusWidget(), m_main->famTextToLookFor->txtFind);
+        QCOMPARE(platform::textbox::selLength(ui().txtMain()), 0);
+        QCOMPARE(QApplication::focusWidget(), ui().txtFind());
     }
 
     void aBusyScreenIsNotRedrawn() {
         open(smallBook());
-        const QString before = pageText(*m_main);
+        const QString before = pageText(ui());
         m_main->state().ScreenBusy = true;
-        m_main->datMain->moveNext();
-        QCOMPARE(pageText(*m_main), before);
+        ui().cursor().moveNext();
+        QCOMPARE(pageText(ui()), before);
         m_main->WriteTextToScreen();
-        QCOMPARE(pageText(*m_main), before);
+        QCOMPARE(pageText(ui()), before);
         m_main->state().ScreenBusy = false;
         m_main->WriteTextToScreen();
-        QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Beta")));
+        QVERIFY(pageText(ui()).startsWith(QStringLiteral("Beta")));
     }
 
     void aFailedFindIsToldAndThePageRedrawn() {
         open(smallBook());
-        m_main->datMain->moveNext();
-        m_main->datMain->findNext(Criterion::textEquals(Field::Roman, QStringLiteral("XL")));
+        ui().cursor().moveNext();
+        ui().cursor().findNext(Criterion::textEquals(Field::Roman, QStringLiteral("XL")));
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         const auto& shown = m_services.messages->shown.front();
         QCOMPARE(shown.icon, platform::Icon::Information);
         QCOMPARE(shown.title, QStringLiteral("The Velmoran"));
         QCOMPARE(shown.text, QStringLiteral("No more text found with your attributes."));
-        QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Beta")));
+        QVERIFY(pageText(ui()).startsWith(QStringLiteral("Beta")));
         QVERIFY(m_main->state().RecordFound);
     }
 
     void aFailedFindDuringAPageSeekIsSilent() {
         open(smallBook());
         m_main->state().PageSeekActive = true;
-        m_main->datMain->findFirst(Criterion::numberEquals(Field::Page, 99));
+        ui().cursor().findFirst(Criterion::numberEquals(Field::Page, 99));
         QVERIFY(!m_main->state().RecordFound);
         QVERIFY(m_services.messages->shown.empty());
         m_main->state().PageSeekActive = false;
@@ -199,17 +200,17 @@ private slots:
 
     void anEmptyQueryBringsTheWholeBookBack() {
         open(smallBook());
-        m_main->datMain->moveLast();
-        m_main->datMain->setRecordSource(Criterion::textEquals(Field::Roman, QStringLiteral("none")));
-        m_main->datMain->refresh();
+        ui().cursor().moveLast();
+        ui().cursor().setRecordSource(Criterion::textEquals(Field::Roman, QStringLiteral("none")));
+        ui().cursor().refresh();
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(m_services.messages->shown.front().icon, platform::Icon::Information);
         QCOMPARE(m_services.messages->shown.front().text,
                  QStringLiteral("There were no paragraphs with the text you chose. Try other text, or less text."));
-        QVERIFY(m_main->datMain->isTable());
-        QCOMPARE(m_main->datMain->recordSource(), QStringLiteral("tblMain"));
-        QCOMPARE(m_main->datMain->field(u"ID").toInt(), 1);
-        QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Alpha body")));
+        QVERIFY(ui().cursor().isTable());
+        QCOMPARE(ui().cursor().recordSource(), QStringLiteral("tblMain"));
+        QCOMPARE(ui().cursor().field(u"ID").toInt(), 1);
+        QVERIFY(pageText(ui()).startsWith(QStringLiteral("Alpha body")));
     }
 };
 
@@ -217,8 +218,8 @@ private slots:
 class PagingTest final : public test::ReaderTest {
     Q_OBJECT
 
-    int currentId() const { return m_main->datMain->field(u"ID").toInt(); }
-    void press(int button) { QTest::mouseClick(m_main->datMainButtons[std::size_t(button)], Qt::LeftButton); }
+    int currentId() const { return ui().cursor().field(u"ID").toInt(); }
+    void press(int button) { QTest::mouseClick(ui().datMainButton(button), Qt::LeftButton); }
 
     // Pages 1, 1, 3, 7, 7 and 20.
     static std::vector<data::Section> pagedBook() {
@@ -232,9 +233,9 @@ class PagingTest final : public test::ReaderTest {
     // The book narrowed to page 7 (sections 4 and 5), the bar left at 100 before.
     void queryWithTheBarAt100() {
         open(pagedBook());
-        m_main->hsbMain->setValue(100); // no page near 100: nothing moves
-        m_main->datMain->setRecordSource(Criterion::numberEquals(Field::Page, 7));
-        m_main->datMain->refresh();
+        ui().hsbMain()->setValue(100); // no page near 100: nothing moves
+        ui().cursor().setRecordSource(Criterion::numberEquals(Field::Page, 7));
+        ui().cursor().refresh();
         QCOMPARE(currentId(), 4);
     }
 
@@ -249,11 +250,11 @@ class PagingTest final : public test::ReaderTest {
         }
         // One change per use, none for going back.
         QCOMPARE(changes.count(), int(n));
-        QCOMPARE(m_main->hsbMain->value(), 100);
-        QCOMPARE(m_main->hsbMain->sliderPosition(), 100);
+        QCOMPARE(ui().hsbMain()->value(), 100);
+        QCOMPARE(ui().hsbMain()->sliderPosition(), 100);
         QCOMPARE(currentId(), 4);
-        QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Section 4")));
-        QVERIFY(!m_main->cmdLocate->isVisible());
+        QVERIFY(pageText(ui()).startsWith(QStringLiteral("Section 4")));
+        QVERIFY(!ui().cmdLocate()->isVisible());
         QVERIFY(!m_main->state().PageSeekActive);
     }
 
@@ -278,31 +279,31 @@ private slots:
         settings::SettingsRecord.ParagraphsPerPage = 3;
         press(2);
         QCOMPARE(currentId(), 2);
-        QCOMPARE(pageText(*m_main), QString("Beta word here" + kCrLf2 + "Gamma" + kCrLf2 + kCrLf2));
+        QCOMPARE(pageText(ui()), QString("Beta word here" + kCrLf2 + "Gamma" + kCrLf2 + kCrLf2));
         press(3);
         QCOMPARE(currentId(), 6);
         press(2);
         QCOMPARE(currentId(), 6);
-        QCOMPARE(pageText(*m_main), QString("Epsilon" + kCrLf2));
+        QCOMPARE(pageText(ui()), QString("Epsilon" + kCrLf2));
         press(1);
         QCOMPARE(currentId(), 5);
-        QCOMPARE(pageText(*m_main), QString("Delta" + kCrLf2 + "Epsilon" + kCrLf2));
+        QCOMPARE(pageText(ui()), QString("Delta" + kCrLf2 + "Epsilon" + kCrLf2));
         press(0);
         QCOMPARE(currentId(), 1);
         press(1);
         QCOMPARE(currentId(), 1);
-        QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Alpha body")));
+        QVERIFY(pageText(ui()).startsWith(QStringLiteral("Alpha body")));
         QVERIFY(m_services.messages->shown.empty());
     }
 
     void theScrollBarIsSetUpAtLoad() {
         open(smallBook());
-        QCOMPARE(m_main->hsbMain->minimum(), 0);
-        QCOMPARE(m_main->hsbMain->maximum(), 257);
-        QCOMPARE(m_main->hsbMain->singleStep(), 5);
-        QCOMPARE(m_main->hsbMain->pageStep(), 3);
-        QCOMPARE(m_main->hsbMain->value(), 1);
-        QVERIFY(!m_main->cmdLocate->isVisible());
+        QCOMPARE(ui().hsbMain()->minimum(), 0);
+        QCOMPARE(ui().hsbMain()->maximum(), 257);
+        QCOMPARE(ui().hsbMain()->singleStep(), 5);
+        QCOMPARE(ui().hsbMain()->pageStep(), 3);
+        QCOMPARE(ui().hsbMain()->value(), 1);
+        QVERIFY(!ui().cmdLocate()->isVisible());
     }
 
     // A book whose pages run past 257 can be paged to its end by the bar; the indicator keeps to the bar's length.
@@ -310,14 +311,14 @@ private slots:
         open({section(1, 3, QString(), QStringLiteral("Section 1")),
               section(2, 270, QString(), QStringLiteral("Section 2")),
               section(3, 282, QString(), QStringLiteral("Section 3"))});
-        QScrollBar* bar = m_main->hsbMain;
+        QScrollBar* bar = ui().hsbMain();
         QCOMPARE(bar->maximum(), 282);
         bar->setValue(275);
         QCOMPARE(currentId(), 3);
         bar->setSliderDown(true);
         bar->setSliderPosition(282);
-        const double width = platform::pxToTwips(m_main->cmdLocate->width());
-        QCOMPARE(m_main->cmdLocate->x(), platform::twipsToPx(width * 1.15 + m_main->layoutTwips().famMove.left));
+        const double width = platform::pxToTwips(ui().cmdLocate()->width());
+        QCOMPARE(ui().cmdLocate()->x(), platform::twipsToPx(width * 1.15 + m_main->layoutTwips().famMove.left));
         bar->setSliderDown(false);
     }
 
@@ -335,10 +336,10 @@ private slots:
         QFETCH(int, value);
         QFETCH(int, id);
         open(pagedBook());
-        m_main->datMain->moveNext(); // stands on section 2
-        m_main->hsbMain->setValue(value);
+        ui().cursor().moveNext(); // stands on section 2
+        ui().hsbMain()->setValue(value);
         QCOMPARE(currentId(), id);
-        QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Section %1").arg(id)));
+        QVERIFY(pageText(ui()).startsWith(QStringLiteral("Section %1").arg(id)));
         QVERIFY(!m_main->state().PageSeekActive);
         QVERIFY(m_services.messages->shown.empty());
     }
@@ -357,7 +358,7 @@ private slots:
         QFETCH(int, part);
         QFETCH(int, drag);
         queryWithTheBarAt100();
-        QScrollBar* bar = m_main->hsbMain;
+        QScrollBar* bar = ui().hsbMain();
         QSignalSpy changes(bar, &QScrollBar::valueChanged);
         const QPoint at = centreOf(bar, QStyle::SubControl(part));
         const auto use = [&](int holdMs) {
@@ -366,9 +367,14 @@ private slots:
             QTest::mouseMove(bar, at + QPoint(drag, 0));
             QTest::mouseRelease(bar, Qt::LeftButton, {}, at + QPoint(drag, 0));
         };
-        // Held well past the moment the bar starts repeating a press (half a second).
-        use(800);
-        QTest::qWait(100);
+        // The bar starts repeating a held press half a second after it, on a timer of its
+        // own that no event announces: only a press held that long past it shows that the
+        // refused step repeats nothing, so this one wait is timed.
+        use(700);
+        // What the press left queued is handled before the boxes are counted.
+        bool drained = false;
+        QTimer::singleShot(0, bar, [&drained] { drained = true; });
+        QTRY_VERIFY(drained);
         checkRefusedTimes(1, changes);
         // Every press is told: a second one brings the box once more.
         use(0);
@@ -385,7 +391,7 @@ private slots:
     void anArrowKeyHeldOnTheBarDuringAQueryIsToldOnce() {
         QFETCH(int, key);
         queryWithTheBarAt100();
-        QScrollBar* bar = m_main->hsbMain;
+        QScrollBar* bar = ui().hsbMain();
         bar->setFocus();
         QSignalSpy changes(bar, &QScrollBar::valueChanged);
         QTest::keyPress(bar, Qt::Key(key));
@@ -422,55 +428,55 @@ private slots:
         QFETCH(int, to);
         QFETCH(int, id);
         open(pagedBook());
-        QScrollBar* bar = m_main->hsbMain;
+        QScrollBar* bar = ui().hsbMain();
         bar->setValue(from);
-        m_main->datMain->findFirst(Criterion::numberEquals(Field::ID, 5));
+        ui().cursor().findFirst(Criterion::numberEquals(Field::ID, 5));
         QCOMPARE(currentId(), 5);
         bar->setFocus();
         QTest::keyClick(bar, Qt::Key(key));
         QCOMPARE(bar->value(), to);
         QCOMPARE(currentId(), id);
-        QVERIFY(pageText(*m_main).startsWith(QStringLiteral("Section %1").arg(id)));
+        QVERIFY(pageText(ui()).startsWith(QStringLiteral("Section %1").arg(id)));
         QVERIFY(m_services.messages->shown.empty());
     }
 
     void theIndicatorFollowsTheThumbWhileDragged() {
         open(pagedBook());
-        QScrollBar* bar = m_main->hsbMain;
+        QScrollBar* bar = ui().hsbMain();
         bar->setSliderDown(true);
         bar->setSliderPosition(12);
-        QVERIFY(m_main->cmdLocate->isVisible());
-        QCOMPARE(m_main->cmdLocate->text(), QStringLiteral("Page  12"));
+        QVERIFY(ui().cmdLocate()->isVisible());
+        QCOMPARE(ui().cmdLocate()->text(), QStringLiteral("Page  12"));
         const auto frame = m_main->layoutTwips().famMove;
-        const double width = platform::pxToTwips(m_main->cmdLocate->width());
-        QCOMPARE(m_main->cmdLocate->x(), platform::twipsToPx(width * 1.15 * 12 / 257 + frame.left));
-        QCOMPARE(m_main->cmdLocate->y(), platform::twipsToPx(frame.top + platform::pxToTwips(bar->y()) -
-                                                             platform::pxToTwips(m_main->cmdLocate->height()) + 20));
+        const double width = platform::pxToTwips(ui().cmdLocate()->width());
+        QCOMPARE(ui().cmdLocate()->x(), platform::twipsToPx(width * 1.15 * 12 / 257 + frame.left));
+        QCOMPARE(ui().cmdLocate()->y(), platform::twipsToPx(frame.top + platform::pxToTwips(bar->y()) -
+                                                            platform::pxToTwips(ui().cmdLocate()->height()) + 20));
         QCOMPARE(currentId(), 1); // nothing moves while dragging
         bar->setSliderPosition(20);
-        QCOMPARE(m_main->cmdLocate->text(), QStringLiteral("Page  20"));
+        QCOMPARE(ui().cmdLocate()->text(), QStringLiteral("Page  20"));
         bar->setSliderDown(false);
-        QVERIFY(!m_main->cmdLocate->isVisible());
+        QVERIFY(!ui().cmdLocate()->isVisible());
         QCOMPARE(currentId(), 6);
     }
 
     void sectionsPerPageMovesTheCheckMarkAndRedraws() {
         open(smallBook());
-        QVERIFY(m_main->mnuPara[4]->isChecked());
-        m_main->mnuPara[2]->trigger();
+        QVERIFY(ui().item(reader::MenuItem::SectionsChoice, 4)->isChecked());
+        ui().item(reader::MenuItem::SectionsChoice, 2)->trigger();
         for (int k = 1; k <= 10; ++k)
-            QCOMPARE(m_main->mnuPara[std::size_t(k)]->isChecked(), k == 2);
+            QCOMPARE(ui().item(reader::MenuItem::SectionsChoice, k)->isChecked(), k == 2);
         QCOMPARE(settings::SettingsRecord.ParagraphsPerPage, qint16(2));
-        QCOMPARE(pageText(*m_main), QString("Alpha body" + kCrLf2 + "Beta word here" + kCrLf2));
+        QCOMPARE(pageText(ui()), QString("Alpha body" + kCrLf2 + "Beta word here" + kCrLf2));
         QVERIFY(!m_main->state().SuppressLocate);
         // Shift+F11 is item 10; ten rows from the end of a long book shows all ten.
-        m_main->txtMain->setFocus();
-        QTest::keyClick(m_main->txtMain, Qt::Key_F11, Qt::ShiftModifier);
+        ui().txtMain()->setFocus();
+        QTest::keyClick(ui().txtMain(), Qt::Key_F11, Qt::ShiftModifier);
         QCOMPARE(settings::SettingsRecord.ParagraphsPerPage, qint16(10));
-        QVERIFY(m_main->mnuPara[10]->isChecked());
-        QVERIFY(!m_main->mnuPara[2]->isChecked());
-        QCOMPARE(pageText(*m_main), QString("Alpha body" + kCrLf2 + "Beta word here" + kCrLf2 + "Gamma" + kCrLf2 +
-                                            kCrLf2 + "Delta" + kCrLf2 + "Epsilon" + kCrLf2));
+        QVERIFY(ui().item(reader::MenuItem::SectionsChoice, 10)->isChecked());
+        QVERIFY(!ui().item(reader::MenuItem::SectionsChoice, 2)->isChecked());
+        QCOMPARE(pageText(ui()), QString("Alpha body" + kCrLf2 + "Beta word here" + kCrLf2 + "Gamma" + kCrLf2 + kCrLf2 +
+                                         "Delta" + kCrLf2 + "Epsilon" + kCrLf2));
     }
 
     void aStoredCountOutsideTheMenuChecksNothing() {
@@ -479,8 +485,8 @@ private slots:
         m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
         for (int k = 1; k <= 10; ++k)
-            QVERIFY(!m_main->mnuPara[std::size_t(k)]->isChecked());
-        QVERIFY(pageText(*m_main).endsWith(QString("Epsilon" + kCrLf2)));
+            QVERIFY(!ui().item(reader::MenuItem::SectionsChoice, k)->isChecked());
+        QVERIFY(pageText(ui()).endsWith(QString("Epsilon" + kCrLf2)));
     }
 };
 

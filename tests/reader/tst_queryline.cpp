@@ -60,8 +60,7 @@ class QueryLineTest final : public test::ReaderTest {
     Q_OBJECT
 
     QPushButton* queryButton(int index) {
-        auto* frame =
-            m_main->clientArea()->findChild<QGroupBox*>(QStringLiteral("famQuery"), Qt::FindDirectChildrenOnly);
+        auto* frame = ui().clientArea()->findChild<QGroupBox*>(QStringLiteral("famQuery"), Qt::FindDirectChildrenOnly);
         return frame ? platform::element<QPushButton>(frame, QStringLiteral("cmdQuery"), index) : nullptr;
     }
     QLabel* line() { return m_main->findChild<QLabel*>(QStringLiteral("lblQuery")); }
@@ -123,7 +122,7 @@ private slots:
 
         QTRY_VERIFY(line()->isVisible());
         // Sections 2, 5 and 7 hold both, as the count the query reported says.
-        QCOMPARE(m_main->datMain->recordCount(), 3);
+        QCOMPARE(ui().cursor().recordCount(), 3);
         QVERIFY(m_services.messages->shown.back().text.contains(QStringLiteral("There were 3 paragraph")));
         QCOMPARE(line()->text(), QStringLiteral("Query: love AND faith, 3 sections; UnQuery ends it"));
         QCOMPARE(m_main->windowTitle(), QStringLiteral("The Velmoran - Section: II  p.1"));
@@ -141,12 +140,12 @@ private slots:
         QCOMPARE(during.cmdBar, before.cmdBar);
         QCOMPARE(during.famTextToLookFor, before.famTextToLookFor);
         QCOMPARE(line()->geometry(), px(during.pageLine));
-        QCOMPARE(line()->parentWidget(), m_main->famHidden);
+        QCOMPARE(line()->parentWidget(), ui().famHidden());
 
         queryButton(1)->click();
         QTRY_VERIFY(!line()->isVisible());
         QCOMPARE(m_main->layoutTwips(), before);
-        QCOMPARE(m_main->txtMain->geometry(), px(before.txtMain));
+        QCOMPARE(ui().txtMain()->geometry(), px(before.txtMain));
     }
 };
 

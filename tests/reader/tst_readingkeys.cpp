@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -33,8 +34,8 @@ std::vector<data::Section> tenSections() {
     return rows;
 }
 
-qint64 firstId(const reader::frmMain& main) {
-    return main.datMain->current()->id.value_or(-1);
+qint64 firstId(const test::ReaderDriver& ui) {
+    return ui.cursor().current()->id.value_or(-1);
 }
 
 void wheel(QWidget* over, int delta, Qt::KeyboardModifiers modifiers) {
@@ -54,21 +55,21 @@ class ReadingKeysTest final : public test::ReaderTest {
 
     // The checked Font Size item, or -1.
     int checkedFontItem() const {
-        for (int k = 0; k < int(m_main->mnuFont.size()); ++k) {
-            if (m_main->mnuFont[std::size_t(k)]->isChecked())
+        for (int k = 0; k < 5; ++k) {
+            if (ui().item(reader::MenuItem::FontSizeChoice, k)->isChecked())
                 return k;
         }
         return -1;
     }
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
-        QTest::keyClick(m_main->txtMain, key, modifiers);
+        QTest::keyClick(ui().txtMain(), key, modifiers);
     }
 
 private slots:
     void theViewMenuShowsEachItemWithItsKey() {
         open(tenSections());
-        const QList<QAction*> view = m_main->mnuMain[2]->actions();
+        const QList<QAction*> view = ui().mnuMain(2)->actions();
         const std::vector<std::pair<const char*, QString>> items{{"mnuViewZoomIn", QStringLiteral("Ctrl++")},
                                                                  {"mnuViewZoomOut", QStringLiteral("Ctrl+-")},
                                                                  {"mnuViewResetZoom", QStringLiteral("Ctrl+0")},
@@ -105,12 +106,12 @@ private slots:
         QCOMPARE(int(SettingsRecord.FontSize), 12);
         const auto check = [this](int size, int fontItem) {
             QCOMPARE(int(SettingsRecord.FontSize), size);
-            QCOMPARE(m_main->txtMain->font().pointSizeF(), double(size));
-            QCOMPARE(m_main->txtNote->font().pointSizeF(), double(size));
+            QCOMPARE(ui().txtMain()->font().pointSizeF(), double(size));
+            QCOMPARE(ui().txtNote()->font().pointSizeF(), double(size));
             QCOMPARE(checkedFontItem(), fontItem);
         };
         // The keys work where the reader writes too.
-        QTest::keyClick(m_main->txtNote, Qt::Key_Equal, Qt::ControlModifier);
+        QTest::keyClick(ui().txtNote(), Qt::Key_Equal, Qt::ControlModifier);
         check(14, 1); // "&Medium"
         press(Qt::Key_Plus);
         check(16, -1);
@@ -120,7 +121,7 @@ private slots:
         press(Qt::Key_Minus);
         press(Qt::Key_Minus);
         check(12, -1);
-        m_main->mnuFont[4]->trigger(); // "&Really too large", 30
+        ui().item(reader::MenuItem::FontSizeChoice, 4)->trigger(); // "&Really too large", 30
         press(Qt::Key_Minus);
         check(28, -1);
         press(Qt::Key_0);
@@ -151,7 +152,7 @@ private slots:
         press(Qt::Key_Plus);
         QCOMPARE(int(SettingsRecord.FontSize), 7);
         QVERIFY(zoomOut->isEnabled());
-        m_main->mnuFont[4]->trigger(); // 30
+        ui().item(reader::MenuItem::FontSizeChoice, 4)->trigger(); // 30
         for (int i = 0; i < 10; ++i)
             press(Qt::Key_Plus);
         QCOMPARE(int(SettingsRecord.FontSize), 72);
@@ -159,7 +160,7 @@ private slots:
         QVERIFY(zoomOut->isEnabled());
         press(Qt::Key_Plus);
         QCOMPARE(int(SettingsRecord.FontSize), 72);
-        m_main->mnuFont[0]->trigger(); // 10
+        ui().item(reader::MenuItem::FontSizeChoice, 0)->trigger(); // 10
         QVERIFY(zoomIn->isEnabled());
         QVERIFY(zoomOut->isEnabled());
     }
@@ -197,7 +198,7 @@ private slots:
         QCOMPARE(int(SettingsRecord.FontSize), 24);
         press(Qt::Key_0);
         QCOMPARE(int(SettingsRecord.FontSize), 20);
-        QCOMPARE(m_main->txtMain->font().pointSizeF(), 20.0);
+        QCOMPARE(ui().txtMain()->font().pointSizeF(), 20.0);
     }
 
     // The note panel grows with the zoom: as many lines fit in it as at the size chosen, and Ctrl+0 gives back its
@@ -205,7 +206,7 @@ private slots:
     void theNotePanelKeepsItsLinesThroughTheZoom() {
         open(tenSections());
         QVERIFY(SettingsRecord.ViewNote);
-        QPlainTextEdit* note = m_main->txtNote;
+        QPlainTextEdit* note = ui().txtNote();
         const auto room = [note] {
             const double height = note->viewport()->height() - 2 * note->document()->documentMargin();
             return height / QFontMetricsF(note->font()).lineSpacing();
@@ -215,7 +216,7 @@ private slots:
         // rounding then changes no count.
         const auto growTo = [&](int least) {
             for (int press = 0; press < 40; ++press) {
-                QTest::keyClick(m_main->cmdBar, Qt::Key_Up);
+                QTest::keyClick(ui().cmdBar(), Qt::Key_Up);
                 const double past = room() - linesThatFit();
                 if (linesThatFit() >= least && past >= 0.25 && past <= 0.75)
                     return true;
@@ -250,20 +251,20 @@ private slots:
 
     void ctrlWheelOverThePageZooms() {
         open(tenSections());
-        QWidget* page = m_main->txtMain->viewport();
+        QWidget* page = ui().txtMain()->viewport();
         wheel(page, 120, Qt::ControlModifier);
         QCOMPARE(int(SettingsRecord.FontSize), 14);
-        QCOMPARE(m_main->txtMain->font().pointSizeF(), 14.0);
+        QCOMPARE(ui().txtMain()->font().pointSizeF(), 14.0);
         // Half notches add up to a step.
         wheel(page, -60, Qt::ControlModifier);
         QCOMPARE(int(SettingsRecord.FontSize), 14);
         wheel(page, -60, Qt::ControlModifier);
         QCOMPARE(int(SettingsRecord.FontSize), 12);
-        QCOMPARE(m_main->txtMain->font().pointSizeF(), 12.0);
+        QCOMPARE(ui().txtMain()->font().pointSizeF(), 12.0);
         // Without Ctrl the wheel scrolls, as ever.
         wheel(page, -120, Qt::NoModifier);
         QCOMPARE(int(SettingsRecord.FontSize), 12);
-        QCOMPARE(m_main->txtMain->font().pointSizeF(), 12.0);
+        QCOMPARE(ui().txtMain()->font().pointSizeF(), 12.0);
     }
 
     void pageKeysShowTheNextAndPreviousPage() {
@@ -273,7 +274,7 @@ private slots:
         QList<qint64> seen;
         for (int i = 0; i < 4; ++i) {
             press(Qt::Key_PageDown);
-            seen << firstId(*m_main);
+            seen << firstId(ui());
         }
         // The last page (section 10 alone) stays.
         QCOMPARE(seen, (QList<qint64>{4, 7, 10, 10}));
@@ -281,12 +282,12 @@ private slots:
         seen.clear();
         for (int i = 0; i < 4; ++i) {
             press(Qt::Key_PageUp);
-            seen << firstId(*m_main);
+            seen << firstId(ui());
         }
         QCOMPARE(seen, (QList<qint64>{7, 4, 1, 1}));
-        m_main->datMain_Move(2); // one section on: back a page begins at the first section
+        ui().datMainButton(2)->click(); // one section on: back a page begins at the first section
         press(Qt::Key_PageUp);
-        QCOMPARE(firstId(*m_main), 1);
+        QCOMPARE(firstId(ui()), 1);
         QVERIFY(m_services.messages->shown.empty());
     }
 
@@ -294,16 +295,16 @@ private slots:
         open(tenSections());
         SettingsRecord.ParagraphsPerPage = 2;
         m_main->state().QueryActive = true;
-        m_main->datMain->setRecordSource(data::Criterion::like(data::Field::Body, QStringLiteral("*odd*")));
-        m_main->datMain->refresh();
+        ui().cursor().setRecordSource(data::Criterion::like(data::Field::Body, QStringLiteral("*odd*")));
+        ui().cursor().refresh();
         press(Qt::Key_PageDown);
-        QCOMPARE(firstId(*m_main), 5);
-        QCOMPARE(m_main->txtMain->toPlainText(), QStringLiteral("Section 5 odd\n\nSection 7 odd\n\n"));
+        QCOMPARE(firstId(ui()), 5);
+        QCOMPARE(ui().txtMain()->toPlainText(), QStringLiteral("Section 5 odd\n\nSection 7 odd\n\n"));
         press(Qt::Key_PageDown);
         press(Qt::Key_PageDown);
-        QCOMPARE(firstId(*m_main), 9);
+        QCOMPARE(firstId(ui()), 9);
         press(Qt::Key_PageUp);
-        QCOMPARE(firstId(*m_main), 5);
+        QCOMPARE(firstId(ui()), 5);
         QVERIFY(m_services.messages->shown.empty());
     }
 };

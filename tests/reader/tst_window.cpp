@@ -21,6 +21,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -102,19 +103,19 @@ class WindowTest final : public test::ReaderTest {
     void open() { ReaderTest::open(notedBook()); }
     // The layout the window must have after a change made when it had the layout before.
     void checkLayout(const reader::MainLayout& before, bool viewNote) {
-        QWidget* client = m_main->clientArea();
+        QWidget* client = ui().clientArea();
         reader::MainLayout expected = before;
         reader::layOutMainForm(expected, platform::pxToTwips(client->width()), platform::pxToTwips(client->height()),
                                viewNote, settings::SettingsRecord.NoteHeight);
         QCOMPARE(m_main->layoutTwips(), expected);
-        QCOMPARE(m_main->famHidden->geometry(), px(expected.famHidden));
-        QCOMPARE(m_main->txtMain->geometry(), px(expected.txtMain));
-        QCOMPARE(m_main->txtNote->geometry(), px(expected.txtNote));
-        QCOMPARE(m_main->cmdBar->geometry(), px(expected.cmdBar));
-        QCOMPARE(m_main->famTextToLookFor->geometry(), px(expected.famTextToLookFor));
-        QCOMPARE(m_main->famMove->geometry(), px(expected.famMove));
-        QCOMPARE(m_main->famQuery->geometry(), px(expected.famQuery));
-        QCOMPARE(m_main->famGoTo->geometry(), px(expected.famGoTo));
+        QCOMPARE(ui().famHidden()->geometry(), px(expected.famHidden));
+        QCOMPARE(ui().txtMain()->geometry(), px(expected.txtMain));
+        QCOMPARE(ui().txtNote()->geometry(), px(expected.txtNote));
+        QCOMPARE(ui().cmdBar()->geometry(), px(expected.cmdBar));
+        QCOMPARE(ui().famTextToLookFor()->geometry(), px(expected.famTextToLookFor));
+        QCOMPARE(ui().famMove()->geometry(), px(expected.famMove));
+        QCOMPARE(ui().famQuery()->geometry(), px(expected.famQuery));
+        QCOMPARE(ui().famGoTo()->geometry(), px(expected.famGoTo));
     }
 
 private slots:
@@ -124,38 +125,37 @@ private slots:
         for (const char* name : {"famHidden", "txtMain", "cmdBar", "txtNote", "famTextToLookFor", "txtFind", "famMove",
                                  "datMain", "hsbMain", "famQuery", "famGoTo", "cmbGoto", "cmdGoTo", "cmdLocate"})
             QVERIFY2(find(name), name);
-        QCOMPARE(m_main->cmdBar->text(), QStringLiteral("Enter note here"));
-        QCOMPARE(m_main->famTextToLookFor->title(), QStringLiteral("Text to look for"));
-        QCOMPARE(m_main->famMove->title(), QStringLiteral("Moving between pages"));
-        QCOMPARE(m_main->famQuery->title(), QStringLiteral("Query"));
-        QCOMPARE(m_main->famGoTo->title(), QStringLiteral("To Section..."));
-        QCOMPARE(m_main->famGoTo->cmdGoTo->text(), QStringLiteral("&Headers"));
-        QCOMPARE(m_main->famQuery->cmdQuery[0]->text(), QStringLiteral("&Query"));
-        QCOMPARE(m_main->famQuery->cmdQuery[1]->text(), QStringLiteral("&UnQuery"));
-        QCOMPARE(m_main->famTextToLookFor->optFind[0]->text(), QStringLiteral("Whole Word"));
-        QCOMPARE(m_main->famTextToLookFor->optFind[1]->text(), QStringLiteral("Any Part"));
-        QVERIFY(m_main->famTextToLookFor->optFind[1]->isChecked());
+        QCOMPARE(ui().cmdBar()->text(), QStringLiteral("Enter note here"));
+        QCOMPARE(ui().famTextToLookFor()->title(), QStringLiteral("Text to look for"));
+        QCOMPARE(ui().famMove()->title(), QStringLiteral("Moving between pages"));
+        QCOMPARE(ui().famQuery()->title(), QStringLiteral("Query"));
+        QCOMPARE(ui().famGoTo()->title(), QStringLiteral("To Section..."));
+        QCOMPARE(ui().cmdGoTo()->text(), QStringLiteral("&Headers"));
+        QCOMPARE(ui().cmdQuery(0)->text(), QStringLiteral("&Query"));
+        QCOMPARE(ui().cmdQuery(1)->text(), QStringLiteral("&UnQuery"));
+        QCOMPARE(ui().optFind(0)->text(), QStringLiteral("Whole Word"));
+        QCOMPARE(ui().optFind(1)->text(), QStringLiteral("Any Part"));
+        QVERIFY(ui().optFind(1)->isChecked());
         const std::array<QString, 4> captions{"&Next", "&Previous", "&First", "&Last"};
         const std::array<int, 4> lefts{960, 120, 1800, 2640};
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(m_main->famTextToLookFor->cmdFind[std::size_t(i)]->text(), captions[std::size_t(i)]);
-            QCOMPARE(m_main->famTextToLookFor->cmdFind[std::size_t(i)]->geometry(),
-                     platform::twipsRect(lefts[std::size_t(i)], 660, 800, 375));
+            QCOMPARE(ui().cmdFind(i)->text(), captions[std::size_t(i)]);
+            QCOMPARE(ui().cmdFind(i)->geometry(), platform::twipsRect(lefts[std::size_t(i)], 660, 800, 375));
         }
-        QCOMPARE(m_main->famTextToLookFor->txtFind->geometry(), platform::twipsRect(120, 240, 2175, 285));
-        QCOMPARE(m_main->hsbMain->geometry(), platform::twipsRect(120, 735, 2790, 255));
-        QCOMPARE(m_main->famGoTo->cmdGoTo->geometry(), platform::twipsRect(90, 645, 975, 330));
-        QCOMPARE(m_main->famGoTo->cmbGoto->itemText(1), QStringLiteral("Part Two"));
-        QCOMPARE(m_main->datMainControl->findChild<QWidget*>(QStringLiteral("datMainCaption"))->property("text"),
+        QCOMPARE(ui().txtFind()->geometry(), platform::twipsRect(120, 240, 2175, 285));
+        QCOMPARE(ui().hsbMain()->geometry(), platform::twipsRect(120, 735, 2790, 255));
+        QCOMPARE(ui().cmdGoTo()->geometry(), platform::twipsRect(90, 645, 975, 330));
+        QCOMPARE(ui().cmbGoto()->itemText(1), QStringLiteral("Part Two"));
+        QCOMPARE(ui().datMainControl()->findChild<QWidget*>(QStringLiteral("datMainCaption"))->property("text"),
                  QVariant(QStringLiteral("Click to move around")));
-        QCOMPARE(m_main->cmdLocate->text(), QStringLiteral("LOCATE"));
-        QVERIFY(!m_main->cmdLocate->isVisible());
+        QCOMPARE(ui().cmdLocate()->text(), QStringLiteral("LOCATE"));
+        QVERIFY(!ui().cmdLocate()->isVisible());
     }
 
     void theControlsAlongTheBottomShowWholeInsideTheirFrames() {
         open();
-        const std::array<QGroupBox*, 4> frames{m_main->famTextToLookFor, m_main->famMove, m_main->famQuery,
-                                               m_main->famGoTo};
+        const std::array<QGroupBox*, 4> frames{ui().famTextToLookFor(), ui().famMove(), ui().famQuery(),
+                                               ui().famGoTo()};
         for (std::size_t i = 0; i + 1 < frames.size(); ++i)
             QVERIFY(frames[i]->geometry().right() < frames[i + 1]->geometry().left());
         for (QGroupBox* frame : frames) {
@@ -170,11 +170,42 @@ private slots:
             }
         }
         // The options stand below the frame's top line too.
-        for (QRadioButton* option : m_main->famTextToLookFor->optFind) {
-            QVERIFY(m_main->famTextToLookFor->contentsRect().contains(option->geometry()));
+        for (QRadioButton* option : {ui().optFind(0), ui().optFind(1)}) {
+            QVERIFY(ui().famTextToLookFor()->contentsRect().contains(option->geometry()));
             QVERIFY(option->width() >= option->sizeHint().width());
-            QVERIFY(!option->geometry().intersects(m_main->famTextToLookFor->txtFind->geometry()));
+            QVERIFY(!option->geometry().intersects(ui().txtFind()->geometry()));
         }
+    }
+
+    // A menu item made outside frmMain's table would be out of reach of action() and of its dispatcher.
+    void everyItemOfTheMenusIsOneOfTheWindowsItems() {
+        open();
+        const auto nameOf = [](const QAction* item) {
+            const QVariant index = item->property("index");
+            return index.isValid() ? QStringLiteral("%1(%2)").arg(item->objectName()).arg(index.toInt())
+                                   : item->objectName();
+        };
+        QStringList reached;
+        for (int item = int(reader::MenuItem::Print); item <= int(reader::MenuItem::About); ++item) {
+            for (int k = 0; k <= 11; ++k) {
+                if (const QAction* action = m_main->action(reader::MenuItem(item), k))
+                    reached << nameOf(action);
+            }
+        }
+        QStringList shown;
+        for (const QMenu* menu : m_main->menuBar()->findChildren<QMenu*>()) {
+            if (menu->objectName().isEmpty())
+                continue; // the bar's own overflow menu
+            for (const QAction* action : menu->actions()) {
+                if (!action->isSeparator())
+                    shown << nameOf(action);
+            }
+        }
+        reached.sort();
+        shown.sort();
+        QCOMPARE(reached, shown);
+        QVERIFY(!reached.contains(QString()));
+        QCOMPARE(reached.removeDuplicates(), 0);
     }
 
     void theMenuTreeIsComplete() {
@@ -186,21 +217,26 @@ private slots:
             return list;
         };
         QStringList titles;
-        for (const QMenu* menu : m_main->mnuMain)
-            titles << menu->title();
+        for (int i = 0; i < 6; ++i)
+            titles << ui().mnuMain(i)->title();
         QCOMPARE(titles, (QStringList{"&File", "&Edit", "&View", "&Tools", "&BookMark", "&Help"}));
-        QCOMPARE(captions(m_main->mnuFile), (QStringList{"&Print", "-", "&Export to Text File", "-", "E&xit"}));
-        QCOMPARE(captions(m_main->mnuEdit), QStringList{"&Copy"});
-        QCOMPARE(captions(m_main->mnuView), (QStringList{"&This text in new window...", "&Headers Index...",
-                                                         "&Note Window", "-", "&Sections per page", "&Font Size"}));
-        QCOMPARE(captions(m_main->mnuPara), (QStringList{"~", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
-        QCOMPARE(captions(m_main->mnuFont),
+        QCOMPARE(captions(ui().menuArray(QStringLiteral("mnuFile"), 5)),
+                 (QStringList{"&Print", "-", "&Export to Text File", "-", "E&xit"}));
+        QCOMPARE(captions(ui().menuArray(QStringLiteral("mnuEdit"), 1)), QStringList{"&Copy"});
+        QCOMPARE(captions(ui().menuArray(QStringLiteral("mnuView"), 6)),
+                 (QStringList{"&This text in new window...", "&Headers Index...", "&Note Window", "-",
+                              "&Sections per page", "&Font Size"}));
+        QCOMPARE(captions(ui().menuArray(QStringLiteral("mnuPara"), 11)),
+                 (QStringList{"~", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+        QCOMPARE(captions(ui().menuArray(QStringLiteral("mnuFont"), 5)),
                  (QStringList{"&Small", "&Medium", "&Large", "&Extra Large", "&Really too large"}));
-        QCOMPARE(captions(m_main->mnuTools), (QStringList{"~", "&Options...", "-", "&Find Your Note...",
-                                                          "&Goto Page...", "-", "&Feast Preparation Wizard..."}));
-        QCOMPARE(captions(m_main->mnuBookMark).mid(0, 3),
+        QCOMPARE(captions(ui().menuArray(QStringLiteral("mnuTools"), 7)),
+                 (QStringList{"~", "&Options...", "-", "&Find Your Note...", "&Goto Page...", "-",
+                              "&Feast Preparation Wizard..."}));
+        QCOMPARE(captions(ui().menuArray(QStringLiteral("mnuBookMark"), 12)).mid(0, 3),
                  (QStringList{"&Add Bookmark", "&Edit/Remove BookMarks", "-"}));
-        QCOMPARE(captions(m_main->mnuHelp), (QStringList{"~", "~", "~", "~", "&About..."}));
+        QCOMPARE(captions(ui().menuArray(QStringLiteral("mnuHelp"), 5)),
+                 (QStringList{"~", "~", "~", "~", "&About..."}));
 
         const auto key = [](const QAction* item) { return item->shortcut().toString(QKeySequence::PortableText); };
         QCOMPARE(key(m_main->action(reader::MenuItem::Print)), QStringLiteral("Ctrl+P"));
@@ -214,19 +250,19 @@ private slots:
         QCOMPARE(key(m_main->action(reader::MenuItem::GotoPage)), QStringLiteral("F5"));
         QCOMPARE(key(m_main->action(reader::MenuItem::AddBookmark)), QStringLiteral("Ctrl+A"));
         for (int k = 1; k <= 9; ++k)
-            QCOMPARE(key(m_main->mnuPara[std::size_t(k)]), QStringLiteral("Shift+F%1").arg(k));
-        QCOMPARE(key(m_main->mnuPara[10]), QStringLiteral("Shift+F11"));
+            QCOMPARE(key(ui().item(reader::MenuItem::SectionsChoice, k)), QStringLiteral("Shift+F%1").arg(k));
+        QCOMPARE(key(ui().item(reader::MenuItem::SectionsChoice, 10)), QStringLiteral("Shift+F11"));
         for (int i = 3; i <= 11; ++i)
-            QVERIFY(!m_main->mnuBookMark[std::size_t(i)]->isVisible());
+            QVERIFY(!ui().item(reader::MenuItem::BookmarkSlot, i)->isVisible());
         QVERIFY(m_main->action(reader::MenuItem::NoteWindow)->isCheckable());
     }
 
     void theLayoutFollowsTheWindowWithAndWithoutTheNotePanel() {
         open();
         m_main->resize(900, 640);
-        QTRY_COMPARE(m_main->clientArea()->width(), 900);
+        QTRY_COMPARE(ui().clientArea()->width(), 900);
         checkLayout(reader::MainLayout(), true);
-        QVERIFY(m_main->txtNote->isVisible());
+        QVERIFY(ui().txtNote()->isVisible());
         QVERIFY(m_main->action(reader::MenuItem::NoteWindow)->isChecked());
 
         auto before = m_main->layoutTwips();
@@ -236,18 +272,18 @@ private slots:
         checkLayout(before, false);
         QCOMPARE(m_main->layoutTwips().txtNote.left, reader::kOutOfView);
         QCOMPARE(m_main->layoutTwips().cmdBar.left, reader::kOutOfView);
-        QVERIFY(!m_main->txtNote->isVisible());
-        QVERIFY(!m_main->cmdBar->isVisible());
+        QVERIFY(!ui().txtNote()->isVisible());
+        QVERIFY(!ui().cmdBar()->isVisible());
 
         before = m_main->layoutTwips();
         m_main->resize(1100, 800);
-        QTRY_COMPARE(m_main->clientArea()->width(), 1100);
+        QTRY_COMPARE(ui().clientArea()->width(), 1100);
         checkLayout(before, false);
         before = m_main->layoutTwips();
         m_main->action(reader::MenuItem::NoteWindow)->trigger();
         QVERIFY(m_main->action(reader::MenuItem::NoteWindow)->isChecked());
         checkLayout(before, true);
-        QVERIFY(m_main->txtNote->isVisible());
+        QVERIFY(ui().txtNote()->isVisible());
     }
 
     void minimisingAndRestoringKeepsTheLayout() {
@@ -264,15 +300,15 @@ private slots:
 
     void findYourNoteShowsThePanelFirst() {
         open();
-        m_main->toggleNoteWindow();
+        ui().choose(reader::MenuItem::NoteWindow);
         QVERIFY(!settings::SettingsRecord.ViewNote);
         m_main->action(reader::MenuItem::FindYourNote)->trigger();
         QVERIFY(settings::SettingsRecord.ViewNote);
         QVERIFY(m_main->action(reader::MenuItem::NoteWindow)->isChecked());
-        QVERIFY(m_main->txtNote->isVisible());
+        QVERIFY(ui().txtNote()->isVisible());
         m_main->action(reader::MenuItem::FindYourNote)->trigger();
         QVERIFY(settings::SettingsRecord.ViewNote);
-        QVERIFY(m_main->txtNote->isVisible());
+        QVERIFY(ui().txtNote()->isVisible());
     }
 
     void theSplitterIsClampedWhenReleased_data() {
@@ -286,7 +322,7 @@ private slots:
         QFETCH(int, dragPx);
         QFETCH(bool, toTop);
         open();
-        QPushButton* bar = m_main->cmdBar;
+        QPushButton* bar = ui().cmdBar();
         const QPoint grip(bar->width() / 2, bar->height() / 2);
         sendMouse(bar, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
         sendMouse(bar, QEvent::MouseMove, grip + QPoint(0, dragPx / 2), Qt::NoButton, Qt::LeftButton);
@@ -297,12 +333,12 @@ private slots:
         QCOMPARE(double(settings::SettingsRecord.NoteHeight), expected);
         QCOMPARE(m_main->layoutTwips().txtNote.height, expected);
         checkLayout(reader::MainLayout(), true);
-        QCOMPARE(QApplication::focusWidget(), m_main->txtNote);
+        QCOMPARE(QApplication::focusWidget(), ui().txtNote());
     }
 
     void theSplitterFollowsTheMouse() {
         open();
-        QPushButton* bar = m_main->cmdBar;
+        QPushButton* bar = ui().cmdBar();
         const double top = m_main->layoutTwips().cmdBar.top;
         sendMouse(bar, QEvent::MouseButtonPress, QPoint(5, 0), Qt::LeftButton, Qt::LeftButton);
         sendMouse(bar, QEvent::MouseMove, QPoint(5, -20), Qt::NoButton, Qt::LeftButton);
@@ -315,38 +351,38 @@ private slots:
 
     void theSplitterMovesByKeyboard() {
         open();
-        m_main->cmdBar->setFocus();
-        QTest::keyClick(m_main->cmdBar, Qt::Key_Up);
+        ui().cmdBar()->setFocus();
+        QTest::keyClick(ui().cmdBar(), Qt::Key_Up);
         QCOMPARE(settings::SettingsRecord.NoteHeight, qint16(850));
-        QTest::keyClick(m_main->cmdBar, Qt::Key_Down);
-        QTest::keyClick(m_main->cmdBar, Qt::Key_Down);
+        QTest::keyClick(ui().cmdBar(), Qt::Key_Down);
+        QTest::keyClick(ui().cmdBar(), Qt::Key_Down);
         QCOMPARE(settings::SettingsRecord.NoteHeight, qint16(550));
-        QTest::keyClick(m_main->cmdBar, Qt::Key_Down);
+        QTest::keyClick(ui().cmdBar(), Qt::Key_Down);
         QCOMPARE(settings::SettingsRecord.NoteHeight, qint16(500));
         checkLayout(reader::MainLayout(), true);
-        QCOMPARE(QApplication::focusWidget(), m_main->cmdBar);
+        QCOMPARE(QApplication::focusWidget(), ui().cmdBar());
     }
 
     void theFontSizeItems() {
         open();
-        for (QAction* item : m_main->mnuFont)
+        for (QAction* item : ui().menuArray(QStringLiteral("mnuFont"), 5))
             QVERIFY(!item->isChecked());
         const std::array<double, 5> sizes{10, 14, 17, 24, 30};
         for (int k : {4, 0, 2}) {
-            m_main->mnuFont[std::size_t(k)]->trigger();
+            ui().item(reader::MenuItem::FontSizeChoice, k)->trigger();
             QCOMPARE(settings::SettingsRecord.FontSize, qint16(sizes[std::size_t(k)]));
-            QCOMPARE(m_main->txtMain->font().pointSizeF(), sizes[std::size_t(k)]);
-            QCOMPARE(m_main->txtNote->font().pointSizeF(), sizes[std::size_t(k)]);
+            QCOMPARE(ui().txtMain()->font().pointSizeF(), sizes[std::size_t(k)]);
+            QCOMPARE(ui().txtNote()->font().pointSizeF(), sizes[std::size_t(k)]);
             for (int i = 0; i < 5; ++i)
-                QCOMPARE(m_main->mnuFont[std::size_t(i)]->isChecked(), i == k);
-            QCOMPARE(platform::textbox::text(m_main->txtMain),
+                QCOMPARE(ui().item(reader::MenuItem::FontSizeChoice, i)->isChecked(), i == k);
+            QCOMPARE(platform::textbox::text(ui().txtMain()),
                      QStringLiteral("Alpha\r\n\r\nBeta\r\n\r\nGamma\r\n\r\nDelta\r\n\r\n"));
         }
     }
 
     void theSelectionStaysVisibleOnAnyColours() {
         open();
-        const QPalette palette = m_main->txtMain->palette();
+        const QPalette palette = ui().txtMain()->palette();
         for (const auto group : {QPalette::Active, QPalette::Inactive}) {
             QCOMPARE(palette.color(group, QPalette::Highlight), palette.color(group, QPalette::Text));
             QCOMPARE(palette.color(group, QPalette::HighlightedText), palette.color(group, QPalette::Base));
@@ -361,13 +397,13 @@ class NoteTest final : public test::ReaderTest {
 
     using ReaderTest::open;
     void open() { ReaderTest::open(notedBook()); }
-    QString note() const { return platform::textbox::text(m_main->txtNote); }
+    QString note() const { return platform::textbox::text(ui().txtNote()); }
     void typeNote(const QString& text) {
-        m_main->txtNote->setFocus();
-        m_main->txtNote->moveCursor(QTextCursor::End);
-        QTest::keyClicks(m_main->txtNote, text);
+        ui().txtNote()->setFocus();
+        ui().txtNote()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(ui().txtNote(), text);
     }
-    void pressNext() { QTest::mouseClick(m_main->datMainButtons[2], Qt::LeftButton); }
+    void pressNext() { QTest::mouseClick(ui().datMainButton(2), Qt::LeftButton); }
 
 private slots:
     void thePanelShowsTheFirstSectionsNote() {
@@ -383,9 +419,9 @@ private slots:
         open();
         const auto before = notesInFile(m_home->bookPath());
         for (int i = 0; i < 4; ++i) {
-            m_main->txtNote->setFocus();
-            QTest::mouseMove(m_main->txtNote->viewport(), QPoint(10, 10));
-            m_main->txtMain->setFocus();
+            ui().txtNote()->setFocus();
+            QTest::mouseMove(ui().txtNote()->viewport(), QPoint(10, 10));
+            ui().txtMain()->setFocus();
             pressNext();
         }
         m_main->close();
@@ -396,8 +432,8 @@ private slots:
         open();
         pressNext();
         typeNote(QStringLiteral("first line"));
-        QTest::keyClick(m_main->txtNote, Qt::Key_Return);
-        QTest::keyClicks(m_main->txtNote, QStringLiteral("second"));
+        QTest::keyClick(ui().txtNote(), Qt::Key_Return);
+        QTest::keyClicks(ui().txtNote(), QStringLiteral("second"));
         QCOMPARE(notesInFile(m_home->bookPath())[1], std::nullopt);
         pressNext();
         QCOMPARE(notesInFile(m_home->bookPath())[1], QStringLiteral("first line\r\nsecond"));
@@ -418,7 +454,7 @@ private slots:
         m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
         QCOMPARE(note(), QStringLiteral("two\r\nlines!"));
-        m_main->datMain->moveFirst();
+        ui().cursor().moveFirst();
         QCOMPARE(note(), QStringLiteral("old note and more"));
     }
 
@@ -434,11 +470,11 @@ private slots:
 
     void anEmptiedNoteIsStoredAsOneBlank() {
         open();
-        m_main->txtNote->setFocus();
-        m_main->txtNote->selectAll();
-        QTest::keyClick(m_main->txtNote, Qt::Key_Delete);
-        QCOMPARE(m_main->txtNote->toPlainText(), QString());
-        m_main->txtMain->setFocus();
+        ui().txtNote()->setFocus();
+        ui().txtNote()->selectAll();
+        QTest::keyClick(ui().txtNote(), Qt::Key_Delete);
+        QCOMPARE(ui().txtNote()->toPlainText(), QString());
+        ui().txtMain()->setFocus();
         QCOMPARE(note(), QStringLiteral(" "));
         pressNext();
         QCOMPARE(notesInFile(m_home->bookPath())[0], QStringLiteral(" "));
@@ -464,7 +500,7 @@ private slots:
             rows[1].note = QStringLiteral(" ");
         open(rows);
         pressNext(); // section 2
-        QPlainTextEdit* panel = m_main->txtNote;
+        QPlainTextEdit* panel = ui().txtNote();
         QWidget* area = panel->viewport();
         // Over the panel, then a click at the end of its first line: the caret stands after the blank.
         sendMouse(area, QEvent::MouseMove, QPoint(area->width() - 5, 5), Qt::NoButton, Qt::NoButton);
@@ -538,7 +574,7 @@ private slots:
 
         QVERIFY(diskFull(true));
         typeNote(QStringLiteral("two"));
-        QTest::mouseClick(m_main->datMainButtons[1], Qt::LeftButton);
+        QTest::mouseClick(ui().datMainButton(1), Qt::LeftButton);
         QCOMPARE(told(), std::size_t(2));
         QCOMPARE(notesInFile(m_home->bookPath())[3], std::nullopt);
         pressNext();
@@ -574,7 +610,7 @@ private slots:
         if (!savedBefore.isEmpty()) {
             // Saved as the window loses the keys; the reader stays on the section.
             typeNote(savedBefore);
-            QVERIFY(m_main->datMain->flushNote());
+            QVERIFY(ui().cursor().flushNote());
             QCOMPARE(notesInFile(m_home->bookPath())[0], QStringLiteral("old note") + savedBefore);
         }
         // A second copy of the program, say, writes the note the reader is looking at.
@@ -596,7 +632,7 @@ private slots:
                      .arg(u'"' + QDir::toNativeSeparators(m_home->bookPath()) + u'"'));
         QCOMPARE(asked->panel[0], QStringLiteral("old note") + savedBefore + QStringLiteral(", mine"));
         QCOMPARE(notesInFile(m_home->bookPath())[0], kept);
-        QTest::mouseClick(m_main->datMainButtons[0], Qt::LeftButton);
+        QTest::mouseClick(ui().datMainButton(0), Qt::LeftButton);
         QCOMPARE(note(), kept);
         QCOMPARE(asked->shown.size(), std::size_t(1));
     }
@@ -622,10 +658,10 @@ private slots:
         QCOMPARE(m_services.messages->shown.front().icon, platform::Icon::Exclamation);
         QVERIFY(m_services.messages->shown.front().text.contains(QStringLiteral("velmo.mdb")));
         pressNext();
-        QTest::mouseClick(m_main->datMainButtons[0], Qt::LeftButton);
+        QTest::mouseClick(ui().datMainButton(0), Qt::LeftButton);
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(note(), QStringLiteral("kept"));
-        QVERIFY(platform::textbox::text(m_main->txtMain).startsWith(QStringLiteral("Alpha")));
+        QVERIFY(platform::textbox::text(ui().txtMain()).startsWith(QStringLiteral("Alpha")));
 
         // Closing asks before the note is given up; No keeps the program and the note.
         m_services.messages->answers.push_back(platform::Answer::No);
@@ -656,49 +692,48 @@ private slots:
         open();
         QSignalSpy exits(m_main->action(reader::MenuItem::Exit), &QAction::triggered);
         QSignalSpy copies(m_main->action(reader::MenuItem::Copy), &QAction::triggered);
-        m_main->txtNote->setFocus();
-        platform::textbox::select(m_main->txtNote, 0, 4);
-        QTest::keyClick(m_main->txtNote, Qt::Key_C, Qt::ControlModifier);
+        ui().txtNote()->setFocus();
+        platform::textbox::select(ui().txtNote(), 0, 4);
+        QTest::keyClick(ui().txtNote(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("old "));
-        QTest::keyClick(m_main->txtNote, Qt::Key_X, Qt::ControlModifier);
-        QCOMPARE(platform::textbox::text(m_main->txtNote), QStringLiteral("note"));
+        QTest::keyClick(ui().txtNote(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(platform::textbox::text(ui().txtNote()), QStringLiteral("note"));
         QCOMPARE(exits.count(), 0);
         QCOMPARE(copies.count(), 0);
         QCOMPARE(m_home->ends, 0);
         QVERIFY(m_main->isVisible());
 
-        m_main->famTextToLookFor->txtFind->setFocus();
-        m_main->famTextToLookFor->txtFind->setText(QStringLiteral("word"));
-        m_main->famTextToLookFor->txtFind->selectAll();
-        QTest::keyClick(m_main->famTextToLookFor->txtFind, Qt::Key_X, Qt::ControlModifier);
-        QCOMPARE(m_main->famTextToLookFor->txtFind->text(), QString());
+        ui().txtFind()->setFocus();
+        ui().txtFind()->setText(QStringLiteral("word"));
+        ui().txtFind()->selectAll();
+        QTest::keyClick(ui().txtFind(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(ui().txtFind()->text(), QString());
         QCOMPARE(exits.count(), 0);
     }
 
     void ctrlASelectsAllWhereTheReaderWritesAndAddsABookmarkElsewhere() {
         open();
         QSignalSpy adds(m_main->action(reader::MenuItem::AddBookmark), &QAction::triggered);
-        m_main->famTextToLookFor->txtFind->setText(QStringLiteral("two words"));
-        m_main->famTextToLookFor->txtFind->setFocus();
-        QTest::keyClick(m_main->famTextToLookFor->txtFind, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(m_main->famTextToLookFor->txtFind->selectedText(), QStringLiteral("two words"));
-        m_main->txtNote->setFocus();
-        m_main->txtNote->moveCursor(QTextCursor::End);
-        QTest::keyClick(m_main->txtNote, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(platform::textbox::selText(m_main->txtNote), QStringLiteral("old note"));
+        ui().txtFind()->setText(QStringLiteral("two words"));
+        ui().txtFind()->setFocus();
+        QTest::keyClick(ui().txtFind(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(ui().txtFind()->selectedText(), QStringLiteral("two words"));
+        ui().txtNote()->setFocus();
+        ui().txtNote()->moveCursor(QTextCursor::End);
+        QTest::keyClick(ui().txtNote(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(platform::textbox::selText(ui().txtNote()), QStringLiteral("old note"));
         QCOMPARE(adds.count(), 0);
 
-        m_main->txtMain->setFocus();
-        QTest::keyClick(m_main->txtMain, Qt::Key_A, Qt::ControlModifier);
+        ui().txtMain()->setFocus();
+        QTest::keyClick(ui().txtMain(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(adds.count(), 1);
-        QCOMPARE(platform::textbox::selLength(m_main->txtMain), 0);
+        QCOMPARE(platform::textbox::selLength(ui().txtMain()), 0);
     }
 
     void ctrlYReachesItsMenuFromTheBoxesTheReaderWritesIn() {
         open();
         QSignalSpy noteSearches(m_main->action(reader::MenuItem::FindYourNote), &QAction::triggered);
-        for (QWidget* box :
-             {static_cast<QWidget*>(m_main->famTextToLookFor->txtFind), static_cast<QWidget*>(m_main->txtNote)}) {
+        for (QWidget* box : {static_cast<QWidget*>(ui().txtFind()), static_cast<QWidget*>(ui().txtNote())}) {
             box->setFocus();
             QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
         }
@@ -708,40 +743,40 @@ private slots:
     void ctrlCInThePageIsTheMenusCopy() {
         open();
         QSignalSpy copies(m_main->action(reader::MenuItem::Copy), &QAction::triggered);
-        m_main->txtMain->setFocus();
-        platform::textbox::select(m_main->txtMain, 0, 5);
-        QTest::keyClick(m_main->txtMain, Qt::Key_C, Qt::ControlModifier);
+        ui().txtMain()->setFocus();
+        platform::textbox::select(ui().txtMain(), 0, 5);
+        QTest::keyClick(ui().txtMain(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(copies.count(), 1);
     }
 
     void thePageTakesNoTypingButSelectsAndCopiesTheBooksWords() {
         open();
-        const QString page = platform::textbox::text(m_main->txtMain);
+        const QString page = platform::textbox::text(ui().txtMain());
         QCOMPARE(page, QStringLiteral("Alpha\r\n\r\nBeta\r\n\r\nGamma\r\n\r\nDelta\r\n\r\n"));
         // As after a find: the focus in the page, the word selected.
-        m_main->famTextToLookFor->txtFind->setText(QStringLiteral("beta"));
+        ui().txtFind()->setText(QStringLiteral("beta"));
         m_main->WriteTextToScreen();
-        QCOMPARE(QApplication::focusWidget(), m_main->txtMain);
+        QCOMPARE(QApplication::focusWidget(), ui().txtMain());
         QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
-        QTest::keyClicks(m_main->txtMain, QStringLiteral("darkness"));
+        QTest::keyClicks(ui().txtMain(), QStringLiteral("darkness"));
         for (const auto& [key, modifiers] :
              std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>>{{Qt::Key_Return, {}},
                                                                               {Qt::Key_Backspace, {}},
                                                                               {Qt::Key_Delete, {}},
                                                                               {Qt::Key_V, Qt::ControlModifier},
                                                                               {Qt::Key_Insert, Qt::ShiftModifier}})
-            QTest::keyClick(m_main->txtMain, key, modifiers);
-        QCOMPARE(platform::textbox::text(m_main->txtMain), page);
-        QCOMPARE(m_main->txtMain->toPlainText(), QStringLiteral("Alpha\n\nBeta\n\nGamma\n\nDelta\n\n"));
+            QTest::keyClick(ui().txtMain(), key, modifiers);
+        QCOMPARE(platform::textbox::text(ui().txtMain()), page);
+        QCOMPARE(ui().txtMain()->toPlainText(), QStringLiteral("Alpha\n\nBeta\n\nGamma\n\nDelta\n\n"));
         m_main->action(reader::MenuItem::Copy)->trigger();
         QCOMPARE(m_services.clipboard->text, QStringLiteral("Beta"));
 
         // The caret still walks and selects by keyboard.
-        QTest::keyClick(m_main->txtMain, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(ui().txtMain(), Qt::Key_Home, Qt::ControlModifier);
         for (int i = 0; i < 5; ++i)
-            QTest::keyClick(m_main->txtMain, Qt::Key_Right, Qt::ShiftModifier);
-        QCOMPARE(platform::textbox::selText(m_main->txtMain), QStringLiteral("Alpha"));
-        QTest::keyClick(m_main->txtMain, Qt::Key_C, Qt::ControlModifier);
+            QTest::keyClick(ui().txtMain(), Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(platform::textbox::selText(ui().txtMain()), QStringLiteral("Alpha"));
+        QTest::keyClick(ui().txtMain(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(m_services.clipboard->text, QStringLiteral("Alpha"));
 
         m_main->action(reader::MenuItem::TempWindow)->trigger();
@@ -761,60 +796,47 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, menu);
         open();
-        QSignalSpy first(m_main->famTextToLookFor->cmdFind[2], &QPushButton::clicked);
-        QSignalSpy headers(m_main->famGoTo->cmdGoTo, &QPushButton::clicked);
-        m_main->txtMain->setFocus();
-        QTest::keyClick(m_main->txtMain, Qt::Key(key), Qt::AltModifier);
-        QTRY_VERIFY(m_main->mnuMain[std::size_t(menu)]->isVisible());
+        QSignalSpy first(ui().cmdFind(2), &QPushButton::clicked);
+        QSignalSpy headers(ui().cmdGoTo(), &QPushButton::clicked);
+        ui().txtMain()->setFocus();
+        QTest::keyClick(ui().txtMain(), Qt::Key(key), Qt::AltModifier);
+        QTRY_VERIFY(ui().mnuMain(menu)->isVisible());
         QCOMPARE(first.count(), 0);
         QCOMPARE(headers.count(), 0);
-        QTest::keyClick(m_main->mnuMain[std::size_t(menu)], Qt::Key_Escape);
-        QTRY_VERIFY(!m_main->mnuMain[std::size_t(menu)]->isVisible());
+        QTest::keyClick(ui().mnuMain(menu), Qt::Key_Escape);
+        QTRY_VERIFY(!ui().mnuMain(menu)->isVisible());
     }
 
     void theOtherButtonsAnswerTheirAccessKeys() {
         open();
-        QSignalSpy next(m_main->famTextToLookFor->cmdFind[0], &QPushButton::clicked);
-        QSignalSpy query(m_main->famQuery->cmdQuery[1], &QPushButton::clicked);
-        m_main->txtMain->setFocus();
-        QTest::keyClick(m_main->txtMain, Qt::Key_N, Qt::AltModifier);
+        QSignalSpy next(ui().cmdFind(0), &QPushButton::clicked);
+        QSignalSpy query(ui().cmdQuery(1), &QPushButton::clicked);
+        ui().txtMain()->setFocus();
+        QTest::keyClick(ui().txtMain(), Qt::Key_N, Qt::AltModifier);
         QTRY_COMPARE(next.count(), 1);
-        QTest::keyClick(m_main->txtMain, Qt::Key_U, Qt::AltModifier);
+        QTest::keyClick(ui().txtMain(), Qt::Key_U, Qt::AltModifier);
         QTRY_COMPARE(query.count(), 1);
     }
 
     void tabWalksTheFramesInOrder() {
         open();
-        m_main->famTextToLookFor->txtFind->setFocus();
-        const QList<QWidget*> expected{m_main->famTextToLookFor->cmdFind[1],
-                                       m_main->famTextToLookFor->cmdFind[0],
-                                       m_main->famTextToLookFor->cmdFind[2],
-                                       m_main->famTextToLookFor->cmdFind[3],
-                                       m_main->famTextToLookFor->optFind[0],
-                                       m_main->datMainButtons[0],
-                                       m_main->datMainButtons[1],
-                                       m_main->datMainButtons[2],
-                                       m_main->datMainButtons[3],
-                                       m_main->hsbMain,
-                                       m_main->famQuery->cmdQuery[0],
-                                       m_main->famQuery->cmdQuery[1],
-                                       m_main->famGoTo->cmbGoto,
-                                       m_main->famGoTo->cmdGoTo,
-                                       m_main->txtMain,
-                                       m_main->cmdBar,
-                                       m_main->txtNote,
-                                       m_main->famTextToLookFor->txtFind};
+        ui().txtFind()->setFocus();
+        const QList<QWidget*> expected{
+            ui().cmdFind(1),       ui().cmdFind(0),       ui().cmdFind(2),       ui().cmdFind(3),       ui().optFind(0),
+            ui().datMainButton(0), ui().datMainButton(1), ui().datMainButton(2), ui().datMainButton(3), ui().hsbMain(),
+            ui().cmdQuery(0),      ui().cmdQuery(1),      ui().cmbGoto(),        ui().cmdGoTo(),        ui().txtMain(),
+            ui().cmdBar(),         ui().txtNote(),        ui().txtFind()};
         for (QWidget* widget : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), widget);
         }
         // With the panel hidden, Tab never lands in a box the reader cannot see.
-        m_main->toggleNoteWindow();
-        m_main->famGoTo->cmdGoTo->setFocus();
-        QTest::keyClick(m_main->famGoTo->cmdGoTo, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), m_main->txtMain);
-        QTest::keyClick(m_main->txtMain, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), m_main->famTextToLookFor->txtFind);
+        ui().choose(reader::MenuItem::NoteWindow);
+        ui().cmdGoTo()->setFocus();
+        QTest::keyClick(ui().cmdGoTo(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ui().txtMain());
+        QTest::keyClick(ui().txtMain(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ui().txtFind());
     }
 
     void theScrollBarShowsWhenItHasTheFocus() {
@@ -822,19 +844,19 @@ private slots:
         auto* ring = m_main->findChild<QFocusFrame*>(QStringLiteral("hsbMainFocus"));
         QVERIFY(ring);
         QVERIFY(!ring->isVisible());
-        m_main->datMainButtons[3]->setFocus();
-        QTest::keyClick(m_main->datMainButtons[3], Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), m_main->hsbMain);
+        ui().datMainButton(3)->setFocus();
+        QTest::keyClick(ui().datMainButton(3), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ui().hsbMain());
         QVERIFY(ring->isVisible());
-        QCOMPARE(ring->widget(), m_main->hsbMain);
-        QTest::keyClick(m_main->hsbMain, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), m_main->famQuery->cmdQuery[0]);
+        QCOMPARE(ring->widget(), ui().hsbMain());
+        QTest::keyClick(ui().hsbMain(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ui().cmdQuery(0));
         QVERIFY(!ring->isVisible());
     }
 
     void theFindBoxComesFirst() {
         open();
-        QCOMPARE(QApplication::focusWidget(), m_main->famTextToLookFor->txtFind);
+        QCOMPARE(QApplication::focusWidget(), ui().txtFind());
     }
 };
 

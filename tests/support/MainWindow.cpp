@@ -39,13 +39,16 @@ OpenedReader openReader(const std::vector<data::Section>& rows, int sectionsPerP
     return OpenedReader(std::move(home), std::move(main));
 }
 
-void ReaderTest::open(const std::vector<data::Section>& rows) {
+void ReaderTest::open(const std::vector<data::Section>& rows, std::optional<int> sectionsPerPage) {
     QVERIFY(m_home->writeBook(rows));
+    if (sectionsPerPage)
+        m_home->writeSettings(
+            {QStringLiteral("[Settings]"), QStringLiteral("ParagraphsPerPage=%1").arg(*sectionsPerPage)});
     m_main = loadMainWindow(m_home->state);
     QVERIFY(m_main);
     // The book's find index is built in the background at its first open: each case
     // begins once it is there, on a book nothing else writes.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->txtMain->findChild<QLabel*>(QStringLiteral("lblIndexing")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui().txtMain()->findChild<QLabel*>(QStringLiteral("lblIndexing")), 30000);
 }
 
 void ReaderTest::init() {

@@ -4,6 +4,7 @@
 #include "data/store/Section.h"
 #include "reader/frmMain.h"
 #include "session/State.h"
+#include "support/ReaderDriver.h"
 #include "support/ReaderHome.h"
 #include "support/RecordingServices.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velmo::test {
@@ -50,14 +52,18 @@ private:
 // sectionsPerPage sections to a page, in a home of its own.
 OpenedReader openReader(const std::vector<data::Section>& rows, int sectionsPerPage = 4);
 
-// The frame of a test case on the real reader: fresh recording services and a
-// home of its own for every case, and the main window over the rows it opens.
-// A case whose frame holds more calls init() and cleanup() from its own.
+// The frame of every test on the real reader: fresh recording services and a home
+// of its own for every case, and the main window over the rows it opens, worked
+// through ui(). A case whose frame holds more calls init() and cleanup() from its own.
 class ReaderTest : public QObject {
     Q_OBJECT
 
 protected:
-    void open(const std::vector<data::Section>& rows);
+    // Opens the main window, shown and active, on a fresh book of these rows, with
+    // sectionsPerPage sections to a page when it is given (else the settings' own),
+    // once the book's find index is built.
+    void open(const std::vector<data::Section>& rows, std::optional<int> sectionsPerPage = std::nullopt);
+    ReaderDriver ui() const { return ReaderDriver(*m_main); }
 
     RecordingServices m_services;
     std::unique_ptr<ReaderHome> m_home;
