@@ -22,6 +22,7 @@
 #include "search/frmQuery.h"
 #include "session/State.h"
 #include "settings/Settings.h"
+#include "support/ReaderDriver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -195,7 +196,8 @@ int main(int argc, char* argv[]) {
     }
     main.show();
     settle();
-    data::BookCursor& cursor = *main.datMain;
+    const test::ReaderDriver ui(main);
+    data::BookCursor& cursor = ui.cursor();
     std::printf("book: %d sections\n", cursor.recordCount());
 
     // The headers index from the first section.
@@ -205,7 +207,7 @@ int main(int argc, char* argv[]) {
         cursor.moveFirst();
         QElapsedTimer t;
         t.start();
-        main.famGoTo->cmdGoTo->click();
+        ui.cmdGoTo()->click();
         headers.add(msSince(t));
         search::frmHeaders* index = openWindow<search::frmHeaders>(main);
         lines = index ? index->lstAll->count() : -1;
@@ -227,7 +229,7 @@ int main(int argc, char* argv[]) {
                                        .split(QLatin1Char(' '));
     Figures cursorFind;
     Figures first;
-    main.famTextToLookFor->optFind[1]->setChecked(true);
+    ui.optFind(1)->setChecked(true);
     for (int run = 0; run < int(words.size()); ++run) {
         const QString& word = words[run];
         cursor.moveLast();
@@ -235,10 +237,10 @@ int main(int argc, char* argv[]) {
         t.start();
         cursor.findFirst(data::Criterion::like(data::Field::Body, QLatin1Char('*') + word + QLatin1Char('*')));
         cursorFind.add(msSince(t));
-        main.famTextToLookFor->txtFind->setText(otherWords[run]);
+        ui.txtFind()->setText(otherWords[run]);
         cursor.moveLast();
         t.restart();
-        main.famTextToLookFor->cmdFind_Click(2);
+        ui.cmdFind(2)->click();
         first.add(msSince(t));
     }
     std::printf("single find on the cursor (find first, a new word each time): median %.3f ms, max %.3f ms\n",
@@ -247,8 +249,8 @@ int main(int argc, char* argv[]) {
                 first.median(), first.max());
 
     // Next walked from the first match to the last.
-    main.famTextToLookFor->txtFind->setText(kWord);
-    main.famTextToLookFor->cmdFind_Click(2);
+    ui.txtFind()->setText(kWord);
+    ui.cmdFind(2)->click();
     Figures walk;
     int sections = 1;
     const qsizetype before = messages->shown.size();
@@ -256,7 +258,7 @@ int main(int argc, char* argv[]) {
         const auto mark = cursor.bookmark();
         QElapsedTimer t;
         t.start();
-        main.famTextToLookFor->cmdFind_Click(0);
+        ui.cmdFind(0)->click();
         const double ms = msSince(t);
         if (messages->shown.size() != before)
             break; // the walk's end: "There were no more paragraphs found ..."

@@ -37,6 +37,7 @@
 #include "search/frmHeaders.h"
 #include "search/frmQuery.h"
 #include "session/State.h"
+#include "support/ReaderDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,11 +76,12 @@ double median(std::vector<double> ms) {
 // A step timed to the page painted: what it left to the event loop runs, and
 // the page is painted before the clock stops.
 template <class Step> double timed(reader::frmMain& main, Step step) {
+    QWidget* page = test::ReaderDriver(main).txtMain()->viewport();
     QElapsedTimer t;
     t.start();
     step();
     QCoreApplication::processEvents();
-    main.txtMain->viewport()->repaint();
+    page->repaint();
     return double(t.nsecsElapsed()) / 1e6;
 }
 
@@ -119,6 +121,7 @@ private:
 };
 
 void timeQueries(reader::frmMain& main) {
+    const test::ReaderDriver ui(main);
     // love AND God OR fire AND light OR water AND earth OR a seventh text that
     // changes from run to run, so that each query is worked out anew.
     const QStringList texts{QStringLiteral("love"),  QStringLiteral("God"),   QStringLiteral("fire"),
@@ -126,7 +129,7 @@ void timeQueries(reader::frmMain& main) {
     const QStringList seventh = QStringLiteral("kings houses lands peoples days sons hands").split(u' ');
     std::vector<double> ms;
     std::vector<double> firstPage;
-    PaintClock clock(main.txtMain->viewport());
+    PaintClock clock(ui.txtMain()->viewport());
     for (const QString& last : seventh) {
         search::cmdQuery_Click(main, 0);
         search::frmQuery* dialog = openWindow<search::frmQuery>(main);
@@ -148,11 +151,12 @@ void timeQueries(reader::frmMain& main) {
 }
 
 void timeGoing(reader::frmMain& main) {
+    const test::ReaderDriver ui(main);
     std::vector<double> locate;
     std::vector<double> page;
     std::vector<double> headers;
     for (int run = 0; run < 7; ++run) {
-        main.datMain->moveFirst();
+        ui.cursor().moveFirst();
         locate.push_back(timed(main, [&] { search::cmbGoto_Click(main, QStringLiteral("Part Two")); }));
         navigation::showGotoPage(main);
         // The page window closes itself and is deleted once it has gone to the page.
@@ -166,8 +170,8 @@ void timeGoing(reader::frmMain& main) {
                 dialog->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        main.datMain->moveFirst();
-        headers.push_back(timed(main, [&] { main.famGoTo->cmdGoTo->click(); }));
+        ui.cursor().moveFirst();
+        headers.push_back(timed(main, [&] { ui.cmdGoTo()->click(); }));
         if (auto* index = openWindow<search::frmHeaders>(main))
             index->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -178,39 +182,40 @@ void timeGoing(reader::frmMain& main) {
 }
 
 void timeFinds(reader::frmMain& main) {
+    const test::ReaderDriver ui(main);
     const QStringList words = QStringLiteral("firmament locust charity vineyard trumpet shepherd wilderness "
                                              "covenant harvest chariot")
                                   .split(u' ');
     const QStringList wild = QStringLiteral("l?ve g?d [!a-z]an ?ea [xz]? so#").split(u' ');
-    main.famTextToLookFor->optFind[1]->setChecked(true);
+    ui.optFind(1)->setChecked(true);
     std::vector<double> first;
     std::vector<double> later;
     for (const QString& word : words) {
-        main.datMain->moveFirst();
-        main.famTextToLookFor->txtFind->setText(word);
-        first.push_back(timed(main, [&] { main.famTextToLookFor->cmdFind_Click(2); }));
-        later.push_back(timed(main, [&] { main.famTextToLookFor->cmdFind_Click(3); }));
+        ui.cursor().moveFirst();
+        ui.txtFind()->setText(word);
+        first.push_back(timed(main, [&] { ui.cmdFind(2)->click(); }));
+        later.push_back(timed(main, [&] { ui.cmdFind(3)->click(); }));
     }
     std::vector<double> firstWild;
     for (const QString& pattern : wild) {
-        main.datMain->moveFirst();
-        main.famTextToLookFor->txtFind->setText(pattern);
-        firstWild.push_back(timed(main, [&] { main.famTextToLookFor->cmdFind_Click(2); }));
+        ui.cursor().moveFirst();
+        ui.txtFind()->setText(pattern);
+        firstWild.push_back(timed(main, [&] { ui.cmdFind(2)->click(); }));
     }
     std::vector<double> next;
-    main.famTextToLookFor->txtFind->setText(QStringLiteral("love"));
-    main.famTextToLookFor->cmdFind_Click(2);
+    ui.txtFind()->setText(QStringLiteral("love"));
+    ui.cmdFind(2)->click();
     for (int i = 0; i < 41; ++i)
-        next.push_back(timed(main, [&] { main.famTextToLookFor->cmdFind_Click(0); }));
+        next.push_back(timed(main, [&] { ui.cmdFind(0)->click(); }));
     // The hit list of the same words, each not looked for before, as it lists after the pause.
     std::vector<double> findAll;
-    main.famTextToLookFor->txtFind->setText(words[0]);
+    ui.txtFind()->setText(words[0]);
     main.findChild<QAction*>(QStringLiteral("mnuEditFindAll"))->trigger();
     if (auto* list = main.findChild<search::frmFindAll*>()) {
         QCoreApplication::processEvents();
         for (const QString& word : words) {
-            main.famTextToLookFor->txtFind->setText(word);
-            main.datMain->book()->findEngine().forgetMatchSets();
+            ui.txtFind()->setText(word);
+            ui.cursor().book()->findEngine().forgetMatchSets();
             QElapsedTimer t;
             t.start();
             list->refresh();
@@ -228,22 +233,23 @@ void timeFinds(reader::frmMain& main) {
 }
 
 void timePaging(reader::frmMain& main) {
+    const test::ReaderDriver ui(main);
     std::vector<double> paging;
-    main.datMain->moveFirst();
+    ui.cursor().moveFirst();
     for (int i = 0; i < 41; ++i)
-        paging.push_back(timed(main, [&] { main.datMainButtons[2]->click(); }));
+        paging.push_back(timed(main, [&] { ui.datMainButton(2)->click(); }));
     print("next-page", paging);
 
     // A note typed in the panel, written as the reader moves on; then put back.
     std::vector<double> save;
     for (int i = 0; i < 7; ++i) {
-        main.datMain->moveFirst();
-        const QString before = main.txtNote->toPlainText();
-        main.txtNote->setPlainText(before + QStringLiteral(" (a note of the benchmark)"));
-        save.push_back(timed(main, [&] { main.datMainButtons[2]->click(); }));
-        main.datMain->moveFirst();
-        main.txtNote->setPlainText(before);
-        main.datMainButtons[2]->click();
+        ui.cursor().moveFirst();
+        const QString before = ui.txtNote()->toPlainText();
+        ui.txtNote()->setPlainText(before + QStringLiteral(" (a note of the benchmark)"));
+        save.push_back(timed(main, [&] { ui.datMainButton(2)->click(); }));
+        ui.cursor().moveFirst();
+        ui.txtNote()->setPlainText(before);
+        ui.datMainButton(2)->click();
     }
     print("note-save", save);
 }

@@ -6,6 +6,7 @@
 #include "app/OpenWindow.h"
 #include "app/SessionEnd.h"
 #include "app/frmSplash.h"
+#include "data/store/Book.h"
 #include "data/store/DatabaseLocation.h"
 #include "feast/FeastCalendar.h"
 #include "reader/frmMain.h"
@@ -66,7 +67,7 @@ std::unique_ptr<reader::frmMain> startProgram(session::State& state) {
     main->show();
     // Ended from outside, the reader keeps what it would keep when closed, and lets go of the book.
     endOnSessionEnd(main.get(), [window = main.get()] { window->endSession(); });
-    answerLaterStarts(main->datMain->databasePath(), main.get());
+    answerLaterStarts(main->book()->path(), main.get());
     return main;
 }
 
