@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/finding/BookCursor.h"
 #include "data/store/ReaderWork.h"
 #include "navigation/Bookmarks.h"
+#include "navigation/NavigationActions.h"
 #include "navigation/frmOrganiseBookmarks.h"
-#include "reader/frmMain.h"
 #include "settings/Settings.h"
-#include "support/MainWindow.h"
+#include "support/FakeReader.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
@@ -15,6 +14,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <array>
 
 using namespace velmo;
 
@@ -28,8 +29,8 @@ std::vector<data::Section> book() {
     return rows;
 }
 
-qint64 currentId(const reader::frmMain& main) {
-    const data::Section* row = main.datMain->current();
+qint64 currentId(const session::ReaderWindow& main) {
+    const data::Section* row = main.currentSection();
     return row && row->id ? *row->id : -1;
 }
 
@@ -40,18 +41,26 @@ QStringList names(const QTreeWidget* list) {
     return texts;
 }
 
+// The BookMark menu's items as the reader builds them from the slots now.
+struct BookmarkMenu {
+    BookmarkMenu() {
+        for (QAction*& item : items)
+            item = new QAction(&owner);
+        navigation::CreateMenu(items);
+    }
+    QObject owner;
+    std::array<QAction*, 12> items{};
+};
+
 } // namespace
 
-// BookMark › "&Organise Bookmarks…" on the real main window.
-class OrganiseBookmarksTest final : public test::ReaderTest {
+// BookMark › "&Organise Bookmarks…".
+class OrganiseBookmarksTest final : public test::FakeReaderTest {
     Q_OBJECT
 
     navigation::frmOrganiseBookmarks* openWindow() {
-        QAction* item = m_main->findChild<QAction*>(QStringLiteral("mnuBookMarkOrganise"));
-        if (!item || item->text() != QStringLiteral("&Organise Bookmarks…"))
-            return nullptr;
-        item->trigger();
-        return m_main->findChild<navigation::frmOrganiseBookmarks*>();
+        navigation::showOrganiseBookmarks(*m_reader);
+        return m_reader->widget()->findChild<navigation::frmOrganiseBookmarks*>();
     }
     void choose(navigation::frmOrganiseBookmarks* w, int row) {
         w->lstBookmarks->setCurrentItem(w->lstBookmarks->topLevelItem(row));
@@ -59,8 +68,8 @@ class OrganiseBookmarksTest final : public test::ReaderTest {
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 private slots:
-    void init() { test::ReaderTest::init(); }
-    void cleanup() { test::ReaderTest::cleanup(); }
+    void init() { test::FakeReaderTest::init(); }
+    void cleanup() { test::FakeReaderTest::cleanup(); }
 
     // Named bookmarks are made, renamed, gone to, deleted and moved into a slot; they are
     // kept in the book, the slots in the settings.
@@ -73,10 +82,10 @@ private slots:
         QCOMPARE(names(w->lstBookmarks).mid(0, 2), (QStringList{"Slot one", "(empty)"}));
 
         // Two named bookmarks of the sections the reader stands on.
-        m_main->datMain->moveNext();
+        m_reader->moveToNextRow();
         w->txtName->setText(QStringLiteral("Second"));
         click(w->cmdAdd);
-        m_main->datMain->moveNext();
+        m_reader->moveToNextRow();
         w->txtName->setText(QStringLiteral("Third"));
         click(w->cmdAdd);
         QCOMPARE(names(w->lstBookmarks).mid(9), (QStringList{"Second", "Third"}));
@@ -90,20 +99,22 @@ private slots:
         w->txtName->setText(QStringLiteral("The second"));
         click(w->cmdRename);
         QCOMPARE(names(w->lstBookmarks).mid(9), (QStringList{"The second", "Third"}));
-        m_main->datMain->moveLast();
+        m_reader->cursor().moveLast();
         click(w->cmdGo);
-        QCOMPARE(currentId(*m_main), 102);
+        QCOMPARE(currentId(*m_reader), 102);
 
         // Into slot 2, and so into the BookMark menu; it is then no longer a named one.
         w->cboSlot->setCurrentIndex(1);
+        const int changes = m_reader->bookmarkChanges;
         click(w->cmdToSlot);
+        QCOMPARE(m_reader->bookmarkChanges, changes + 1);
         QVERIFY(m_services.messages->shown.empty()); // the slot was free
         QCOMPARE(names(w->lstBookmarks), (QStringList{"Slot one", "The second", "(empty)", "(empty)", "(empty)",
                                                       "(empty)", "(empty)", "(empty)", "(empty)", "Third"}));
         QCOMPARE(settings::BookMarks[1].text, QStringLiteral("The second"));
         QCOMPARE(settings::BookMarks[1].id, QStringLiteral("102"));
-        QVERIFY(m_main->mnuBookMark[4]->isVisible());
-        QCOMPARE(m_main->mnuBookMark[4]->text(), QStringLiteral("S2 The second"));
+        QVERIFY(BookmarkMenu().items[4]->isVisible());
+        QCOMPARE(BookmarkMenu().items[4]->text(), QStringLiteral("S2 The second"));
 
         // Into a slot that is taken: asked, and No leaves both.
         choose(w, 9);
@@ -123,8 +134,8 @@ private slots:
         choose(w, 0);
         click(w->cmdDelete);
         QCOMPARE(settings::BookMarks[0].text, QString());
-        QVERIFY(!m_main->mnuBookMark[3]->isVisible());
-        QVERIFY(data::namedBookmarks(*m_main->datMain->book())->empty());
+        QVERIFY(!BookmarkMenu().items[3]->isVisible());
+        QVERIFY(data::namedBookmarks(*m_reader->book())->empty());
     }
 
     void aNameIsNeeded() {

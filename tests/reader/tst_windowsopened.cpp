@@ -46,6 +46,8 @@ private slots:
         QTest::newRow("Print Range") << "mnuFilePrintRange" << QStringLiteral("Print &Range…") << "frmPrintRange";
         QTest::newRow("Restore Notes") << "mnuFileRestoreNotes" << QString() << "frmRestoreNotes";
         QTest::newRow("My Notes") << "mnuToolsMyNotes" << QString() << "frmMyNotes";
+        QTest::newRow("Organise Bookmarks")
+            << "mnuBookMarkOrganise" << QStringLiteral("&Organise Bookmarks…") << "frmOrganiseBookmarks";
     }
     void theItemsOpenTheirWindows() {
         QFETCH(QString, item);
