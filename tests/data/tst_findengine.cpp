@@ -393,21 +393,40 @@ private slots:
     void anIndexChangedBehindItsBackIsCaughtAtOpen_data() {
         QTest::addColumn<bool>("wal"); // no change counter in WAL mode: the counts and the rows picked tell
         QTest::addColumn<QByteArray>("change");
-        QTest::newRow("emptied") << false << QByteArray("INSERT INTO velmoBody (velmoBody) VALUES ('delete-all')");
-        QTest::newRow("a body changed") << false << QByteArray("UPDATE tblMain SET body = 'a new love' WHERE ID = 5");
-        QTest::newRow("a section deleted") << false << QByteArray("DELETE FROM tblMain WHERE ID = 2");
-        QTest::newRow("emptied, WAL") << true << QByteArray("INSERT INTO velmoBody (velmoBody) VALUES ('delete-all')");
-        QTest::newRow("every body changed, WAL") << true << QByteArray("UPDATE tblMain SET body = 'a new love ' || ID");
+        // The reader, who had the book open before the change, writes a note after it:
+        // that write does not take the change for the reader's own.
+        QTest::addColumn<bool>("noteAfter");
+        const QByteArray bodyChanged("UPDATE tblMain SET body = 'a new love' WHERE ID = 5");
+        QTest::newRow("emptied") << false << QByteArray("INSERT INTO velmoBody (velmoBody) VALUES ('delete-all')")
+                                 << false;
+        QTest::newRow("a body changed") << false << bodyChanged << false;
+        QTest::newRow("a body changed, then a note written") << false << bodyChanged << true;
+        QTest::newRow("a section deleted") << false << QByteArray("DELETE FROM tblMain WHERE ID = 2") << false;
+        QTest::newRow("emptied, WAL") << true << QByteArray("INSERT INTO velmoBody (velmoBody) VALUES ('delete-all')")
+                                      << false;
+        QTest::newRow("every body changed, WAL")
+            << true << QByteArray("UPDATE tblMain SET body = 'a new love ' || ID") << false;
     }
     void anIndexChangedBehindItsBackIsCaughtAtOpen() {
         QFETCH(bool, wal);
         QFETCH(QByteArray, change);
+        QFETCH(bool, noteAfter);
         const QString file = velmo::test::makeBook(path("velmo.mdb"), smallBookRows());
         if (wal)
             runSql(file, "PRAGMA journal_mode=WAL");
         QVERIFY((*Book::open(file))->hasCurrentIndex());
-        QVERIFY((*Book::open(file, kNoBuild))->hasCurrentIndex());
-        runSqlWithoutTriggers(file, change.constData());
+        {
+            auto reader = *Book::open(file, kNoBuild);
+            QVERIFY(reader->hasCurrentIndex());
+            runSqlWithoutTriggers(file, change.constData());
+            if (noteAfter) {
+                const Book::Key last = *reader->last();
+                const auto written =
+                    reader->writeNote(last, QStringLiteral("A ZEBRA crossed"), reader->read(last)->note);
+                QVERIFY2(written, qPrintable(written.error()));
+                QCOMPARE(*written, NoteWrite::Written);
+            }
+        }
         const QList<Criterion> criteria{Criterion::like(Field::Body, QStringLiteral("*love*")),
                                         Criterion::like(Field::Body, QStringLiteral("*new love*")),
                                         Criterion::like(Field::Body, QStringLiteral("*fire*"))};

@@ -1114,9 +1114,8 @@ Result<bool> noteWriteBegins(sqlite::Database& db, const QString& key) {
     if (!building && state(db, key) != State::Current)
         return false;
     // The counter moves on with this write: the program's own writes keep the index
-    // as the open check expects it.
-    sqlite::Statement mark(db, "UPDATE velmoFindState SET writing = 1, changeCounter = ?1");
-    if (!mark.bind(1, counterAfterCommit(db)) || mark.step() != SQLITE_DONE)
+    // as the open check expects it, but not past another program's write before it.
+    if (!ownTablesWritten(db) || !db.exec("UPDATE velmoFindState SET writing = 1"))
         return Result<bool>::failure(db.lastError());
     return true;
 }
@@ -1148,7 +1147,11 @@ bool ownTablesWritten(sqlite::Database& db) {
     sqlite::Statement kept(db, "SELECT count(*) FROM sqlite_master WHERE name = 'velmoFindState'");
     if (kept.step() != SQLITE_ROW)
         return false;
-    if (kept.integer(0) == 0)
+    const bool indexed = kept.integer(0) != 0;
+    // Reset now: a statement still running when it is finalized clears the error of
+    // a failed write below, which the caller tells the reader.
+    kept.reset();
+    if (!indexed)
         return true;
     const auto recorded = integerOf(db, "SELECT changeCounter FROM velmoFindState");
     const auto counter = changeCounter(db);

@@ -103,8 +103,8 @@ inline constexpr const char* kSlowerFinds = "finds will be slower until there is
 // them, noteWriteBegins tells whether the index is current (and so to be kept so);
 // where it was, noteWritten after each brings the row's entry up to date, and
 // noteWritesEnd after the last lets other writers' changes mark the index stale
-// again. An index that was stale already is left so, and not used. false when
-// SQLite failed.
+// again. An index that was stale already is left so, and not used; the change
+// counter is carried forward as ownTablesWritten does. false when SQLite failed.
 Result<bool> noteWriteBegins(sqlite::Database& db, const QString& key);
 bool noteWritten(sqlite::Database& db, const QString& key, qint64 row);
 bool noteWritesEnd(sqlite::Database& db);
