@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/interchange/JetBook.h"
 
+#include "data/store/Book.h"
 #include "data/store/ShownPath.h"
 #include "data/store/Sqlite.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
 #include <QStringList>
 
@@ -482,13 +482,8 @@ bool isJetFile(const QString& path) {
 }
 
 RowsResult readJetBook(const QString& path, const Progress& progress) {
-    const QFileInfo info(path);
-    if (path.isEmpty())
-        return RowsResult::failure(QStringLiteral("No book file was given."));
-    if (!info.exists())
-        return RowsResult::failure(QStringLiteral("The book %1 does not exist.").arg(shownPath(path)));
-    if (info.isDir())
-        return RowsResult::failure(QStringLiteral("The book %1 is a folder, not a file.").arg(shownPath(path)));
+    if (const Status there = checkBookPath(path); !there)
+        return RowsResult::failure(there.error());
 
     // Look at the header and the length before mdbtools sees the file: it takes
     // any file it is handed on trust.

@@ -198,13 +198,9 @@ namespace {
 // The file is there, a file, and starts as an SQLite file does. Its first bytes
 // are looked at before SQLite sees it: SQLite would take an empty file for a new
 // database.
-Status checkBookFile(const QString& path, const QFileInfo& info) {
-    if (path.isEmpty())
-        return Status::failure(QStringLiteral("No book file was given."));
-    if (!info.exists())
-        return Status::failure(QStringLiteral("The book %1 does not exist.").arg(shownPath(path)));
-    if (info.isDir())
-        return Status::failure(QStringLiteral("The book %1 is a folder, not a file.").arg(shownPath(path)));
+Status checkBookFile(const QString& path) {
+    if (const Status there = checkBookPath(path); !there)
+        return there;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Status::failure(
@@ -359,11 +355,22 @@ void settleIndex(Book::Impl& impl, const QFileInfo& info, const Book::Options& o
 
 } // namespace
 
+Status checkBookPath(const QString& path) {
+    if (path.isEmpty())
+        return Status::failure(QStringLiteral("No book file was given."));
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Status::failure(QStringLiteral("The book %1 does not exist.").arg(shownPath(path)));
+    if (info.isDir())
+        return Status::failure(QStringLiteral("The book %1 is a folder, not a file.").arg(shownPath(path)));
+    return {};
+}
+
 Result<std::shared_ptr<Book>> Book::open(const QString& path, const Options& options) {
     using R = Result<std::shared_ptr<Book>>;
-    const QFileInfo info(path);
-    if (const Status file = checkBookFile(path, info); !file)
+    if (const Status file = checkBookFile(path); !file)
         return R::failure(file.error());
+    const QFileInfo info(path);
     // What a killed import or conversion left beside the book goes now.
     temporaries::removeAbandoned(info.absolutePath(),
                                  {info.fileName(), QString::fromLatin1(temporaries::kConversionStem)});

@@ -147,4 +147,9 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// Whether path names a file that is there, as a book or an Access book must be:
+// fails with the message the reader is shown when no path was given, nothing is
+// there or it is a folder.
+Status checkBookPath(const QString& path);
+
 } // namespace velmo::data
