@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "navigation/CopyActions.h"
 #include "navigation/frmTempWindow.h"
 #include "platform/ControlArray.h"
 #include "platform/TextBox.h"
-#include "reader/frmMain.h"
 #include "settings/Settings.h"
-#include "support/MainWindow.h"
-#include "support/RecordingServices.h"
+#include "support/FakeReader.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
@@ -32,16 +31,11 @@ QPlainTextEdit* txtTempWindow(QWidget* window) {
 }
 } // namespace
 
-// Edit, Copy and the temporary window, on the real main window over a small book
-// shown two sections a page.
-class TempWindowTest final : public QObject {
+// Edit, Copy and the temporary window, over a small book shown two sections a page.
+class TempWindowTest final : public test::FakeReaderTest {
     Q_OBJECT
 
-    test::RecordingServices m_services;
-    std::unique_ptr<test::ReaderHome> m_home;
-    std::unique_ptr<reader::frmMain> m_main;
-
-    QPlainTextEdit* txtMain() { return m_main->txtMain; }
+    QPlainTextEdit* txtMain() { return m_reader->page(); }
 
     // What the clipboard is given for a copy of text: the platform's line ends.
     static QString onClipboard(QString text) {
@@ -53,8 +47,8 @@ class TempWindowTest final : public QObject {
 
     // View, "&This text in new window...".
     navigation::frmTempWindow* openTempWindow() {
-        m_main->action(reader::MenuItem::TempWindow)->trigger();
-        const auto open = m_main->findChildren<navigation::frmTempWindow*>();
+        navigation::showTempWindow(*m_reader);
+        const auto open = m_reader->widget()->findChildren<navigation::frmTempWindow*>();
         if (open.size() != 1)
             return nullptr;
         // Activation comes from the window system, after the window is shown.
@@ -65,23 +59,19 @@ class TempWindowTest final : public QObject {
 
 private slots:
     void init() {
-        m_services = test::installRecordingServices();
-        m_home = std::make_unique<test::ReaderHome>();
-        QVERIFY(m_home->writeBook({test::section(1, 1, QStringLiteral("I"), QStringLiteral("In the beginning.")),
-                                   test::section(2, 1, QStringLiteral("II"), QStringLiteral("And then.")),
-                                   test::section(3, 2, QStringLiteral("III"), QStringLiteral("The third."))}));
+        test::FakeReaderTest::init();
         // White on blue, as a first run has it.
         m_home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("ParagraphsPerPage=2"),
                                QStringLiteral("FontName=Arial"), QStringLiteral("FontSize=14"),
                                QStringLiteral("FontBold=-1"), QStringLiteral("FontItalic=0"),
                                QStringLiteral("ForeColor=16777215"), QStringLiteral("BackColor=16711680")});
-        m_main = test::loadMainWindow(m_home->state);
-        QVERIFY(m_main);
+        open({test::section(1, 1, QStringLiteral("I"), QStringLiteral("In the beginning.")),
+              test::section(2, 1, QStringLiteral("II"), QStringLiteral("And then.")),
+              test::section(3, 2, QStringLiteral("III"), QStringLiteral("The third."))});
         QCOMPARE(textbox::text(txtMain()), kPage);
     }
     void cleanup() {
-        m_main.reset();
-        m_home.reset();
+        test::FakeReaderTest::cleanup();
     }
 
     void copy_data() {
@@ -101,7 +91,7 @@ private slots:
         QFETCH(QString, copied);
         m_services.clipboard->text = QStringLiteral("held before");
         textbox::select(txtMain(), start, length);
-        m_main->action(reader::MenuItem::Copy)->trigger();
+        navigation::copySelection(*m_reader);
         if (copied.isEmpty()) {
             QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
             const test::ShownMessage& m = m_services.messages->shown.front();
@@ -119,19 +109,10 @@ private slots:
         }
     }
 
-    void ctrlCInThePageCopiesItsSelection() {
-        txtMain()->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), txtMain());
-        textbox::select(txtMain(), 7, 9);
-        QTest::keyClick(txtMain(), Qt::Key_C, Qt::ControlModifier);
-        QTRY_COMPARE(m_services.clipboard->operations,
-                     (QStringList{QStringLiteral("clear"), QStringLiteral("text:beginning")}));
-    }
-
     void opensThePageInTheReadersFontWithoutItsColours() {
-        QTest::keyClick(txtMain(), Qt::Key_N, Qt::ControlModifier);
-        QTRY_COMPARE(m_main->findChildren<navigation::frmTempWindow*>().size(), 1);
-        navigation::frmTempWindow* w = m_main->findChildren<navigation::frmTempWindow*>().front();
+        navigation::showTempWindow(*m_reader);
+        QTRY_COMPARE(m_reader->widget()->findChildren<navigation::frmTempWindow*>().size(), 1);
+        navigation::frmTempWindow* w = m_reader->widget()->findChildren<navigation::frmTempWindow*>().front();
         QTRY_COMPARE(QGuiApplication::focusWindow(), w->windowHandle());
         QVERIFY(w->isVisible());
         QVERIFY(!w->isModal());
@@ -149,8 +130,7 @@ private slots:
         QCOMPARE(box->font().pointSize(), 14);
         QVERIFY(box->font().bold());
         QVERIFY(!box->font().italic());
-        // The page is white on blue; the copy keeps the desktop's own colours.
-        QCOMPARE(txtMain()->palette().color(QPalette::Base), QColor(0, 0, 255));
+        // The copy keeps the desktop's own colours, not the page's white on blue.
         QCOMPARE(box->palette().color(QPalette::Text), QApplication::palette(box).color(QPalette::Text));
         QCOMPARE(box->palette().color(QPalette::Base), QApplication::palette(box).color(QPalette::Base));
 
@@ -180,13 +160,13 @@ private slots:
         txtTempWindow(first)->moveCursor(QTextCursor::End);
         QTest::keyClicks(txtTempWindow(first), QStringLiteral("typed here"));
 
-        m_main->datMain->moveNext();
+        m_reader->moveToNextRow();
         QCOMPARE(textbox::text(txtMain()), kSecondPage);
         settings::SettingsRecord.FontSize = 24;
         QPointer<navigation::frmTempWindow> w = openTempWindow();
         QVERIFY(w);
         QVERIFY(first.isNull());
-        QCOMPARE(m_main->findChildren<navigation::frmTempWindow*>().size(), 1);
+        QCOMPARE(m_reader->widget()->findChildren<navigation::frmTempWindow*>().size(), 1);
         QCOMPARE(textbox::text(txtTempWindow(w)), kSecondPage);
         QCOMPARE(txtTempWindow(w)->font().pointSize(), 24);
     }
@@ -200,8 +180,9 @@ private slots:
         QCOMPARE(textbox::text(txtMain()), kPage);
 
         // Neither the next page nor a new font reaches the open window.
-        m_main->mnuFont[4]->trigger();
-        m_main->datMain->moveNext();
+        settings::SettingsRecord.FontSize = 18;
+        m_reader->ApplyDisplaySettings();
+        m_reader->moveToNextRow();
         QCOMPARE(textbox::text(txtMain()), kSecondPage);
         QCOMPARE(textbox::text(box), kPage + QStringLiteral("mine"));
         QCOMPARE(box->font().pointSize(), 14);
@@ -311,7 +292,7 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), txtTempWindow(w));
         QTest::keyClick(txtTempWindow(w), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTRY_VERIFY(w.isNull());
-        QVERIFY(m_main->isVisible());
+        QVERIFY(m_reader->widget()->isVisible());
         QCOMPARE(textbox::text(txtMain()), kPage);
         QVERIFY(openTempWindow()); // and a fresh one opens again
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/store/NoteBackups.h"
 #include "output/SaveDialog.h"
+#include "platform/TextBox.h"
 #include "reader/frmMain.h"
 #include "support/Files.h"
 #include "support/MainWindow.h"
@@ -8,6 +9,7 @@
 #include "support/TestRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
@@ -125,6 +127,39 @@ private slots:
         QTRY_VERIFY(m_main->findChild<QWidget*>(QStringLiteral("frmNoteSearch")));
         QVERIFY(!note->isHidden());
         QVERIFY(m_main->findChild<QWidget*>(QStringLiteral("frmNoteSearch"))->isVisible());
+    }
+
+    // Edit, "&Copy" and Ctrl+C in the page copy the page's selection.
+    void copyFromTheMenuAndTheKeys() {
+        open(notedRows());
+        auto* page = m_main->findChild<QPlainTextEdit*>(QStringLiteral("txtMain"));
+        QVERIFY(page);
+        platform::textbox::select(page, 0, 5);
+        m_main->action(reader::MenuItem::Copy)->trigger();
+        QCOMPARE(m_services.clipboard->text, QStringLiteral("Alpha"));
+        page->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), page);
+        platform::textbox::select(page, 10, 4);
+        QTest::keyClick(page, Qt::Key_C, Qt::ControlModifier);
+        QTRY_COMPARE(m_services.clipboard->text, QStringLiteral("Beta"));
+    }
+
+    // Ctrl+N in the page opens the temporary window over it: the page in the reader's colours, the
+    // copy in the desktop's own.
+    void ctrlNOpensTheTemporaryWindow() {
+        m_home->writeSettings(
+            {QStringLiteral("[Settings]"), QStringLiteral("ForeColor=16777215"), QStringLiteral("BackColor=16711680")});
+        open(notedRows());
+        auto* page = m_main->findChild<QPlainTextEdit*>(QStringLiteral("txtMain"));
+        QVERIFY(page);
+        QTest::keyClick(page, Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(m_main->findChild<QWidget*>(QStringLiteral("frmTempWindow")));
+        auto* box = m_main->findChild<QWidget*>(QStringLiteral("frmTempWindow"))
+                        ->findChild<QPlainTextEdit*>(QStringLiteral("txtTempWindow"));
+        QVERIFY(box);
+        QCOMPARE(page->palette().color(QPalette::Base), QColor(0, 0, 255));
+        QCOMPARE(box->palette().color(QPalette::Base), QApplication::palette(box).color(QPalette::Base));
+        QCOMPARE(platform::textbox::text(box), platform::textbox::text(page));
     }
 
     // File, "&Export to Text File" writes the page with the caption the page gave the window.
