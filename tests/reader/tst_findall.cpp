@@ -55,8 +55,8 @@ class FindAllTest final : public test::ReaderTest {
     Q_OBJECT
 
     search::frmFindAll* openList(const QString& text, bool wholeWord = false) {
-        m_main->famTextToLookFor->optFind[wholeWord ? 0 : 1]->setChecked(true);
-        m_main->famTextToLookFor->txtFind->setText(text);
+        ui().optFind(wholeWord ? 0 : 1)->setChecked(true);
+        ui().txtFind()->setText(text);
         m_main->findChild<QAction*>(QStringLiteral("mnuEditFindAll"))->trigger();
         auto* list = m_main->findChild<search::frmFindAll*>();
         if (list && !QTest::qWaitFor([list] { return !list->isCounting(); }))
@@ -157,7 +157,7 @@ private slots:
         list->lstHits->setCurrentIndex(list->hits->index(3));
         QTest::keyClick(list->lstHits, Qt::Key_Return);
         QCOMPARE(test::currentId(*m_main), 8);
-        QCOMPARE(platform::textbox::selText(m_main->txtMain), QStringLiteral("love"));
+        QCOMPARE(platform::textbox::selText(ui().txtMain()), QStringLiteral("love"));
         QVERIFY(list->isVisible());
         QCOMPARE(list->lstHits->currentIndex().row(), 3);
         // A double-click too; the reader can go back to where the list took it from.
@@ -165,7 +165,7 @@ private slots:
         QTest::mouseClick(list->lstHits->viewport(), Qt::LeftButton, {}, place.center());
         QTest::mouseDClick(list->lstHits->viewport(), Qt::LeftButton, {}, place.center());
         QCOMPARE(test::currentId(*m_main), 3);
-        QCOMPARE(platform::textbox::selText(m_main->txtMain), QStringLiteral("love"));
+        QCOMPARE(platform::textbox::selText(ui().txtMain()), QStringLiteral("love"));
         m_main->history().back();
         QCOMPARE(test::currentId(*m_main), 8);
     }
@@ -174,7 +174,7 @@ private slots:
         open(book());
         search::frmFindAll* list = openList(QStringLiteral("love"));
         QVERIFY(list);
-        QTest::keyClicks(m_main->famTextToLookFor->txtFind, QStringLiteral("ly"));
+        QTest::keyClicks(ui().txtFind(), QStringLiteral("ly"));
         // Not at every key: after the pause.
         QCOMPARE(list->hits->hitCount(), 5);
         QTRY_COMPARE(list->hits->hitCount(), 1);
@@ -183,15 +183,15 @@ private slots:
 
     void aQueryListsItsSections() {
         open(book());
-        m_main->datMain->setRecordSource(data::Criterion::like(data::Field::Body, QStringLiteral("*nothing*")));
-        m_main->datMain->refresh();
+        ui().cursor().setRecordSource(data::Criterion::like(data::Field::Body, QStringLiteral("*nothing*")));
+        ui().cursor().refresh();
         search::frmFindAll* list = openList(QStringLiteral("love"));
         QVERIFY(list);
         QCOMPARE(ids(*list), (QList<qint64>{4, 5}));
         QCOMPARE(lines(*list)[0], QStringLiteral("II, page 4: nothing here"));
         QVERIFY(!list->chkNotes->isEnabled());
         // UnQuery lists the find text's sections again.
-        m_main->famQuery->cmdQuery[1]->click();
+        ui().cmdQuery(1)->click();
         QTRY_COMPARE(list->hits->hitCount(), 5);
     }
 
@@ -211,7 +211,7 @@ private slots:
         open(book());
         search::frmFindAll* list = openList(QStringLiteral("patient"));
         QVERIFY(list);
-        m_main->famTextToLookFor->txtFind->setText(QStringLiteral("l?ve [ai]"));
+        ui().txtFind()->setText(QStringLiteral("l?ve [ai]"));
         list->refresh();
         QTRY_VERIFY(!list->isCounting());
         QCOMPARE(list->hits->hitCount(), 2);

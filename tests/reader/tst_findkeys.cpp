@@ -25,15 +25,13 @@ const QString kNoMore = QStringLiteral("There were no more paragraphs found cont
 
 // The find bar as the main window places it: its keys and menu items, the mark of its hit on the
 // page, and the reader's own notice of a find that failed.
-class FindKeysTest final : public QObject {
+class FindKeysTest final : public test::ReaderTest {
     Q_OBJECT
 
-    test::RecordingServices m_services;
-
-    void find(reader::frmMain& main, const QString& text, int button, bool wholeWord = false) {
-        main.famTextToLookFor->optFind[wholeWord ? 0 : 1]->setChecked(true);
-        main.famTextToLookFor->txtFind->setText(text);
-        main.famTextToLookFor->cmdFind[button]->click();
+    void find(const QString& text, int button, bool wholeWord = false) {
+        ui().optFind(wholeWord ? 0 : 1)->setChecked(true);
+        ui().txtFind()->setText(text);
+        ui().cmdFind(button)->click();
     }
     QStringList texts() const {
         QStringList all;
@@ -42,9 +40,9 @@ class FindKeysTest final : public QObject {
         return all;
     }
     // The texts the find hit's mark covers on the page.
-    static QStringList findHitMarks(reader::frmMain& main) {
+    QStringList findHitMarks() const {
         QStringList texts;
-        for (const QTextEdit::ExtraSelection& mark : main.txtMain->extraSelections()) {
+        for (const QTextEdit::ExtraSelection& mark : ui().txtMain()->extraSelections()) {
             if (mark.format.fontOverline())
                 texts << mark.cursor.selectedText();
         }
@@ -55,70 +53,67 @@ class FindKeysTest final : public QObject {
     }
 
 private slots:
-    void init() { m_services = test::installRecordingServices(); }
+    void init() { ReaderTest::init(); }
+    void cleanup() { ReaderTest::cleanup(); }
     void nothingFoundLeavesTheReaderWhereItWas() {
-        auto main = test::openReader({section(1, 3, {}, "alpha"), section(2, 3, {}, "beta"), section(3, 4, {}, "gamma"),
-                                      section(4, 4, {}, "delta")},
-                                     1);
-        QVERIFY(main);
-        main->datMain->moveNext();
-        const QString page = test::pageText(*main);
+        open({section(1, 3, {}, "alpha"), section(2, 3, {}, "beta"), section(3, 4, {}, "gamma"),
+              section(4, 4, {}, "delta")},
+             1);
+        ui().cursor().moveNext();
+        const QString page = test::pageText(*m_main);
         for (int button = 0; button < 4; ++button) {
             m_services.messages->shown.clear();
-            find(*main, QStringLiteral("omega"), button);
-            QCOMPARE(test::currentId(*main), 2);
-            QCOMPARE(test::pageText(*main), page);
+            find(QStringLiteral("omega"), button);
+            QCOMPARE(test::currentId(*m_main), 2);
+            QCOMPARE(test::pageText(*m_main), page);
             // The reader's own notice of the failed find comes first.
             QCOMPARE(texts(), (QStringList{QStringLiteral("No more text found with your attributes."), kNoMore}));
             QCOMPARE(m_services.messages->shown.back().icon, platform::Icon::Information);
             QCOMPARE(m_services.messages->shown.back().title, QStringLiteral("The Velmoran"));
         }
         // No wrap-around at either end.
-        find(*main, QStringLiteral("alpha"), 0);
-        QCOMPARE(test::currentId(*main), 2);
+        find(QStringLiteral("alpha"), 0);
+        QCOMPARE(test::currentId(*m_main), 2);
         QCOMPARE(lastMessage(), kNoMore);
-        find(*main, QStringLiteral("delta"), 1);
-        QCOMPARE(test::currentId(*main), 2);
+        find(QStringLiteral("delta"), 1);
+        QCOMPARE(test::currentId(*m_main), 2);
         QCOMPARE(lastMessage(), kNoMore);
     }
 
     void enterFindsTheNextHitEachTimeAndEveryKeyClearsTheHighlight() {
-        auto main = test::openReader(
-            {section(1, 3, {}, "none"), section(2, 3, {}, "some love here, love"), section(3, 4, {}, "more love")}, 1);
-        QVERIFY(main);
-        main->activateWindow();
-        QLineEdit* box = main->famTextToLookFor->txtFind;
+        open({section(1, 3, {}, "none"), section(2, 3, {}, "some love here, love"), section(3, 4, {}, "more love")}, 1);
+        m_main->activateWindow();
+        QLineEdit* box = ui().txtFind();
         box->setFocus();
         QTest::keyClicks(box, QStringLiteral("love"));
         // Each Enter finds the next hit, on the page and then in the book; the box keeps the focus.
         const std::vector<std::pair<qint64, int>> hits{{2, 5}, {2, 16}, {3, 5}};
         for (const auto& [id, start] : hits) {
             QTest::keyClick(box, Qt::Key_Return);
-            QCOMPARE(test::currentId(*main), id);
-            QCOMPARE(platform::textbox::selStart(main->txtMain), start);
-            QCOMPARE(platform::textbox::selText(main->txtMain), QStringLiteral("love"));
+            QCOMPARE(test::currentId(*m_main), id);
+            QCOMPARE(platform::textbox::selStart(ui().txtMain()), start);
+            QCOMPARE(platform::textbox::selText(ui().txtMain()), QStringLiteral("love"));
             QTRY_VERIFY(box->hasFocus());
-            QCOMPARE(findHitMarks(*main), QStringList{QStringLiteral("love")});
+            QCOMPARE(findHitMarks(), QStringList{QStringLiteral("love")});
         }
         QVERIFY(m_services.messages->shown.empty());
 
         // A modifier alone keeps the hit; any other key clears it and its mark.
         QTest::keyClick(box, Qt::Key_Shift);
-        QCOMPARE(platform::textbox::selLength(main->txtMain), 4);
+        QCOMPARE(platform::textbox::selLength(ui().txtMain()), 4);
         QTest::keyClick(box, Qt::Key_End);
-        QCOMPARE(platform::textbox::selStart(main->txtMain), 5);
-        QCOMPARE(platform::textbox::selLength(main->txtMain), 0);
-        QVERIFY(findHitMarks(*main).isEmpty());
+        QCOMPARE(platform::textbox::selStart(ui().txtMain()), 5);
+        QCOMPARE(platform::textbox::selLength(ui().txtMain()), 0);
+        QVERIFY(findHitMarks().isEmpty());
     }
 
     void theHitIsMarkedApartFromTheQueryMarks() {
-        auto main = test::openReader({section(1, 3, {}, "faith and love"), section(2, 3, {}, "love and faith")}, 2);
-        QVERIFY(main);
-        main->datMain->setRecordSource(data::Criterion::like(data::Field::Body, QStringLiteral("*faith*")));
-        main->datMain->refresh();
-        find(*main, QStringLiteral("l?ve"), 2);
-        QCOMPARE(findHitMarks(*main), QStringList{QStringLiteral("love")});
-        const QList<QTextEdit::ExtraSelection> marks = main->txtMain->extraSelections();
+        open({section(1, 3, {}, "faith and love"), section(2, 3, {}, "love and faith")}, 2);
+        ui().cursor().setRecordSource(data::Criterion::like(data::Field::Body, QStringLiteral("*faith*")));
+        ui().cursor().refresh();
+        find(QStringLiteral("l?ve"), 2);
+        QCOMPARE(findHitMarks(), QStringList{QStringLiteral("love")});
+        const QList<QTextEdit::ExtraSelection> marks = ui().txtMain()->extraSelections();
         const auto hit = std::find_if(marks.begin(), marks.end(),
                                       [](const QTextEdit::ExtraSelection& m) { return m.format.fontOverline(); });
         QVERIFY(hit != marks.end());
@@ -133,54 +128,52 @@ private slots:
         }
         QCOMPARE(queryMarks, 2);
         // The mark follows the page's selection: a selection of the reader's own drops it.
-        platform::textbox::select(main->txtMain, 0, 3);
-        QVERIFY(findHitMarks(*main).isEmpty());
+        platform::textbox::select(ui().txtMain(), 0, 3);
+        QVERIFY(findHitMarks().isEmpty());
     }
 
     void theFindKeys() {
-        auto main = test::openReader({section(1, 3, {}, "none"), section(2, 3, {}, "a word"), section(3, 4, {}, "none"),
-                                      section(4, 4, {}, "word again")},
-                                     1);
-        QVERIFY(main);
-        main->activateWindow();
-        QLineEdit* box = main->famTextToLookFor->txtFind;
+        open({section(1, 3, {}, "none"), section(2, 3, {}, "a word"), section(3, 4, {}, "none"),
+              section(4, 4, {}, "word again")},
+             1);
+        m_main->activateWindow();
+        QLineEdit* box = ui().txtFind();
         box->setText(QStringLiteral("word"));
-        main->txtMain->setFocus();
+        ui().txtMain()->setFocus();
         // Ctrl+F: the focus in the find box, its text selected to type over.
-        QTest::keyClick(main->txtMain, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(ui().txtMain(), Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(box->hasFocus());
         QCOMPARE(box->selectedText(), QStringLiteral("word"));
         // F3 and Find Previous from the box: the box keeps the focus.
         QTest::keyClick(box, Qt::Key_F3);
-        QCOMPARE(test::currentId(*main), 2);
-        QCOMPARE(platform::textbox::selText(main->txtMain), QStringLiteral("word"));
+        QCOMPARE(test::currentId(*m_main), 2);
+        QCOMPARE(platform::textbox::selText(ui().txtMain()), QStringLiteral("word"));
         QTRY_VERIFY(box->hasFocus());
         QTest::keyClick(box, Qt::Key_F3);
-        QCOMPARE(test::currentId(*main), 4);
-        main->findChild<QAction*>(QStringLiteral("mnuEditFindPrevious"))->trigger();
-        QCOMPARE(test::currentId(*main), 2);
+        QCOMPARE(test::currentId(*m_main), 4);
+        m_main->findChild<QAction*>(QStringLiteral("mnuEditFindPrevious"))->trigger();
+        QCOMPARE(test::currentId(*m_main), 2);
         QTRY_VERIFY(box->hasFocus());
         // From the page the focus goes to the hit, as with the buttons.
-        main->txtMain->setFocus();
-        QTest::keyClick(main->txtMain, Qt::Key_F3);
-        QCOMPARE(test::currentId(*main), 4);
-        QTRY_VERIFY(main->txtMain->hasFocus());
+        ui().txtMain()->setFocus();
+        QTest::keyClick(ui().txtMain(), Qt::Key_F3);
+        QCOMPARE(test::currentId(*m_main), 4);
+        QTRY_VERIFY(ui().txtMain()->hasFocus());
         QVERIFY(m_services.messages->shown.empty());
 
-        const auto key = [&main](const char* name) {
-            auto* item = main->findChild<QAction*>(QString::fromLatin1(name));
+        const auto key = [this](const char* name) {
+            auto* item = m_main->findChild<QAction*>(QString::fromLatin1(name));
             return item ? item->shortcut().toString(QKeySequence::PortableText) : QString();
         };
         QCOMPARE(key("mnuEditFind"), QStringLiteral("Ctrl+F"));
         QCOMPARE(key("mnuEditFindNext"), QStringLiteral("F3"));
         // Shift+F3 shows three sections to a page, as it always has.
         QCOMPARE(key("mnuEditFindPrevious"), QString());
-        QVERIFY(main->mnuMain[1]->actions().contains(main->findChild<QAction*>(QStringLiteral("mnuEditFind"))));
+        QVERIFY(ui().mnuMain(1)->actions().contains(m_main->findChild<QAction*>(QStringLiteral("mnuEditFind"))));
     }
 
     void noKeyIsTakenTwice() {
-        auto main = test::openReader({section(1, 3, {}, "none")}, 1);
-        QVERIFY(main);
+        open({section(1, 3, {}, "none")}, 1);
         // Every menu item's keys, every shortcut of the window, the menu bar's Alt letters
         // and the buttons' access keys.
         QMap<QKeySequence, QString> owners;
@@ -191,17 +184,17 @@ private slots:
                                                        QStringLiteral(" and ") + owner));
             owners.insert(key, owner);
         };
-        for (const QAction* item : main->findChildren<QAction*>()) {
+        for (const QAction* item : m_main->findChildren<QAction*>()) {
             for (const QKeySequence& key : item->shortcuts())
                 take(key, item->objectName());
         }
-        for (const QShortcut* shortcut : main->findChildren<QShortcut*>()) {
+        for (const QShortcut* shortcut : m_main->findChildren<QShortcut*>()) {
             for (const QKeySequence& key : shortcut->keys())
                 take(key, shortcut->objectName());
         }
-        for (const QMenu* menu : main->mnuMain)
-            take(QKeySequence::mnemonic(menu->title()), menu->title());
-        for (const QAbstractButton* button : main->clientArea()->findChildren<QAbstractButton*>())
+        for (int i = 0; i < 6; ++i)
+            take(QKeySequence::mnemonic(ui().mnuMain(i)->title()), ui().mnuMain(i)->title());
+        for (const QAbstractButton* button : ui().clientArea()->findChildren<QAbstractButton*>())
             take(button->shortcut(), button->objectName());
         QVERIFY(owners.contains(QKeySequence(Qt::Key_F3)));
     }

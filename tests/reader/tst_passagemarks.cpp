@@ -84,7 +84,7 @@ private slots:
         open(markedBook());
         settings::SettingsRecord.ParagraphsPerPage = 2;
         m_main->WriteTextToScreen();
-        QPlainTextEdit* page = m_main->txtMain;
+        QPlainTextEdit* page = ui().txtMain();
         QCOMPARE(test::pageText(*m_main), QStringLiteral("Fire alone.\r\n\r\nLove and fire together.\r\n\r\n"));
 
         platform::textbox::select(page, 5, 14); // "alone." to "Love" across the line ends
@@ -100,15 +100,15 @@ private slots:
         QVERIFY(m_services.messages->shown.empty());
 
         // The marks stay in the book, and come back when the page is drawn again.
-        const auto stored = data::passageMarks(*m_main->datMain->book());
+        const auto stored = data::passageMarks(*ui().cursor().book());
         QCOMPARE(stored->size(), std::size_t(3));
-        m_main->datMain_Move(3); // the last section alone
+        ui().datMainButton(3)->click(); // the last section alone
         QVERIFY(markedTexts(page).isEmpty());
-        m_main->datMain_Move(0);
+        ui().datMainButton(0)->click();
         QCOMPARE(markedTexts(page).size(), 3);
 
         // A query's page has them too, under its own marks (drawn first).
-        m_main->famQuery->cmdQuery[0]->click();
+        ui().cmdQuery(0)->click();
         auto* dialog = test::openWindow<search::frmQuery>(*m_main);
         QVERIFY(dialog);
         dialog->txtQuery[0]->setText(QStringLiteral("fire"));
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(markedTexts(page), (QStringList{"alone."}));
         trigger(QStringLiteral("mnuEditRemoveMark"));
         QVERIFY(lastMessage().contains(QStringLiteral("There is no mark under the caret")));
-        QCOMPARE(data::passageMarks(*m_main->datMain->book())->size(), std::size_t(1));
+        QCOMPARE(data::passageMarks(*ui().cursor().book())->size(), std::size_t(1));
     }
 
     // A mark whose section reads otherwise now (another edition) is shown over the whole section.
@@ -136,9 +136,9 @@ private slots:
         open(rows);
         settings::SettingsRecord.ParagraphsPerPage = 2;
         data::PassageMark m{0, 2, 0, 4, data::MarkColour::Blue, {}, data::bodyHash(QStringLiteral("Love and fire."))};
-        QVERIFY(data::addPassageMark(*m_main->datMain->book(), m));
+        QVERIFY(data::addPassageMark(*ui().cursor().book(), m));
         m_main->WriteTextToScreen();
-        QCOMPARE(markedTexts(m_main->txtMain), (QStringList{"Love and fire together."}));
+        QCOMPARE(markedTexts(ui().txtMain()), (QStringList{"Love and fire together."}));
     }
 
     void aReadOnlyBookShowsItsMarksAndRefusesNewOnes() {
@@ -153,13 +153,13 @@ private slots:
         QVERIFY(QFile::setPermissions(m_home->bookPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
         m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
-        QCOMPARE(markedTexts(m_main->txtMain), (QStringList{"Fire"}));
+        QCOMPARE(markedTexts(ui().txtMain()), (QStringList{"Fire"}));
         m_services.messages->shown.clear();
-        platform::textbox::select(m_main->txtMain, 6, 0);
+        platform::textbox::select(ui().txtMain(), 6, 0);
         trigger(QStringLiteral("mnuEditMark_yellow"));
         QVERIFY2(lastMessage().contains(QStringLiteral("cannot be written, so no mark can be made in it")),
                  qPrintable(lastMessage()));
-        QCOMPARE(markedTexts(m_main->txtMain), (QStringList{"Fire"}));
+        QCOMPARE(markedTexts(ui().txtMain()), (QStringList{"Fire"}));
     }
 };
 

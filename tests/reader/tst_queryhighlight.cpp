@@ -29,7 +29,7 @@ class QueryHighlightTest final : public test::ReaderTest {
     Q_OBJECT
 
     void runQuery(const QStringList& texts, bool orThem = false) {
-        m_main->famQuery->cmdQuery[0]->click();
+        ui().cmdQuery(0)->click();
         auto* dialog = test::openWindow<search::frmQuery>(*m_main);
         QVERIFY(dialog);
         for (int row = 0; row < texts.size(); ++row)
@@ -49,7 +49,7 @@ private slots:
         runQuery({QStringLiteral("love"), QStringLiteral("fire")});
         QCOMPARE(test::cursorIds(*m_main), (std::vector<qint64>{2, 4}));
 
-        QPlainTextEdit* page = m_main->txtMain;
+        QPlainTextEdit* page = ui().txtMain();
         QCOMPARE(markedTexts(page), (QStringList{"Love", "love", "LOVE", "FIRE", "fire"}));
         const QTextEdit::ExtraSelection first = page->extraSelections().constFirst();
         // "love" stands after a line end, which the box keeps as one character.
@@ -60,9 +60,9 @@ private slots:
         QCOMPARE(page->palette().color(QPalette::Highlight), page->palette().color(QPalette::Text));
 
         // Every page of the query has them, and the whole book none.
-        m_main->datMain_Move(2);
+        ui().datMainButton(2)->click();
         QCOMPARE(markedTexts(page), (QStringList{"LOVE", "fire"}));
-        m_main->famQuery->cmdQuery[1]->click();
+        ui().cmdQuery(1)->click();
         QVERIFY(page->extraSelections().isEmpty());
     }
 
@@ -70,7 +70,7 @@ private slots:
         open({test::section(1, 3, QStringLiteral("I"), QStringLiteral("To live is to love.")),
               test::section(2, 3, QStringLiteral("II"), QStringLiteral("Nothing here."))});
         runQuery({QStringLiteral("l?ve"), QStringLiteral("zebra")}, true);
-        QCOMPARE(markedTexts(m_main->txtMain), (QStringList{"live", "love"}));
+        QCOMPARE(markedTexts(ui().txtMain()), (QStringList{"live", "love"}));
     }
 };
 

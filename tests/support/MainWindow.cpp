@@ -28,17 +28,6 @@ std::unique_ptr<reader::frmMain> loadMainWindow(session::State& state, bool show
     return main;
 }
 
-OpenedReader openReader(const std::vector<data::Section>& rows, int sectionsPerPage) {
-    auto home = std::make_unique<ReaderHome>();
-    if (!home->writeBook(rows))
-        return {};
-    home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("ParagraphsPerPage=%1").arg(sectionsPerPage)});
-    auto main = loadMainWindow(home->state);
-    if (!main || !QTest::qWaitForWindowActive(main.get()))
-        return {};
-    return OpenedReader(std::move(home), std::move(main));
-}
-
 void ReaderTest::open(const std::vector<data::Section>& rows, std::optional<int> sectionsPerPage) {
     QVERIFY(m_home->writeBook(rows));
     if (sectionsPerPage)

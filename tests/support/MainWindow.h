@@ -22,36 +22,6 @@ namespace velmo::test {
 // when the load step ended the program.
 std::unique_ptr<reader::frmMain> loadMainWindow(session::State& state, bool show = true);
 
-// The main window over a home of its own that lasts as long as the window does;
-// used like a pointer to the window. Empty when the reader did not open.
-class OpenedReader final {
-public:
-    OpenedReader() = default;
-    OpenedReader(std::unique_ptr<ReaderHome> home, std::unique_ptr<reader::frmMain> main)
-        : m_home(std::move(home)), m_main(std::move(main)) {}
-    OpenedReader(OpenedReader&&) = default;
-    OpenedReader& operator=(OpenedReader&&) = default;
-
-    reader::frmMain* get() const { return m_main.get(); }
-    reader::frmMain& operator*() const { return *m_main; }
-    reader::frmMain* operator->() const { return m_main.get(); }
-    explicit operator bool() const { return m_main != nullptr; }
-    ReaderHome& home() const { return *m_home; }
-    // The window goes first, then its home.
-    void reset() {
-        m_main.reset();
-        m_home.reset();
-    }
-
-private:
-    std::unique_ptr<ReaderHome> m_home;
-    std::unique_ptr<reader::frmMain> m_main; // after m_home, so that it goes first
-};
-
-// Opens the main window, shown and active, on a fresh book of these rows with
-// sectionsPerPage sections to a page, in a home of its own.
-OpenedReader openReader(const std::vector<data::Section>& rows, int sectionsPerPage = 4);
-
 // The frame of every test on the real reader: fresh recording services and a home
 // of its own for every case, and the main window over the rows it opens, worked
 // through ui(). A case whose frame holds more calls init() and cleanup() from its own.

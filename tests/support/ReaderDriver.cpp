@@ -4,17 +4,6 @@
 #include "data/finding/BookCursor.h"
 #include "reader/PageScrollBar.h"
 
-#include <QAction>
-#include <QComboBox>
-#include <QFrame>
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QToolButton>
-
 namespace velmo::test {
 
 QList<QAction*> ReaderDriver::menuArray(const QString& array, int size) const {

@@ -3,19 +3,19 @@
 
 #include "reader/frmMain.h"
 
+// The kinds of the controls it hands out, so that a test can work them at once.
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QList>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QString>
-
-class QAction;
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QToolButton;
+#include <QToolButton>
 
 namespace velmo::data {
 class BookCursor;
