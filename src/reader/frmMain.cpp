@@ -29,6 +29,7 @@
 #include "reader/AboutActions.h"
 #include "reader/IndexingLine.h"
 #include "reader/JetStartup.h"
+#include "reader/NoteSection.h"
 #include "reader/PageText.h"
 #include "reader/QueryLine.h"
 #include "reader/ReadingKeys.h"
@@ -203,7 +204,6 @@ void frmMain::createPageAndNote() {
     txtNote->setTabChangesFocus(true);
     txtNote->setCursorWidth(2);
     txtNote->setAccessibleName(QStringLiteral("Note"));
-    txtNote->setAccessibleDescription(QStringLiteral("Your own note on the first section of the page"));
     platform::textbox::setText(txtNote, QStringLiteral("Enter Your Note Here\r\n"));
     txtNote->installEventFilter(this);
     txtNote->viewport()->setMouseTracking(true);
@@ -470,6 +470,14 @@ void frmMain::createViewMenu(QMenu* view) {
     QAction* forward =
         addItem(view, MenuItem::Forward, QStringLiteral("For&ward"), {"mnuViewForward"}, {Qt::ALT | Qt::Key_Right});
     m_history = new navigation::History(*this, back, forward, view);
+
+    view->addSeparator();
+    QAction* below = addItem(view, MenuItem::NoteBelow, QStringLiteral("Note of the Section Be&low"),
+                             {"mnuViewNoteBelow"}, {Qt::ALT | Qt::Key_Down});
+    QAction* above = addItem(view, MenuItem::NoteAbove, QStringLiteral("Note of the Section &Above"),
+                             {"mnuViewNoteAbove"}, {Qt::ALT | Qt::Key_Up});
+    m_noteSection = new NoteSection(*datMain, txtMain, txtNote, below, above);
+    connect(m_noteSection, &NoteSection::chosenChanged, this, &frmMain::showNote);
     for (QWidget* area : {static_cast<QWidget*>(this), txtMain->viewport(), txtNote->viewport()})
         m_history->watch(area);
 }
@@ -590,6 +598,12 @@ void frmMain::run(MenuItem item, int k) {
         break;
     case MenuItem::Forward:
         m_history->forward();
+        break;
+    case MenuItem::NoteBelow:
+        m_noteSection->choose(m_noteSection->chosen() + 1);
+        break;
+    case MenuItem::NoteAbove:
+        m_noteSection->choose(m_noteSection->chosen() - 1);
         break;
     case MenuItem::Options:
         settings::showOptions(*this);
@@ -872,9 +886,13 @@ void frmMain::WriteTextToScreen() {
         const data::BookCursor::Mark first = datMain->bookmark();
         const qint64 fromPage = datMain->field(u"page").toLongLong();
         std::vector<search::PageSection> shown;
+        std::vector<NoteSection::Shown> sections;
         for (int i = 1; i <= SettingsRecord.ParagraphsPerPage; ++i) {
             const QString body = datMain->field(u"body").toString();
             shown.push_back({datMain->current()->id, int(page.size()), body});
+            sections.push_back({datMain->bookmark(), int(page.size()), int(body.size()),
+                                datMain->field(u"roman").toString(), datMain->field(u"page").toString(),
+                                !datMain->field(u"note").toString().trimmed().isEmpty()});
             appendSection(page, body);
             datMain->moveNext();
             if (datMain->isBusy())
@@ -894,6 +912,7 @@ void frmMain::WriteTextToScreen() {
         platform::textbox::setText(txtMain, fitPage(page));
         search::markQueryTexts(txtMain, datMain->query());
         m_passageMarks->pageShown(std::move(shown));
+        m_noteSection->pageShown(std::move(sections));
         const QString toPage = QString::number(datMain->field(u"page").toLongLong());
         datMain->setBookmark(first);
         m_assembling = false;
@@ -1023,12 +1042,12 @@ void frmMain::hsbMain_Scroll(int value) {
 void frmMain::showNote() {
     if (!datMain->current())
         return;
-    const data::BookCursor::Mark row = datMain->bookmark();
+    const data::BookCursor::Mark row = m_noteSection->row();
     if (m_noteRow == row)
         return;
     m_noteRow = row;
     m_showingNote = true;
-    platform::textbox::setText(txtNote, datMain->noteToShow().value_or(QString()));
+    platform::textbox::setText(txtNote, datMain->noteToShow(row).value_or(QString()));
     m_showingNote = false;
 }
 
@@ -1055,13 +1074,13 @@ void frmMain::txtNote_Change() {
             return; // the note is stored by the change the removal makes
         }
     }
-    // The panel's row is the current one: typing is kept even while another program holds the book and the
-    // row cannot be read.
-    if (m_showingNote || !m_noteRow || m_noteRow != datMain->bookmark() || datMain->bookmark() < 0)
+    // The panel keeps to its row, the section of the page chosen for it: typing is kept even while another program
+    // holds the book and the row cannot be read.
+    if (m_showingNote || !m_noteRow || m_noteRow != m_noteSection->row() || datMain->bookmark() < 0)
         return;
     const QString text = platform::textbox::text(txtNote);
     // A note the reader has emptied is stored as one blank, never as an empty value.
-    datMain->editNote(text.isEmpty() ? QStringLiteral(" ") : text);
+    datMain->editNote(*m_noteRow, text.isEmpty() ? QStringLiteral(" ") : text);
 }
 
 void frmMain::applyEmptyNoteRule() {

@@ -39,6 +39,7 @@ class PassageMarks;
 
 namespace velmo::reader {
 
+class NoteSection;
 class QueryLine;
 class ReadingKeys;
 
@@ -81,6 +82,8 @@ enum class MenuItem {
     PreviousPage,    // "Pre&vious Page"
     Back,            // "&Back"
     Forward,         // "For&ward"
+    NoteBelow,       // "Note of the Section Be&low"
+    NoteAbove,       // "Note of the Section &Above"
     // Tools
     Options,      // "&Options..."
     FindYourNote, // "&Find Your Note..."
@@ -263,6 +266,7 @@ private:
     session::State& m_state;
     ReadingKeys* m_readingKeys = nullptr;
     QueryLine* m_queryLine = nullptr;
+    NoteSection* m_noteSection = nullptr;
     search::PassageMarks* m_passageMarks = nullptr;
     QWidget* m_client = nullptr;
     QFocusFrame* m_hsbMainFocus = nullptr;
@@ -271,7 +275,8 @@ private:
     int m_hsbMainValue = 1;
     MainLayout m_layout;
     std::map<std::pair<MenuItem, int>, QAction*> m_items;
-    // The row whose note the panel shows; the panel is refilled only when the row changes.
+    // The row whose note the panel shows (the section of the page chosen for it); the panel is refilled only when
+    // the row changes.
     std::optional<data::BookCursor::Mark> m_noteRow;
     bool m_showingNote = false;
     // The panel's text as the last change left it.

@@ -86,6 +86,12 @@ class BusyBookTest final : public test::ReaderTest {
     Q_OBJECT
 
 private slots:
+    // The note panel on the page's first section, or on its third, chosen with Alt+Down.
+    void aMoveWhileAnotherProgramHoldsTheBookKeepsThePlaceAndTheNote_data() {
+        QTest::addColumn<int>("noteSection");
+        QTest::newRow("the first section's note") << 0;
+        QTest::newRow("the third section's note") << 2;
+    }
     void aMoveWhileAnotherProgramHoldsTheBookKeepsThePlaceAndTheNote() {
 #ifndef Q_OS_UNIX
         QSKIP("the other program is a forked process");
@@ -93,6 +99,9 @@ private slots:
         open(tenSections());
         settings::SettingsRecord.ParagraphsPerPage = 3;
         m_main->WriteTextToScreen();
+        QFETCH(int, noteSection);
+        for (int i = 0; i < noteSection; ++i)
+            QTest::keyClick(ui().txtMain(), Qt::Key_Down, Qt::AltModifier);
         const QString page = platform::textbox::text(ui().txtMain());
         const QString title = m_main->windowTitle();
         QCOMPARE(ui().cursor().current()->id.value_or(-1), 1);
@@ -124,9 +133,9 @@ private slots:
         QCOMPARE(ui().cursor().current()->id.value_or(-1), 4);
         QVERIFY(m_services.messages->shown.empty());
         const auto rows = data::Book::open(m_home->bookPath()).value()->readAll();
-        QCOMPARE(rows[0].note, QStringLiteral("kept"));
-        for (std::size_t i = 1; i < rows.size(); ++i)
-            QVERIFY(!rows[i].note);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            QCOMPARE(rows[i].note,
+                     i == std::size_t(noteSection) ? std::optional(QStringLiteral("kept")) : std::nullopt);
         // The page keys work on as before.
         QTest::keyClick(ui().txtMain(), Qt::Key_PageDown, Qt::ControlModifier);
         QCOMPARE(ui().cursor().current()->id.value_or(-1), 7);

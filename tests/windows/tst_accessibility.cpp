@@ -88,8 +88,8 @@ private slots:
                                    << "Page text"
                                    << "The sections of the page shown";
         QTest::newRow("note panel") << mainWindow << "txtNote"
-                                    << "Note"
-                                    << "Your own note on the first section";
+                                    << "Note on section Part One (page 2)"
+                                    << "Your own note on the section tinted on the page";
         QTest::newRow("find box, by its frame") << mainWindow << "txtFind"
                                                 << "Text to look for" << QString();
         QTest::newRow("editable page list, by its dialog")

@@ -49,6 +49,9 @@ struct BookCursor::State {
         std::optional<QString> note;
     };
     std::optional<ShownNote> panel;
+    // The row the cursor stood on when the panel last showed that row's note: the
+    // first row of the page the reader sees.
+    std::optional<qint64> home;
     bool flushing = false;
     NoteConflictQuestion conflictQuestion;
     // The current row as the file holds it, read when first asked for.
@@ -157,8 +160,8 @@ struct BookCursor::State {
 BookCursor::BookCursor(QObject* parent) : QObject(parent), m_state(std::make_unique<State>()) {
     m_state->told = [this] {
         State& s = *m_state;
-        if (s.panel && s.at == State::At::Row)
-            s.standOn(s.panel->key);
+        if (s.home && s.at == State::At::Row)
+            s.standOn(*s.home);
         // Told when the present step has ended, so that its remaining moves are refused at once rather than
         // each waiting again, and so that a message box cannot end the refusal in the middle of the step.
         QMetaObject::invokeMethod(
@@ -201,6 +204,7 @@ void BookCursor::open(std::shared_ptr<Book> book) {
     flushNoteAndContinue();
     m_state->pending.clear();
     m_state->panel.reset();
+    m_state->home.reset();
     m_state->stored.reset();
     m_state->book = std::move(book);
     if (m_state->path.isEmpty() && m_state->book)
@@ -410,41 +414,69 @@ bool BookCursor::setBookmark(Mark mark) {
 }
 
 void BookCursor::editNote(const QString& text) {
+    const State& s = *m_state;
+    if (s.onRow())
+        editNote(Mark(s.key), text);
+}
+
+void BookCursor::editNote(Mark row, const QString& text) {
     State& s = *m_state;
-    if (!s.onRow())
+    if (!s.book || row < 0)
         return;
-    const auto edit = s.pending.find(s.key);
+    const auto edit = s.pending.find(row);
     // The note the reader began from; the row is read only when the panel has not shown it, so that an edit
     // is kept while another program holds the book.
     std::optional<QString> shown;
     if (edit != s.pending.end()) {
         shown = edit->second.shown;
-    } else if (s.panel && s.panel->key == s.key) {
+    } else if (s.panel && s.panel->key == row) {
         shown = s.panel->note;
-    } else if (const Section* row = s.storedRow()) {
-        shown = row->note;
+    } else if (const std::optional<Section> stored = s.reading([&] { return s.book->read(row); })) {
+        shown = stored->note;
     } else {
         return;
     }
     // Typing a note back to what the file holds leaves nothing to write.
     const bool unchanged = shown ? *shown == text : text.isEmpty();
     if (unchanged) {
-        s.pending.erase(s.key);
+        s.pending.erase(row);
     } else if (edit == s.pending.end()) {
-        s.pending[s.key] = State::Pending{text, shown, false};
+        s.pending[row] = State::Pending{text, shown, false};
     } else {
         edit->second.text = text;
     }
 }
 
 std::optional<QString> BookCursor::noteToShow() {
-    State& s = *m_state;
-    const Section* row = current();
-    if (!row)
+    const State& s = *m_state;
+    if (!current())
         return std::nullopt;
-    const auto edit = s.pending.find(s.key);
-    s.panel = State::ShownNote{s.key, edit != s.pending.end() ? edit->second.shown : row->note};
-    return row->note;
+    return noteToShow(Mark(s.key));
+}
+
+std::optional<QString> BookCursor::noteToShow(Mark row) {
+    State& s = *m_state;
+    if (!s.book || row < 0)
+        return std::nullopt;
+    std::optional<QString> note;
+    std::optional<QString> shown;
+    const auto edit = s.pending.find(row);
+    if (s.onRow() && row == s.key) {
+        const Section* at = current();
+        if (!at)
+            return std::nullopt;
+        note = at->note;
+        shown = edit != s.pending.end() ? edit->second.shown : at->note;
+        s.home = row;
+    } else {
+        const std::optional<Section> stored = s.reading([&] { return s.book->read(row); });
+        if (!stored)
+            return std::nullopt;
+        note = edit != s.pending.end() ? std::optional<QString>(edit->second.text) : stored->note;
+        shown = edit != s.pending.end() ? edit->second.shown : stored->note;
+    }
+    s.panel = State::ShownNote{row, shown};
+    return note;
 }
 
 bool BookCursor::hasPendingNote() const {
@@ -544,6 +576,7 @@ void BookCursor::close() {
     s.stored.reset();
     s.pending.clear();
     s.panel.reset();
+    s.home.reset();
     s.noMatch = false;
 }
 

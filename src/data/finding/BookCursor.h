@@ -102,6 +102,13 @@ public:
     // again meanwhile, and the reader has not been shown what another program
     // wrote into the file since.
     std::optional<QString> noteToShow();
+    // The same for any row of the book, so that the panel can show and edit the
+    // note of another section of the page while the cursor stays on its first:
+    // the edit is kept with the others and written by the same flushes. The row
+    // the cursor stands on when the panel shows its note stays the one it goes
+    // back to when another program holds the book.
+    void editNote(Mark row, const QString& text);
+    std::optional<QString> noteToShow(Mark row);
     bool hasPendingNote() const;
     Status flushNote();
     // The same for a caller that goes on whatever the outcome: the note panel hears
