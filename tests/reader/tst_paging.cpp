@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -372,9 +371,7 @@ private slots:
         // refused step repeats nothing, so this one wait is timed.
         use(700);
         // What the press left queued is handled before the boxes are counted.
-        bool drained = false;
-        QTimer::singleShot(0, bar, [&drained] { drained = true; });
-        QTRY_VERIFY(drained);
+        test::runQueuedEvents();
         checkRefusedTimes(1, changes);
         // Every press is told: a second one brings the box once more.
         use(0);

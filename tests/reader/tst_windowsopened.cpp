@@ -94,14 +94,15 @@ private slots:
         QPointer<QWidget> dialog = m_main->findChild<QWidget*>(QStringLiteral("frmGoto"));
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
-        QTest::qWait(200);
+        // A fight would hand the front back and forth as the activations are answered.
+        test::runQueuedEvents();
         QVERIFY(dialog->isActiveWindow());
         QCOMPARE(m_services.screen->beeps, 0);
 
         // Turning to the index brings go to page back, with one beep, and there it stays.
         index->activateWindow();
         QTRY_COMPARE(m_services.screen->beeps, 1);
-        QTest::qWait(200);
+        test::runQueuedEvents();
         QVERIFY(dialog->isActiveWindow());
         QCOMPARE(m_services.screen->beeps, 1);
     }

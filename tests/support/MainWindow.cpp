@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 namespace velmo::test {
@@ -26,6 +27,14 @@ std::unique_ptr<reader::frmMain> loadMainWindow(session::State& state, bool show
             qWarning("The main window did not become active");
     }
     return main;
+}
+
+void runQueuedEvents(int turns) {
+    for (int i = 0; i < turns; ++i) {
+        bool ran = false;
+        QTimer::singleShot(0, QCoreApplication::instance(), [&ran] { ran = true; });
+        QTRY_VERIFY(ran);
+    }
 }
 
 void ReaderTest::open(const std::vector<data::Section>& rows, std::optional<int> sectionsPerPage) {

@@ -22,6 +22,11 @@ namespace velmo::test {
 // when the load step ended the program.
 std::unique_ptr<reader::frmMain> loadMainWindow(session::State& state, bool show = true);
 
+// Lets the event loop go round its queue turns times, so that what the last step set
+// going (a window's activation and another's answer to it, a repeat left queued) has
+// run: the positive end a test waits for where it checks that something does not happen.
+void runQueuedEvents(int turns = 5);
+
 // The frame of every test on the real reader: fresh recording services and a home
 // of its own for every case, and the main window over the rows it opens, worked
 // through ui(). A case whose frame holds more calls init() and cleanup() from its own.
