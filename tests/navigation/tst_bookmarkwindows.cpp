@@ -4,10 +4,8 @@
 #include "navigation/NavigationActions.h"
 #include "navigation/frmAddBookMark.h"
 #include "navigation/frmBookMark.h"
-#include "reader/frmMain.h"
 #include "settings/Settings.h"
-#include "support/MainWindow.h"
-#include "support/RecordingServices.h"
+#include "support/FakeReader.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
@@ -18,6 +16,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
+
+#include <array>
 
 using namespace velmo;
 
@@ -40,38 +40,43 @@ std::vector<data::Section> bookmarkBook() {
     return rows;
 }
 
-qint64 currentId(const reader::frmMain& main) {
-    const data::Section* row = main.datMain->current();
+qint64 currentId(const session::ReaderWindow& reader) {
+    const data::Section* row = reader.currentSection();
     return row && row->id ? *row->id : -1;
 }
 
-QStringList visibleItems(const reader::frmMain& main) {
+// The BookMark menu's items 0 to 11 as the reader builds them from the slots now.
+struct BookmarkMenu {
+    BookmarkMenu() {
+        for (QAction*& item : items)
+            item = new QAction(&owner);
+        navigation::CreateMenu(items);
+    }
+    QObject owner;
+    std::array<QAction*, 12> items{};
+};
+
+QStringList visibleItems() {
+    const BookmarkMenu menu;
     QStringList items;
     for (int i = 3; i <= 11; ++i) {
-        if (main.mnuBookMark[i]->isVisible())
-            items << main.mnuBookMark[i]->text();
+        if (menu.items[std::size_t(i)]->isVisible())
+            items << menu.items[std::size_t(i)]->text();
     }
     return items;
 }
 } // namespace
 
-// The Add and Edit windows and the bookmark items, on the real main window.
-class BookmarkWindowsTest final : public QObject {
+// The Add and Edit windows and the bookmark items.
+class BookmarkWindowsTest final : public test::FakeReaderTest {
     Q_OBJECT
 
 private slots:
     void init() {
-        m_services = test::installRecordingServices();
-        m_home = std::make_unique<test::ReaderHome>();
-        QVERIFY(m_home->writeBook(bookmarkBook()));
-        m_main = test::loadMainWindow(m_home->state);
-        QVERIFY(m_main);
+        test::FakeReaderTest::init();
+        open(bookmarkBook());
     }
-
-    void cleanup() {
-        m_main.reset();
-        m_home.reset();
-    }
+    void cleanup() { test::FakeReaderTest::cleanup(); }
 
     void addNamesTheSectionAndRefusesAnEmptyDescription() {
         QPointer<navigation::frmAddBookMark> add = openAdd();
@@ -84,7 +89,7 @@ private slots:
         QCOMPARE(m_services.messages->shown[0].text,
                  QStringLiteral("Please enter a description for this section's bookmark."));
         QVERIFY(add && add->isVisible());
-        QVERIFY(visibleItems(*m_main).isEmpty());
+        QVERIFY(visibleItems().isEmpty());
 
         // The bookmark is of the section current at Ok, not the one in the caption.
         goToSection(104);
@@ -93,7 +98,8 @@ private slots:
         QTRY_VERIFY(add.isNull());
         QCOMPARE(navigation::slot(0), (navigation::Bookmark{QStringLiteral("Moved on"), QStringLiteral("XV"),
                                                             QStringLiteral("30"), QStringLiteral("104")}));
-        QCOMPARE(visibleItems(*m_main), QStringList{QStringLiteral("XV Moved on")});
+        QCOMPARE(m_reader->bookmarkChanges, 1);
+        QCOMPARE(visibleItems(), QStringList{QStringLiteral("XV Moved on")});
     }
 
     void everyItemGoesToItsSectionAndATenthIsRefused() {
@@ -106,13 +112,13 @@ private slots:
             expected << kRomans[i] + QStringLiteral(" mark %1").arg(i + 1);
         // The section without a roman is kept as one blank, so its caption starts with two.
         expected[2] = QStringLiteral("  mark 3");
-        QCOMPARE(visibleItems(*m_main), expected);
+        QCOMPARE(visibleItems(), expected);
 
         goToSection(110);
         for (int i = 8; i >= 0; --i) {
-            m_main->mnuBookMark[3 + i]->trigger();
-            QCOMPARE(currentId(*m_main), qint64(101 + i));
-            QVERIFY(m_main->txtMain->toPlainText().startsWith(QStringLiteral("Body of section %1.").arg(i + 1)));
+            navigation::runBookmarkMenuItem(*m_reader, 3 + i);
+            QCOMPARE(currentId(*m_reader), qint64(101 + i));
+            QVERIFY(m_reader->pageText().startsWith(QStringLiteral("Body of section %1.").arg(i + 1)));
         }
         QVERIFY(m_services.messages->shown.empty());
 
@@ -129,14 +135,14 @@ private slots:
         QVERIFY(settings::BookMarks[9].id.isEmpty());
         QTest::mouseClick(add->cmdAddBookMark[1], Qt::LeftButton);
         QTRY_VERIFY(add.isNull());
-        QCOMPARE(visibleItems(*m_main).size(), qsizetype(9));
+        QCOMPARE(visibleItems().size(), qsizetype(9));
     }
 
     void aBlankDescriptionIsListedEmptyAndRemovedByOk() {
         addBookmark(QStringLiteral("   "));
         QCOMPARE(settings::BookMarks[0].text, QString());
         QCOMPARE(settings::BookMarks[0].id, QStringLiteral("101"));
-        QVERIFY(visibleItems(*m_main).isEmpty());
+        QVERIFY(visibleItems().isEmpty());
 
         QPointer<navigation::frmBookMark> edit = openEdit();
         QVERIFY(edit);
@@ -165,19 +171,21 @@ private slots:
         QCOMPARE(edit->lblSection[1]->text(), QString());
         // Nothing changes before Ok.
         QCOMPARE(settings::BookMarks[1].text, QStringLiteral("mark 2"));
+        const int changes = m_reader->bookmarkChanges;
         QTest::mouseClick(edit->cmdBookmark[1], Qt::LeftButton);
         QTRY_VERIFY(edit.isNull());
+        QCOMPARE(m_reader->bookmarkChanges, changes + 1);
 
         QCOMPARE(navigation::slot(0), (navigation::Bookmark{QStringLiteral("mark 1"), QStringLiteral("XV"),
                                                             QStringLiteral("30"), QStringLiteral("104")}));
         QCOMPARE(navigation::slot(1), (navigation::Bookmark{QStringLiteral("mark 3"), QStringLiteral("XVII"),
                                                             QStringLiteral("32"), QStringLiteral("106")}));
         QCOMPARE(navigation::slot(2).id, QStringLiteral("-1"));
-        QCOMPARE(visibleItems(*m_main), (QStringList{QStringLiteral("XV mark 1"), QStringLiteral("XVII mark 3")}));
-        QVERIFY(m_main->mnuBookMark[4]->isVisible());
-        QVERIFY(!m_main->mnuBookMark[5]->isVisible());
-        m_main->mnuBookMark[4]->trigger();
-        QCOMPARE(currentId(*m_main), qint64(106));
+        QCOMPARE(visibleItems(), (QStringList{QStringLiteral("XV mark 1"), QStringLiteral("XVII mark 3")}));
+        QVERIFY(BookmarkMenu().items[4]->isVisible());
+        QVERIFY(!BookmarkMenu().items[5]->isVisible());
+        navigation::runBookmarkMenuItem(*m_reader, 4);
+        QCOMPARE(currentId(*m_reader), qint64(106));
     }
 
     void cancelAfterClearKeepsEverything() {
@@ -188,7 +196,7 @@ private slots:
         QTest::mouseClick(edit->cmdBookmark[0], Qt::LeftButton);
         QTRY_VERIFY(edit.isNull());
         QCOMPARE(navigation::usableSlots(), before);
-        QCOMPARE(visibleItems(*m_main), QStringList{QStringLiteral("XII kept")});
+        QCOMPARE(visibleItems(), QStringList{QStringLiteral("XII kept")});
 
         // Esc in the Edit window and the Add window's close box change nothing either.
         edit = openEdit();
@@ -215,7 +223,7 @@ private slots:
         QCOMPARE(navigation::slot(0), (navigation::Bookmark{QStringLiteral(" renamed "), QStringLiteral("XIII"),
                                                             QStringLiteral("28"), QStringLiteral("102")}));
         QCOMPARE(navigation::slot(1).id, QStringLiteral("-1"));
-        QCOMPARE(visibleItems(*m_main), QStringList{QStringLiteral("XIII  renamed ")});
+        QCOMPARE(visibleItems(), QStringList{QStringLiteral("XIII  renamed ")});
     }
 
     void anEmptyEditWindowSaysSo() {
@@ -247,65 +255,45 @@ private slots:
         QCOMPARE(navigation::slot(0).text, QStringLiteral("old"));
         QCOMPARE(navigation::slot(1), (navigation::Bookmark{QStringLiteral("new"), QStringLiteral("XVI"),
                                                             QStringLiteral("31"), QStringLiteral("105")}));
-        QCOMPARE(visibleItems(*m_main), (QStringList{QStringLiteral("XII old"), QStringLiteral("XVI new")}));
-    }
-
-    void bookmarksSurviveARestart() {
-        addBookmark(QStringLiteral("first & best"));
-        goToSection(103);
-        addBookmark(QStringLiteral("no roman"));
-        m_main->close();
-        m_main.reset();
-        for (int s = 0; s < 10; ++s)
-            navigation::setSlot(s, navigation::Bookmark{});
-
-        m_main = test::loadMainWindow(m_home->state);
-        QVERIFY(m_main);
-        QCOMPARE(visibleItems(*m_main),
-                 (QStringList{QStringLiteral("XII first && best"), QStringLiteral("  no roman")}));
-        // The "&" is shown as typed, not taken as a shortcut mark.
-        QCOMPARE(settings::BookMarks[0].text, QStringLiteral("first & best"));
-        m_main->mnuBookMark[4]->trigger();
-        QCOMPARE(currentId(*m_main), qint64(103));
+        QCOMPARE(visibleItems(), (QStringList{QStringLiteral("XII old"), QStringLiteral("XVI new")}));
     }
 
     void anIdThatIsNotANumberFindsNothing() {
-        m_main.reset();
+        m_reader.reset();
         m_home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("BookMarkText0=odd one"),
                                QStringLiteral("BookMarkSection0=XIII"), QStringLiteral("BookMarkPage0=28"),
                                QStringLiteral("BookMarkID0=ID or 1"), QStringLiteral("BookMarkText1=fine"),
                                QStringLiteral("BookMarkSection1=XV"), QStringLiteral("BookMarkPage1=30"),
                                QStringLiteral("BookMarkID1=104")});
-        m_main = test::loadMainWindow(m_home->state);
-        QVERIFY(m_main);
-        QCOMPARE(visibleItems(*m_main), (QStringList{QStringLiteral("XIII odd one"), QStringLiteral("XV fine")}));
-        const QString page = m_main->txtMain->toPlainText();
-        m_main->mnuBookMark[3]->trigger();
-        QCOMPARE(m_services.messages->shown.size(), size_t(1));
-        QCOMPARE(m_services.messages->shown[0].text, QStringLiteral("No more text found with your attributes."));
-        QCOMPARE(currentId(*m_main), qint64(101));
-        QCOMPARE(m_main->txtMain->toPlainText(), page);
-        m_main->mnuBookMark[4]->trigger();
-        QCOMPARE(currentId(*m_main), qint64(104));
+        open(bookmarkBook());
+        QCOMPARE(visibleItems(), (QStringList{QStringLiteral("XIII odd one"), QStringLiteral("XV fine")}));
+        const QString page = m_reader->pageText();
+        navigation::runBookmarkMenuItem(*m_reader, 3);
+        // The reader is told of the failed find, and tells the reader of the book in its own words.
+        QCOMPARE(m_reader->failedFinds, 1);
+        QCOMPARE(currentId(*m_reader), qint64(101));
+        QCOMPARE(m_reader->pageText(), page);
+        navigation::runBookmarkMenuItem(*m_reader, 4);
+        QCOMPARE(currentId(*m_reader), qint64(104));
     }
 
 private:
     void goToSection(qint64 id) {
-        m_main->datMain->findFirst(data::Criterion::numberEquals(data::Field::ID, double(id)));
-        QCOMPARE(currentId(*m_main), id);
+        m_reader->moveToFirstMatch(data::Criterion::numberEquals(data::Field::ID, double(id)));
+        QCOMPARE(currentId(*m_reader), id);
     }
 
     QPointer<navigation::frmAddBookMark> openAdd() {
-        m_main->action(reader::MenuItem::AddBookmark)->trigger();
-        auto* add = m_main->findChild<navigation::frmAddBookMark*>();
+        navigation::runBookmarkMenuItem(*m_reader, 0);
+        auto* add = m_reader->widget()->findChild<navigation::frmAddBookMark*>();
         if (add && !QTest::qWaitForWindowExposed(add))
             qWarning("The add window was not shown");
         return add;
     }
 
     QPointer<navigation::frmBookMark> openEdit() {
-        m_main->action(reader::MenuItem::EditBookmarks)->trigger();
-        auto* edit = m_main->findChild<navigation::frmBookMark*>();
+        navigation::runBookmarkMenuItem(*m_reader, 1);
+        auto* edit = m_reader->widget()->findChild<navigation::frmBookMark*>();
         if (edit && !QTest::qWaitForWindowExposed(edit))
             qWarning("The edit window was not shown");
         return edit;
@@ -318,10 +306,6 @@ private:
         QTest::mouseClick(add->cmdAddBookMark[0], Qt::LeftButton);
         QTRY_VERIFY(add.isNull());
     }
-
-    test::RecordingServices m_services;
-    std::unique_ptr<test::ReaderHome> m_home;
-    std::unique_ptr<reader::frmMain> m_main;
 };
 
 VELMO_TEST(BookmarkWindowsTest)

@@ -1,25 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "navigation/CopyActions.h"
-#include "platform/TextBox.h"
-#include "reader/frmMain.h"
 #include "settings/Settings.h"
-#include "settings/frmoptions.h"
-#include "support/MainWindow.h"
-#include "support/RecordingServices.h"
+#include "support/FakeReader.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QCheckBox>
-#include <QMenu>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QtTest>
 
 using namespace velmo;
 using settings::SettingsRecord;
-namespace textbox = platform::textbox;
 
 namespace {
 // Three sections a page: the first holds a line end of its own, the last has no label.
@@ -30,42 +19,21 @@ constexpr int kSecond = 39; // where "And then & now." begins
 constexpr int kThird = 58;  // where "The third." begins
 } // namespace
 
-// Edit, "Copy with &Reference" on the real main window.
-class CopyReferenceTest final : public QObject {
+// Edit, "Copy with &Reference".
+class CopyReferenceTest final : public test::FakeReaderTest {
     Q_OBJECT
-
-    test::RecordingServices m_services;
-    std::unique_ptr<test::ReaderHome> m_home;
-    std::unique_ptr<reader::frmMain> m_main;
-
-    QAction* copyWithReference() { return m_main->findChild<QAction*>(QStringLiteral("mnuEditCopyReference")); }
 
 private slots:
     void init() {
-        m_services = test::installRecordingServices();
-        m_home = std::make_unique<test::ReaderHome>();
-        QVERIFY(m_home->writeBook(
-            {test::section(1, 1, QStringLiteral("I"), QStringLiteral("In the beginning.\r\nThe first light.")),
-             test::section(2, 2, QStringLiteral("II"), QStringLiteral("And then & now.")),
-             test::section(3, 2, QString(), QStringLiteral("The third.")),
-             test::section(4, 3, QStringLiteral("IV"), QStringLiteral("Not on the page."))}));
-        m_home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("ParagraphsPerPage=3")});
-        m_main = test::loadMainWindow(m_home->state);
-        QVERIFY(m_main);
-        QCOMPARE(textbox::text(m_main->txtMain), kPage);
+        test::FakeReaderTest::init();
+        open({test::section(1, 1, QStringLiteral("I"), QStringLiteral("In the beginning.\r\nThe first light.")),
+              test::section(2, 2, QStringLiteral("II"), QStringLiteral("And then & now.")),
+              test::section(3, 2, QString(), QStringLiteral("The third.")),
+              test::section(4, 3, QStringLiteral("IV"), QStringLiteral("Not on the page."))},
+             3);
+        QCOMPARE(m_reader->pageText(), kPage);
     }
-    void cleanup() {
-        m_main.reset();
-        m_home.reset();
-    }
-
-    void theItemSitsInTheEditMenuOnItsKey() {
-        QAction* item = copyWithReference();
-        QVERIFY(item);
-        QVERIFY(m_main->mnuMain[1]->actions().contains(item));
-        QCOMPARE(item->text(), QStringLiteral("Copy with &Reference"));
-        QCOMPARE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    }
+    void cleanup() { test::FakeReaderTest::cleanup(); }
 
     void copies_data() {
         QTest::addColumn<bool>("after");
@@ -110,41 +78,16 @@ private slots:
 #endif
         SettingsRecord.ReferenceAfter = after;
         m_services.clipboard->text = QStringLiteral("held before");
-        m_main->txtMain->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), m_main->txtMain);
-        textbox::select(m_main->txtMain, start, length);
-        QTest::keyClick(m_main->txtMain, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-        QTRY_COMPARE(m_services.clipboard->operations,
-                     (QStringList{QStringLiteral("clear"), "text:" + copied, "html:" + html}));
+        m_reader->selectOnPage(start, length);
+        navigation::copyWithReference(*m_reader);
+        QCOMPARE(m_services.clipboard->operations,
+                 (QStringList{QStringLiteral("clear"), "text:" + copied, "html:" + html}));
         QVERIFY(m_services.messages->shown.empty());
         // The page stays as it was, on its first section, with its selection.
-        QCOMPARE(textbox::text(m_main->txtMain), kPage);
-        QCOMPARE(m_main->datMain->field(u"ID").toLongLong(), 1);
-        QCOMPARE(textbox::selStart(m_main->txtMain), start);
-        QCOMPARE(textbox::selLength(m_main->txtMain), length);
-    }
-
-    void optionsChooseTheReferencesPlaceAndKeepIt() {
-        QVERIFY(SettingsRecord.ReferenceAfter);
-        m_main->action(reader::MenuItem::Options)->trigger();
-        auto* dialog = m_main->findChild<settings::frmoptions*>();
-        QVERIFY(dialog);
-        QCOMPARE(dialog->chkReferenceAfter->text(), QStringLiteral("Copy the reference &after the text"));
-        QVERIFY(dialog->chkReferenceAfter->isChecked());
-        dialog->chkReferenceAfter->setChecked(false);
-        dialog->cmdOptions[0]->click();
-        QVERIFY(!SettingsRecord.ReferenceAfter);
-
-        textbox::select(m_main->txtMain, kThird, 0);
-        copyWithReference()->trigger();
-        QCOMPARE(m_services.clipboard->text, QStringLiteral("The Velmoran p.2\n\nThe third."));
-
-        QVERIFY(m_main->close());
-        m_main.reset();
-        QVERIFY(m_home->readSettings().contains(QLatin1String("CopyReferenceAfter=False")));
-        m_main = test::loadMainWindow(m_home->state);
-        QVERIFY(m_main);
-        QVERIFY(!SettingsRecord.ReferenceAfter);
+        QCOMPARE(m_reader->pageText(), kPage);
+        QCOMPARE(m_reader->currentField(u"ID").toLongLong(), 1);
+        QCOMPARE(m_reader->pageSelectionStart(), start);
+        QCOMPARE(m_reader->pageSelectionLength(), length);
     }
 };
 

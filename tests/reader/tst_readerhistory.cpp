@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/finding/BookCursor.h"
 #include "navigation/History.h"
-#include "navigation/NavigationActions.h"
 #include "navigation/frmGoto.h"
 #include "platform/TextBox.h"
 #include "reader/frmMain.h"
@@ -43,13 +42,13 @@ std::vector<data::Section> book() {
     return rows;
 }
 
-qint64 top(reader::frmMain& main) {
-    const data::Section* s = main.datMain->current();
+qint64 top(const test::ReaderDriver& ui) {
+    const data::Section* s = ui.cursor().current();
     return s && s->id ? *s->id : -1;
 }
 
-template <class Window> Window* openWindow(reader::frmMain& main) {
-    for (Window* w : main.findChildren<Window*>(Qt::FindDirectChildrenOnly)) {
+template <class Window> Window* openWindow(const test::ReaderDriver& ui) {
+    for (Window* w : ui.window().findChildren<Window*>(Qt::FindDirectChildrenOnly)) {
         if (w->isLoaded())
             return w;
     }
@@ -61,41 +60,46 @@ template <class Window> Window* openWindow(reader::frmMain& main) {
 class HistoryTest final : public test::ReaderTest {
     Q_OBJECT
 
-    navigation::History& history() { return m_main->history(); }
+    navigation::History& history() {
+        auto* found = m_main->findChild<navigation::History*>(QStringLiteral("history"));
+        if (!found)
+            qFatal("The main window keeps no history");
+        return *found;
+    }
 
     // Three sections on by the button: paging, which is no jump.
     void pageToTheFourth() {
         for (int i = 0; i < 3; ++i)
-            m_main->datMainButtons[2]->click();
-        QCOMPARE(top(*m_main), 4);
+            ui().datMainButton(2)->click();
+        QCOMPARE(top(ui()), 4);
     }
 
     void jump(const QString& kind) {
         if (kind == QLatin1String("find")) {
-            m_main->famTextToLookFor->txtFind->setText(QStringLiteral("love"));
-            m_main->famTextToLookFor->cmdFind[0]->click();
+            ui().txtFind()->setText(QStringLiteral("love"));
+            ui().cmdFind(0)->click();
         } else if (kind == QLatin1String("go to page")) {
-            navigation::showGotoPage(*m_main);
+            ui().choose(reader::MenuItem::GotoPage);
             auto* dialog = m_main->findChild<navigation::frmGoto*>();
             QVERIFY(dialog);
             dialog->cmbPage->setCurrentText(QStringLiteral("5"));
             dialog->cmdGoto[0]->click();
         } else if (kind == QLatin1String("page bar")) {
-            m_main->hsbMain->setValue(5);
+            ui().hsbMain()->setValue(5);
         } else if (kind == QLatin1String("locate")) {
-            search::cmbGoto_Click(*m_main, QStringLiteral("Part Two"));
+            search::cmbGoto_Click(ui().window(), QStringLiteral("Part Two"));
         } else if (kind == QLatin1String("bookmark")) {
             settings::BookMarks[0].id = QStringLiteral("12");
-            m_main->mnuBookMark[3]->trigger();
+            ui().choose(reader::MenuItem::BookmarkSlot, 3);
         } else if (kind == QLatin1String("headers index")) {
-            m_main->action(reader::MenuItem::HeadersIndex)->trigger();
-            auto* index = openWindow<search::frmHeaders>(*m_main);
+            ui().choose(reader::MenuItem::HeadersIndex);
+            auto* index = openWindow<search::frmHeaders>(ui());
             QVERIFY(index);
             index->lstAll->setCurrentRow(6); // the list begins at the section shown
             index->cmdOk->click();
         } else if (kind == QLatin1String("query")) {
-            m_main->famQuery->cmdQuery[0]->click();
-            auto* dialog = openWindow<search::frmQuery>(*m_main);
+            ui().cmdQuery(0)->click();
+            auto* dialog = openWindow<search::frmQuery>(ui());
             QVERIFY(dialog);
             dialog->txtQuery[0]->setText(QStringLiteral("love"));
             dialog->cmdQuery[0]->click();
@@ -107,7 +111,7 @@ private slots:
         test::ReaderTest::init();
         open(book());
         QVERIFY(m_main);
-        m_main->mnuPara[1]->trigger();
+        ui().choose(reader::MenuItem::SectionsChoice, 1);
     }
 
     void backAndForwardAfterEachKindOfJump_data() {
@@ -128,22 +132,22 @@ private slots:
         QCOMPARE(history().backCount(), std::size_t(0));
         QVERIFY(!history().mnuBack->isEnabled());
         jump(kind);
-        QCOMPARE(top(*m_main), landed);
+        QCOMPARE(top(ui()), landed);
         QCOMPARE(history().backCount(), std::size_t(1));
 
         history().mnuBack->trigger();
-        QCOMPARE(top(*m_main), 4);
-        QVERIFY(m_main->datMain->isTable());
-        QVERIFY(!m_main->state().QueryActive);
-        QVERIFY(platform::textbox::text(m_main->txtMain).startsWith(QStringLiteral("verse 4")));
+        QCOMPARE(top(ui()), 4);
+        QVERIFY(ui().cursor().isTable());
+        QVERIFY(!m_home->state.QueryActive);
+        QVERIFY(platform::textbox::text(ui().txtMain()).startsWith(QStringLiteral("verse 4")));
         QVERIFY(history().mnuForward->isEnabled());
         QVERIFY(!history().mnuBack->isEnabled());
 
         history().mnuForward->trigger();
-        QCOMPARE(top(*m_main), landed);
+        QCOMPARE(top(ui()), landed);
         // Going forward to a place of a query brings the query back.
-        QCOMPARE(m_main->datMain->isTable(), kind != QLatin1String("query"));
-        QCOMPARE(m_main->state().QueryActive, kind == QLatin1String("query"));
+        QCOMPARE(ui().cursor().isTable(), kind != QLatin1String("query"));
+        QCOMPARE(m_home->state.QueryActive, kind == QLatin1String("query"));
         QCOMPARE(history().backCount(), std::size_t(1));
         QCOMPARE(history().forwardCount(), std::size_t(0));
         QVERIFY(m_services.messages->shown.size() <= 1); // the query's count
@@ -152,37 +156,37 @@ private slots:
     void unQueryIsAJumpBackIntoTheQuery() {
         pageToTheFourth();
         jump(QStringLiteral("query"));
-        m_main->datMainButtons[2]->click(); // the second section of the query, by paging
-        QCOMPARE(top(*m_main), 15);
-        m_main->famQuery->cmdQuery[1]->click();
-        QVERIFY(m_main->datMain->isTable());
-        QCOMPARE(top(*m_main), 1);
+        ui().datMainButton(2)->click(); // the second section of the query, by paging
+        QCOMPARE(top(ui()), 15);
+        ui().cmdQuery(1)->click();
+        QVERIFY(ui().cursor().isTable());
+        QCOMPARE(top(ui()), 1);
         QCOMPARE(history().backCount(), std::size_t(2));
 
         QTest::keyClick(m_main.get(), Qt::Key_Left, Qt::AltModifier);
-        QCOMPARE(top(*m_main), 15);
-        QVERIFY(!m_main->datMain->isTable());
-        QVERIFY(m_main->state().QueryActive);
+        QCOMPARE(top(ui()), 15);
+        QVERIFY(!ui().cursor().isTable());
+        QVERIFY(m_home->state.QueryActive);
         QVERIFY(m_main->windowTitle() != QString());
         QTest::keyClick(m_main.get(), Qt::Key_Left, Qt::AltModifier);
-        QCOMPARE(top(*m_main), 4);
-        QVERIFY(m_main->datMain->isTable());
+        QCOMPARE(top(ui()), 4);
+        QVERIFY(ui().cursor().isTable());
         QTest::keyClick(m_main.get(), Qt::Key_Right, Qt::AltModifier);
         QTest::keyClick(m_main.get(), Qt::Key_Right, Qt::AltModifier);
-        QCOMPARE(top(*m_main), 1);
-        QVERIFY(m_main->datMain->isTable());
+        QCOMPARE(top(ui()), 1);
+        QVERIFY(ui().cursor().isTable());
     }
 
     void pagingIsNoJump() {
-        m_main->datMainButtons[2]->click();
-        m_main->findChild<QAction*>(QStringLiteral("mnuViewNextPage"))->trigger();
-        m_main->findChild<QAction*>(QStringLiteral("mnuViewPreviousPage"))->trigger();
-        m_main->datMainButtons[1]->click();
-        QCOMPARE(top(*m_main), 1);
+        ui().datMainButton(2)->click();
+        ui().choose(reader::MenuItem::NextPage);
+        ui().choose(reader::MenuItem::PreviousPage);
+        ui().datMainButton(1)->click();
+        QCOMPARE(top(ui()), 1);
         QCOMPARE(history().backCount(), std::size_t(0));
         // The first and last buttons are jumps to the ends.
-        m_main->datMainButtons[3]->click();
-        QCOMPARE(top(*m_main), 20);
+        ui().datMainButton(3)->click();
+        QCOMPARE(top(ui()), 20);
         QCOMPARE(history().backCount(), std::size_t(1));
     }
 
@@ -196,27 +200,27 @@ private slots:
         QVERIFY(!history().forward());
 
         for (int i = 0; i < 120; ++i)
-            m_main->datMain->findFirst(data::Criterion::numberEquals(data::Field::ID, double(1 + i % 20)));
+            ui().cursor().findFirst(data::Criterion::numberEquals(data::Field::ID, double(1 + i % 20)));
         QCOMPARE(history().backCount(), navigation::History::kLimit);
         int back = 0;
         while (history().back())
             ++back;
         QCOMPARE(back, 100);
         // The oldest place kept is the one the twenty-first of the 120 jumps left.
-        QCOMPARE(top(*m_main), 1 + 19 % 20);
+        QCOMPARE(top(ui()), 1 + 19 % 20);
     }
 
     void theMouseButtonsGoBackAndForward() {
         pageToTheFourth();
         jump(QStringLiteral("locate"));
-        QTest::mouseClick(m_main->txtMain->viewport(), Qt::BackButton);
-        QCOMPARE(top(*m_main), 4);
-        QTest::mouseClick(m_main->txtMain->viewport(), Qt::ForwardButton);
-        QCOMPARE(top(*m_main), 11);
+        QTest::mouseClick(ui().txtMain()->viewport(), Qt::BackButton);
+        QCOMPARE(top(ui()), 4);
+        QTest::mouseClick(ui().txtMain()->viewport(), Qt::ForwardButton);
+        QCOMPARE(top(ui()), 11);
     }
 
     void theItemsAndTheirKeys() {
-        const QList<QAction*> view = m_main->mnuMain[2]->actions();
+        const QList<QAction*> view = ui().mnuMain(2)->actions();
         QVERIFY(view.contains(history().mnuBack));
         QVERIFY(view.contains(history().mnuForward));
         QCOMPARE(history().mnuBack->text(), QStringLiteral("&Back"));
@@ -227,4 +231,4 @@ private slots:
 };
 
 VELMO_TEST(HistoryTest)
-#include "tst_history.moc"
+#include "tst_readerhistory.moc"

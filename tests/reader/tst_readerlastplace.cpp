@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/finding/BookCursor.h"
+#include "navigation/History.h"
 #include "platform/TextBox.h"
 #include "reader/frmMain.h"
 #include "settings/Settings.h"
@@ -26,8 +27,8 @@ std::vector<data::Section> book(int count = 12) {
     return rows;
 }
 
-qint64 top(reader::frmMain& main) {
-    const data::Section* s = main.datMain->current();
+qint64 top(const test::ReaderDriver& ui) {
+    const data::Section* s = ui.cursor().current();
     return s && s->id ? *s->id : -1;
 }
 
@@ -42,8 +43,8 @@ class LastPlaceTest final : public test::ReaderTest {
     // Opens the book, shows section 7 at the top in a window of its own place, and closes.
     void readUntilSevenAndClose(const QRect& place) {
         open(book());
-        m_main->datMain->findFirst(data::Criterion::numberEquals(data::Field::ID, 7));
-        QCOMPARE(top(*m_main), 7);
+        ui().cursor().findFirst(data::Criterion::numberEquals(data::Field::ID, 7));
+        QCOMPARE(top(ui()), 7);
         m_main->setGeometry(place);
         QTRY_COMPARE(m_main->geometry(), place);
         QVERIFY(m_main->close());
@@ -64,12 +65,12 @@ private slots:
 
         m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
-        QCOMPARE(top(*m_main), 7);
+        QCOMPARE(top(ui()), 7);
         QCOMPARE(m_main->geometry(), place);
-        QVERIFY(platform::textbox::text(m_main->txtMain).startsWith(QStringLiteral("verse 7")));
+        QVERIFY(platform::textbox::text(ui().txtMain()).startsWith(QStringLiteral("verse 7")));
         QVERIFY(m_services.messages->shown.empty());
         // Reopening is no jump to go back from.
-        QCOMPARE(m_main->history().backCount(), std::size_t(0));
+        QCOMPARE(m_main->findChild<navigation::History*>(QStringLiteral("history"))->backCount(), std::size_t(0));
     }
 
     void aSectionGoneOrAPlaceOffTheScreensOpensAsToday_data() {
@@ -105,7 +106,7 @@ private slots:
              QStringLiteral("OpenWhereLeftOff=") + (optionOn ? QStringLiteral("True") : QStringLiteral("False"))});
         m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
-        QCOMPARE(top(*m_main), expectedTop);
+        QCOMPARE(top(ui()), expectedTop);
         QVERIFY(m_services.messages->shown.empty());
         if (placed)
             QCOMPARE(m_main->geometry(),
@@ -116,9 +117,9 @@ private slots:
 
     void aFreshHomeOpensOnTheFirstPageWithTheOptionOn() {
         open(book());
-        QCOMPARE(top(*m_main), 1);
+        QCOMPARE(top(ui()), 1);
         QVERIFY(settings::SettingsRecord.OpenWhereLeftOff);
-        m_main->action(reader::MenuItem::Options)->trigger();
+        ui().choose(reader::MenuItem::Options);
         auto* dialog = m_main->findChild<settings::frmoptions*>();
         QVERIFY(dialog);
         QCOMPARE(dialog->chkOpenWhereLeftOff->text(), QStringLiteral("Open &where I left off"));
@@ -127,15 +128,15 @@ private slots:
         dialog->chkOpenWhereLeftOff->setChecked(false);
         dialog->cmdOptions[0]->click();
         QVERIFY(!settings::SettingsRecord.OpenWhereLeftOff);
-        m_main->datMain->findFirst(data::Criterion::numberEquals(data::Field::ID, 9));
+        ui().cursor().findFirst(data::Criterion::numberEquals(data::Field::ID, 9));
         QVERIFY(m_main->close());
         m_main.reset();
         QVERIFY(m_home->readSettings().contains(QLatin1String("OpenWhereLeftOff=False")));
         m_main = test::loadMainWindow(m_home->state);
         QVERIFY(m_main);
-        QCOMPARE(top(*m_main), 1);
+        QCOMPARE(top(ui()), 1);
     }
 };
 
 VELMO_TEST(LastPlaceTest)
-#include "tst_lastplace.moc"
+#include "tst_readerlastplace.moc"
