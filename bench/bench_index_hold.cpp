@@ -13,6 +13,8 @@
 //                     ID, page and label, which a book of an earlier version gains
 //                     first, each in one statement over the whole table)
 //   notes N           the notes written
+//   unwritten N       the writes that found the book held past the reader's
+//                     wait for it (SQLITE_BUSY), each tried again at the next
 
 #include "data/finding/IndexBuilder.h"
 #include "data/store/Book.h"
@@ -73,6 +75,7 @@ int main(int argc, char* argv[]) {
     builder.start();
     std::vector<double> waits;
     double rowsWait = 0;
+    int unwritten = 0;
     for (int i = 0; !done; ++i) {
         const QString note = QStringLiteral("note %1").arg(i);
         const bool inRows = rowsGoIn;
@@ -81,9 +84,13 @@ int main(int argc, char* argv[]) {
         waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
         if (inRows)
             rowsWait = std::max(rowsWait, waits.back());
-        if (!written || *written != NoteWrite::Written) {
-            std::fprintf(stderr, "bench_index_hold: a note could not be written: %s\n",
-                         written ? "another program changed it" : qPrintable(written.error()));
+        if (!written) {
+            ++unwritten; // the reader keeps the note and saves it later
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        if (*written != NoteWrite::Written) {
+            std::fputs("bench_index_hold: another program changed the note\n", stderr);
             return 1;
         }
         shown = note;

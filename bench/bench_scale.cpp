@@ -394,9 +394,9 @@ int main(int argc, char* argv[]) {
             };
             const double limit = size == "x1" ? 16 : large ? 100 : 0;
             std::printf("%-28s %10.0f ms build; a note write waits %.2f ms in the median, %.2f ms at most, %.2f ms "
-                        "at most once the rows go in (%.0f notes)",
+                        "at most once the rows go in (%.0f notes, %.0f found the book held past the reader's wait)",
                         "  the reader writing notes", figure("build"), figure("median-wait"), figure("longest-wait"),
-                        figure("rows-wait"), figure("notes"));
+                        figure("rows-wait"), figure("notes"), figure("unwritten"));
             if (limit > 0)
                 std::printf("; <= %.0f ms %s, once the rows go in %s", limit,
                             verdict(figure("longest-wait") >= 0 && figure("longest-wait") <= limit),
