@@ -534,6 +534,15 @@ private slots:
         QTRY_VERIFY(holder.othersWaitedWithin(30ms));
         QVERIFY(!waiter.othersWaitedWithin(30ms));
         QVERIFY(!written);
+        // A long statement of a connection that gives way (the making of an SQL
+        // index in the background build) is ended for the waiting one, well before
+        // its time limit would end it.
+        holder.setGivesWay(true);
+        QVERIFY(!holder.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000000) "
+                             "SELECT count(*) FROM n"));
+        holder.setGivesWay(false);
+        QVERIFY(holder.gaveWay());
+        QVERIFY(!holder.timedOut());
         QVERIFY(holder.exec("COMMIT"));
         QTRY_VERIFY(written);
         QTRY_VERIFY(!holder.othersWaitedWithin(30ms));

@@ -527,6 +527,7 @@ struct Build::Impl {
     sqlite::Database scratch;
     Phase phase = Phase::Start;
     int sqlIndex = 0;
+    int sqlIndexEnded = 0;
     int mergeTable = 0;
     bool copyBegun = false;
     std::size_t copyTable = 0;
@@ -571,6 +572,9 @@ constexpr int kMostRestarts = 3;
 constexpr std::chrono::milliseconds kGiveWay{30};
 constexpr std::chrono::milliseconds kGiveWayStep{5};
 constexpr int kMostGivings = 40;
+// How often the making of the SQL indexes is ended for a waiting writer before it
+// is let run to its end.
+constexpr int kMostIndexesEnded = 8;
 
 // Shadow tables can be written only with SQLite's defensive mode off, which this
 // holds for the copy of an index made elsewhere into the book: its statements are
@@ -710,6 +714,7 @@ Build::Step Build::step() {
         b.lastPage.reset();
         b.idsAreNumbers = b.pagesAreNumbers = b.romansArePlain = true;
         b.sqlIndex = 0;
+        b.sqlIndexEnded = 0;
         b.mergeTable = 0;
         b.copyBegun = false;
         b.copyTable = 0;
@@ -750,7 +755,17 @@ Build::Step Build::step() {
 
     switch (b.phase) {
     case Phase::SqlIndexes: {
-        if (!db.exec(kSqlIndexes[std::size_t(b.sqlIndex)]))
+        // Each is one statement over the whole table (a second on a large book): a
+        // shared build ends it for a writer that waits, and makes it again after.
+        db.setGivesWay(shared && b.sqlIndexEnded < kMostIndexesEnded);
+        const bool made = db.exec(kSqlIndexes[std::size_t(b.sqlIndex)]);
+        db.setGivesWay(false);
+        if (!made && db.gaveWay()) {
+            db.exec("ROLLBACK");
+            ++b.sqlIndexEnded;
+            return Step::Going;
+        }
+        if (!made)
             return fail();
         ++b.sqlIndex;
         return commit(b.sqlIndex < int(kSqlIndexes.size()) ? Phase::SqlIndexes : Phase::Rows);

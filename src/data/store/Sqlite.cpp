@@ -58,10 +58,17 @@ bool Database::open(const QString& path, int flags) {
 void Database::stepBegins() {
     m_stepStarted = Clock::now();
     m_timedOut = false;
+    m_gaveWay = false;
 }
 
 int Database::onProgress(void* database) {
     auto* self = static_cast<Database*>(database);
+    // A wait that ended before the step began is no reason to end it.
+    if (self->m_givesWay && self->othersWaitedWithin(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                Clock::now() - self->m_stepStarted))) {
+        self->m_gaveWay = true;
+        return 1;
+    }
     if (!self->m_timeLimited || Clock::now() - self->m_stepStarted < self->m_timeLimit)
         return 0;
     self->m_timedOut = true;
@@ -92,6 +99,10 @@ int Database::onBusy(void* database, int count) {
     // The wait is the other program's time, not the statement's.
     self->m_stepStarted += Clock::now() - now;
     return 1;
+}
+
+bool Database::gaveWay() const {
+    return m_gaveWay && lastErrorCode() == SQLITE_INTERRUPT;
 }
 
 bool Database::timedOut() const {

@@ -58,6 +58,12 @@ public:
     // (the find index's background build) leaves the file alone meanwhile, as the
     // waiting one sleeps between its tries and would otherwise rarely find it free.
     bool othersWaitedWithin(std::chrono::milliseconds within) const;
+    // While on, a step of this connection is ended (SQLITE_INTERRUPT) as soon as
+    // another connection of this process waits for a file, so that one long
+    // statement (an SQL index made over a whole table) does not keep the reader's
+    // note write waiting; gaveWay() then tells that it was.
+    void setGivesWay(bool on) { m_givesWay = on; }
+    bool gaveWay() const;
 
     // Velmo's own work over a whole table of a book (building the find index: a
     // CREATE INDEX, merging the index into one segment) takes as long as the book
@@ -89,6 +95,8 @@ private:
     std::chrono::milliseconds m_timeLimit = kStatementTimeLimit;
     bool m_timeLimited = true;
     bool m_timedOut = false;
+    bool m_givesWay = false;
+    bool m_gaveWay = false;
 };
 
 // The text of UTF-8 bytes as they are, a U+FEFF at the start included (which
