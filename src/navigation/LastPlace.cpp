@@ -10,9 +10,11 @@
 #include "settings/Settings.h"
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -27,13 +29,33 @@ namespace {
 constexpr int kReachableWidth = 100;
 constexpr int kReachableHeight = 40;
 
-bool reachableOnAScreen(const QRect& window) {
+// The screen that shows the most of the window's top, if one shows enough of it to
+// take the window by its title bar; none when it stands off every screen.
+const QScreen* screenHoldingTop(const QRect& window) {
     const QRect top(window.topLeft(), QSize(window.width(), std::min(window.height(), kReachableHeight)));
-    const auto screens = QGuiApplication::screens();
-    return std::any_of(screens.begin(), screens.end(), [&top](const QScreen* screen) {
+    const QScreen* holding = nullptr;
+    int mostShown = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect shown = screen->availableGeometry().intersected(top);
-        return shown.width() >= std::min(top.width(), kReachableWidth) && shown.height() >= top.height();
-    });
+        const bool reachable =
+            shown.width() >= std::min(top.width(), kReachableWidth) && shown.height() >= top.height();
+        if (reachable && shown.width() > mostShown) {
+            holding = screen;
+            mostShown = shown.width();
+        }
+    }
+    return holding;
+}
+
+// The place made no larger than the screen's free area (yet no smaller than the
+// window allows), then moved the least to lie within it. A place that fits is kept.
+QRect fitted(QRect place, const QRect& area, const QSize& minimum) {
+    place.setWidth(std::max(std::min(place.width(), area.width()), minimum.width()));
+    place.setHeight(std::max(std::min(place.height(), area.height()), minimum.height()));
+    // Right and bottom first, so that a window still larger than the area keeps its top left on it.
+    place.moveLeft(std::max(std::min(place.left(), area.right() + 1 - place.width()), area.left()));
+    place.moveTop(std::max(std::min(place.top(), area.bottom() + 1 - place.height()), area.top()));
+    return place;
 }
 
 qint32 twips(int px) {
@@ -58,9 +80,13 @@ void restoreWindowPlace(QWidget* window) {
     if (!SettingsRecord.OpenWhereLeftOff || LastPlace.width <= 0 || LastPlace.height <= 0)
         return;
     const QRect place = platform::twipsRect(LastPlace.left, LastPlace.top, LastPlace.width, LastPlace.height);
-    if (!reachableOnAScreen(place))
+    const QScreen* screen = screenHoldingTop(place);
+    if (!screen)
         return;
-    window->setGeometry(place);
+    // The frame counts too, as far as the desktop tells it before the window is first shown.
+    window->winId();
+    const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    window->setGeometry(fitted(place, screen->availableGeometry().marginsRemoved(frame), window->minimumSize()));
     if (LastPlace.maximized)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }

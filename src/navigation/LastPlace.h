@@ -19,7 +19,9 @@ class History;
 void rememberLastPlace(session::ReaderWindow& reader);
 
 // Gives the window its last size and place, unless there is none, the option is
-// off, or it would stand off every screen; the window then stays as it is.
+// off, or it would stand off every screen; the window then stays as it is. A place
+// larger than the screen that holds its top, or partly off it, is shrunk and moved
+// the least so that the window opens whole on that screen.
 void restoreWindowPlace(QWidget* window);
 
 // Shows the last section at the top of the page, unless there is none, the option

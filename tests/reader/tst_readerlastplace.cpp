@@ -11,8 +11,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 using namespace velmo;
@@ -113,6 +116,48 @@ private slots:
                      QRect(place.x() / 15, place.y() / 15, place.width() / 15, place.height() / 15));
         else
             QCOMPARE(placeAsToday(*m_main), today);
+    }
+
+    // A place kept from a larger screen, or at another scale, opens whole on the screen that holds its top.
+    void aPlaceOpensWholeOnTheScreen_data() {
+        QTest::addColumn<QRect>("place"); // pixels
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<QRect>("expected");
+        // The room for the window within its frame (the offscreen desktop gives it a narrow one).
+        QWidget framed;
+        framed.winId();
+        const QRect area =
+            QGuiApplication::primaryScreen()->availableGeometry().marginsRemoved(framed.windowHandle()->frameMargins());
+        const QPoint in = area.topLeft() + QPoint(30, 30);
+        const QRect fits(in, area.size() / 2);
+        QTest::newRow("it fits") << fits << false << fits;
+        QTest::newRow("wider and taller than the screen") << QRect(in, area.size() * 2) << false << area;
+        QTest::newRow("partly off the right edge")
+            << QRect(area.right() - 200, in.y(), 400, 300) << false << QRect(area.right() + 1 - 400, in.y(), 400, 300);
+        QTest::newRow("taller than the screen, its top low on it")
+            << QRect(in.x(), area.bottom() - 100, 400, area.height() + 50) << false
+            << QRect(in.x(), area.top(), 400, area.height());
+        QTest::newRow("its left off the screen, wider than it")
+            << QRect(area.left() - 150, in.y(), area.width() + 400, 300) << false
+            << QRect(area.left(), in.y(), area.width(), 300);
+        QTest::newRow("maximised, from a larger screen") << QRect(in, area.size() * 2) << true << area;
+    }
+    void aPlaceOpensWholeOnTheScreen() {
+        QFETCH(QRect, place);
+        QFETCH(bool, maximized);
+        QFETCH(QRect, expected);
+        m_home->writeSettings(
+            {QStringLiteral("[Settings]"), QStringLiteral("WindowLeft=%1").arg(place.x() * 15),
+             QStringLiteral("WindowTop=%1").arg(place.y() * 15),
+             QStringLiteral("WindowWidth=%1").arg(place.width() * 15),
+             QStringLiteral("WindowHeight=%1").arg(place.height() * 15),
+             QStringLiteral("WindowMaximized=") + (maximized ? QStringLiteral("True") : QStringLiteral("False"))});
+        open(book());
+        QTRY_COMPARE(m_main->isMaximized(), maximized);
+        QCOMPARE(m_main->normalGeometry(), expected);
+        if (!maximized)
+            QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(m_main->frameGeometry()));
+        QVERIFY(m_services.messages->shown.empty());
     }
 
     void aFreshHomeOpensOnTheFirstPageWithTheOptionOn() {
