@@ -94,6 +94,9 @@ void FindBar::cmdFind_Click(int index) {
     constexpr FindDirection kDirections[] = {FindDirection::Next, FindDirection::Previous, FindDirection::First,
                                              FindDirection::Last};
     if (!runFind(m_reader, criterion, kDirections[index])) {
+        // A book another program holds is not searched through: the reader is told so, not that nothing was found.
+        if (m_reader.bookHeld())
+            return;
         // No wrap-around: the reader stays where the search began.
         m_reader.moveToKey(saved);
         platform::message(m_reader.widget(), platform::Icon::Information,

@@ -46,24 +46,33 @@ QString HitRow::line() const {
     return where + (inNote ? QStringLiteral(" (note)") : QString()) + QStringLiteral(": ") + context;
 }
 
-HitKeys matchHits(const data::Book& book, const HitQuestion& question) {
+Result<HitKeys> matchHits(const data::Book& book, const HitQuestion& question) {
     HitKeys hits;
     data::FindEngine& engine = book.findEngine();
     if (question.query) {
-        hits.keys = engine.matching(*question.query);
+        auto keys = engine.matching(*question.query);
+        if (!keys)
+            return Result<HitKeys>::failure(keys.error());
+        hits.keys = std::move(*keys);
         hits.noteOnly.assign(hits.keys.size(), false);
         return hits;
     }
     if (data::trimBlanks(question.findText).isEmpty())
         return hits;
     const QString pattern = data::containsPattern(question.findText);
-    const std::vector<data::Book::Key> body = engine.matching(data::Criterion::like(data::Field::Body, pattern));
+    auto bodies = engine.matching(data::Criterion::like(data::Field::Body, pattern));
+    if (!bodies)
+        return Result<HitKeys>::failure(bodies.error());
+    const std::vector<data::Book::Key>& body = *bodies;
     if (!question.notesToo) {
         hits.keys = body;
         hits.noteOnly.assign(hits.keys.size(), false);
         return hits;
     }
-    const std::vector<data::Book::Key> notes = engine.matching(data::Criterion::like(data::Field::Note, pattern));
+    const auto inNotes = engine.matching(data::Criterion::like(data::Field::Note, pattern));
+    if (!inNotes)
+        return Result<HitKeys>::failure(inNotes.error());
+    const std::vector<data::Book::Key>& notes = *inNotes;
     // Both in book order: merged, a section whose body matches listed for its body.
     std::size_t b = 0;
     std::size_t n = 0;

@@ -46,7 +46,9 @@ struct HitKeys {
     std::vector<data::Book::Key> keys;
     std::vector<bool> noteOnly;
 };
-HitKeys matchHits(const data::Book& book, const HitQuestion& question);
+// The sections found; a failure where the book could not be read (another program
+// holding it, say), which is no list at all.
+Result<HitKeys> matchHits(const data::Book& book, const HitQuestion& question);
 
 // The context of the first hit of pattern in text, single-lined: about radius
 // characters either side, cut short with "…". No hit gives the text's start.

@@ -169,7 +169,7 @@ void frmFindAll::refresh() {
         m_partTwo = partTwo.isEmpty()
                         ? std::nullopt
                         : m_book->findEngine().find(data::Criterion::textEquals(data::Field::Roman, partTwo),
-                                                   std::nullopt, data::FindEngine::Direction::Forward);
+                                                    std::nullopt, data::FindEngine::Direction::Forward);
     }
     m_source = m_reader.recordSource();
     HitQuestion question;
@@ -178,7 +178,13 @@ void frmFindAll::refresh() {
     question.notesToo = chkNotes->isChecked() && !question.query;
     // While a query is in force, the list is its sections; the notes do not come into it.
     chkNotes->setEnabled(!question.query);
-    hits->setHits(m_book, question, matchHits(*m_book, question));
+    auto found = matchHits(*m_book, question);
+    // A book that could not be read is no list of nothing found: the list shown stays.
+    if (!found) {
+        platform::message(this, platform::Icon::Exclamation, found.error());
+        return;
+    }
+    hits->setHits(m_book, question, std::move(*found));
     hits->fetchMore({});
     if (hits->rowCount() > 0)
         lstHits->setCurrentIndex(hits->index(0));

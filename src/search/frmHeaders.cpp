@@ -99,6 +99,17 @@ void frmHeaders::SetupScreen() {
     int n = 0;
     while (!m_main.pastLastRow()) {
         const data::Section* section = m_main.currentSection();
+        if (!section && m_main.bookHeld()) {
+            // Another program holds the book: the reader is told so, the rows shown and
+            // the place stay, and the index closes, to be asked for again.
+            lstAll->clear();
+            HeaderID.clear();
+            m_marks.clear();
+            m_main.state().SuppressLocate = false;
+            m_main.state().ScreenBusy = false;
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            return;
+        }
         if (!section) {
             recoverFromFailure();
             return;

@@ -63,6 +63,10 @@ bool ReaderWindow::moveToLastMatch(const data::Criterion& criterion) {
     return bookCursor().findLast(criterion);
 }
 
+bool ReaderWindow::bookHeld() const {
+    return bookCursor().isBusy();
+}
+
 void ReaderWindow::moveToFirstRow() {
     bookCursor().moveFirst();
 }

@@ -71,6 +71,9 @@ public:
     bool moveToNextMatch(const data::Criterion& criterion);
     bool moveToPreviousMatch(const data::Criterion& criterion);
     bool moveToLastMatch(const data::Criterion& criterion);
+    // Another program held the book through the last move or find, which was refused:
+    // the reader is told of it once the present step ends, and nothing moved.
+    bool bookHeld() const;
     void moveToFirstRow();
     void moveToNextRow();
     // Shows the rows of the query, or the whole book when there is none; the first row becomes current.

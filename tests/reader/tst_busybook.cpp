@@ -2,13 +2,18 @@
 #include "data/store/Book.h"
 #include "platform/TextBox.h"
 #include "reader/frmMain.h"
+#include "search/FindBar.h"
 #include "settings/Settings.h"
 #include "support/MainWindow.h"
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
 
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -139,6 +144,80 @@ private slots:
         // The page keys work on as before.
         QTest::keyClick(ui().txtMain(), Qt::Key_PageDown, Qt::ControlModifier);
         QCOMPARE(ui().cursor().current()->id.value_or(-1), 7);
+#endif
+    }
+
+    // A find, a list of finds, a query or the headers index asked for while another program holds the book:
+    // the reader is told that the book is in use, never that nothing was found, and the page, the place and
+    // the rows shown stay.
+    void aSearchWhileAnotherProgramHoldsTheBookSaysSo_data() {
+        QTest::addColumn<std::function<void(reader::frmMain&)>>("step");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("queried"); // a query in force before
+        const QString inUse = QStringLiteral("The book is in use by another program; try again in a moment.");
+        const auto findBar = [](int button) {
+            return [button](reader::frmMain& main) {
+                main.famTextToLookFor->txtFind->setText(QStringLiteral("Section 9"));
+                main.famTextToLookFor->cmdFind[std::size_t(button)]->click();
+            };
+        };
+        QTest::newRow("find next") << std::function<void(reader::frmMain&)>(findBar(0)) << inUse << false;
+        QTest::newRow("find last") << std::function<void(reader::frmMain&)>(findBar(3)) << inUse << true;
+        QTest::newRow("query") << std::function<void(reader::frmMain&)>([](reader::frmMain& main) {
+            main.showRows(data::Criterion::like(data::Field::Body, QStringLiteral("*9*")));
+        }) << inUse << false;
+        const std::function<void(reader::frmMain&)> headers = [](reader::frmMain& main) { main.mnuView[1]->trigger(); };
+        QTest::newRow("headers index") << headers << inUse << false;
+        QTest::newRow("headers index of a query") << headers << inUse << true;
+        QTest::newRow("find all")
+            << std::function<void(reader::frmMain&)>([](reader::frmMain& main) {
+                   main.famTextToLookFor->txtFind->setText(QStringLiteral("Section 9"));
+                   main.findChild<QAction*>(QStringLiteral("mnuEditFindAll"))->trigger();
+               })
+            << QStringLiteral("The book %1 cannot be read now: another program is using it. Close that program and "
+                              "try again.")
+            << false;
+    }
+    void aSearchWhileAnotherProgramHoldsTheBookSaysSo() {
+#ifndef Q_OS_UNIX
+        QSKIP("the other program is a forked process");
+#else
+        QFETCH(std::function<void(reader::frmMain&)>, step);
+        QFETCH(QString, told);
+        QFETCH(bool, queried);
+        open(tenSections());
+        settings::SettingsRecord.ParagraphsPerPage = 3;
+        const QString query = QStringLiteral("*Section*");
+        if (queried) {
+            m_main->state().QueryActive = true;
+            m_main->showRows(data::Criterion::like(data::Field::Body, query));
+        }
+        m_main->WriteTextToScreen();
+        const QString page = platform::textbox::text(ui().txtMain());
+        const QString title = m_main->windowTitle();
+
+        ExclusiveHolder other(m_home->bookPath());
+        QVERIFY(other.holds());
+        m_services.messages->shown.clear();
+        step(*m_main);
+        QTRY_COMPARE(m_services.messages->shown.size(), std::size_t(1));
+        QCOMPARE(m_services.messages->shown[0].icon, platform::Icon::Exclamation);
+        QCOMPARE(m_services.messages->shown[0].text,
+                 told.arg(u'"' + QDir::toNativeSeparators(m_home->bookPath()) + u'"'));
+        QCOMPARE(ui().cursor().bookmark(), data::BookCursor::Mark(1));
+        QCOMPARE(ui().cursor().query().has_value(), queried);
+        if (queried)
+            QCOMPARE(ui().cursor().query()->toString(), data::Criterion::like(data::Field::Body, query).toString());
+        QCOMPARE(m_main->state().QueryActive, queried);
+        QCOMPARE(platform::textbox::text(ui().txtMain()), page);
+        QCOMPARE(m_main->windowTitle(), title);
+
+        // Once the book is free, finds answer again.
+        other.letGo();
+        QTRY_VERIFY(!ui().cursor().isBusy());
+        m_services.messages->shown.clear();
+        QVERIFY(ui().cursor().findFirst(data::Criterion::like(data::Field::Body, QStringLiteral("*Section 9*"))));
+        QCOMPARE(ui().cursor().current()->id.value_or(-1), 9);
 #endif
     }
 };

@@ -112,12 +112,16 @@ struct BookCursor::State {
         if (!partial)
             return;
         // Rows that could not be read are read on from the last one found when next asked for.
-        partial =
-            !book->findEngine().forEachAfter(*source, rows.empty() ? std::nullopt : std::optional<qint64>(rows.back()),
-                                            [this](qint64 k, const StoredRow&) {
-                                                rows.push_back(k);
-                                                return true;
-                                            });
+        const Status read = reading([this] {
+            return book->findEngine().forEachAfter(*source,
+                                                   rows.empty() ? std::nullopt : std::optional<qint64>(rows.back()),
+                                                   [this](qint64 k, const StoredRow&) {
+                                                       rows.push_back(k);
+                                                       return true;
+                                                   });
+        });
+        if (!busy)
+            partial = !read;
     }
     bool contains(qint64 k) const {
         if (!query)
@@ -232,21 +236,36 @@ void BookCursor::setRecordSource(std::optional<Criterion> query) {
 void BookCursor::refresh() {
     State& s = *m_state;
     flushNoteAndContinue();
-    s.query = m_query.has_value() && s.book;
-    s.rows.clear();
-    s.partial = false;
-    s.source.reset();
-    if (s.query) {
+    // The rows are read before anything shown changes: where another program holds
+    // the book, the rows shown and their source stay, and the reader is told.
+    const bool query = m_query.has_value() && s.book;
+    std::vector<qint64> rows;
+    bool partial = false;
+    if (query) {
         // The first page is shown from the first rows found; the rest follow when asked for.
         constexpr std::size_t kFirstRows = 32;
-        s.source = *m_query;
-        const Status read = s.book->findEngine().forEachAfter(*m_query, std::nullopt, [&s](qint64 k, const StoredRow&) {
-            s.rows.push_back(k);
-            return s.rows.size() < kFirstRows;
+        const Status read = s.reading([&] {
+            rows.clear();
+            return s.book->findEngine().forEachAfter(*m_query, std::nullopt, [&rows](qint64 k, const StoredRow&) {
+                rows.push_back(k);
+                return rows.size() < kFirstRows;
+            });
         });
-        s.partial = !read || s.rows.size() >= kFirstRows;
+        partial = !read || rows.size() >= kFirstRows;
     }
-    const std::optional<qint64> first = s.first();
+    std::optional<qint64> first;
+    if (query)
+        first = rows.empty() ? std::nullopt : std::optional<qint64>(rows.front());
+    else if (s.book)
+        first = s.reading([&] { return s.book->first(); });
+    if (s.busy) {
+        m_query = s.query ? s.source : std::nullopt;
+        return;
+    }
+    s.query = query;
+    s.rows = std::move(rows);
+    s.partial = partial;
+    s.source = query ? m_query : std::nullopt;
     s.empty = !first;
     s.at = State::At::Before;
     if (first)
@@ -372,8 +391,13 @@ bool BookCursor::find(const Criterion& criterion, int direction) {
         s.complete();
         if (s.query)
             within = [&s](qint64 key) { return std::binary_search(s.rows.begin(), s.rows.end(), key); };
-        found = s.book->findEngine().find(
-            criterion, from, forward ? FindEngine::Direction::Forward : FindEngine::Direction::Backward, within);
+        found = s.reading([&] {
+            return s.book->findEngine().find(
+                criterion, from, forward ? FindEngine::Direction::Forward : FindEngine::Direction::Backward, within);
+        });
+        // A book another program holds was not searched: no answer, and the reader is told so.
+        if (s.busy)
+            return false;
     }
     if (found)
         s.standOn(*found);

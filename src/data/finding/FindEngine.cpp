@@ -95,7 +95,7 @@ class Candidates final {
 public:
     Candidates(const Book& book, const textindex::Narrowing& narrowing, const std::vector<Field>& fields,
                FindEngine::Direction direction, std::optional<FindEngine::Key> from)
-        : m_backward(direction == FindEngine::Direction::Backward) {
+        : m_book(book), m_backward(direction == FindEngine::Direction::Backward) {
         m_columns.fill(-1);
         m_columns[std::size_t(Field::ID)] = 1;
         QString select = QStringLiteral("t.ID");
@@ -189,7 +189,7 @@ private:
         FindEngine::Key key = 0;
     };
     void advance(Stream& s) {
-        const int rc = s.statement->step();
+        const int rc = m_book.stepRead(*s.statement);
         s.has = rc == SQLITE_ROW;
         if (s.has)
             s.key = s.statement->integer(0);
@@ -197,6 +197,7 @@ private:
             m_failed = true;
     }
 
+    const Book& m_book;
     bool m_backward;
     std::array<int, 5> m_columns{};
     std::vector<Stream> m_streams;
@@ -213,8 +214,8 @@ std::optional<textindex::Narrowing> FindEngine::narrowed(const Criterion& criter
     return textindex::narrowingFor(m_book.database(), criterion);
 }
 
-std::optional<FindEngine::Key> FindEngine::find(const Criterion& criterion, std::optional<Key> from, Direction direction,
-                                              const std::function<bool(Key)>& within) {
+std::optional<FindEngine::Key> FindEngine::find(const Criterion& criterion, std::optional<Key> from,
+                                                Direction direction, const std::function<bool(Key)>& within) {
     const auto narrowing = narrowed(criterion);
     if (narrowing) {
         std::optional<Key> found;
@@ -276,7 +277,7 @@ Status FindEngine::forEach(const Criterion& criterion, const std::function<void(
 }
 
 Status FindEngine::forEachAfter(const Criterion& criterion, std::optional<Key> after,
-                               const std::function<bool(Key, const StoredRow&)>& visit) {
+                                const std::function<bool(Key, const StoredRow&)>& visit) {
     constexpr Key kLast = std::numeric_limits<Key>::max();
     if (after && *after == kLast)
         return {};
@@ -307,11 +308,10 @@ Status FindEngine::forEachAfter(const Criterion& criterion, std::optional<Key> a
     });
 }
 
-std::vector<FindEngine::Key> FindEngine::matching(const Criterion& criterion) {
+Result<std::vector<FindEngine::Key>> FindEngine::matching(const Criterion& criterion) {
     std::vector<Key> keys;
-    // Part of an answer is no answer: a read that fails finds nothing.
-    if (!forEach(criterion, [&](Key key, const StoredRow&) { keys.push_back(key); }))
-        keys.clear();
+    if (const Status read = forEach(criterion, [&](Key key, const StoredRow&) { keys.push_back(key); }); !read)
+        return Result<std::vector<Key>>::failure(read.error());
     return keys;
 }
 

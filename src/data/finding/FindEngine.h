@@ -44,7 +44,8 @@ public:
     // visit returns false: a caller may take the first rows now and the rest later.
     Status forEachAfter(const Criterion& criterion, std::optional<Key> after,
                         const std::function<bool(Key, const StoredRow&)>& visit);
-    std::vector<Key> matching(const Criterion& criterion);
+    // The keys of every row that satisfies criterion; part of an answer is none.
+    Result<std::vector<Key>> matching(const Criterion& criterion);
 
     // A note changed: kept answers may be out of date.
     void noteChanged() { m_recent.clear(); }

@@ -517,6 +517,9 @@ const QString& Book::path() const {
 bool Book::lastReadBusy() const {
     return m_impl->readBusy;
 }
+int Book::stepRead(sqlite::Statement& statement) const {
+    return m_impl->step(statement);
+}
 bool Book::isReadOnly() const {
     return !m_impl->readOnlyReason.isEmpty();
 }
@@ -661,7 +664,7 @@ Status Book::scan(const std::vector<Field>& fields, std::optional<Key> from,
         rows.bind(1, *from);
     const StoredRow row(rows, columns);
     int rc;
-    while ((rc = rows.step()) == SQLITE_ROW) {
+    while ((rc = b.step(rows)) == SQLITE_ROW) {
         if (!visit(rows.integer(0), row))
             return {};
     }

@@ -26,6 +26,7 @@ enum class NoteWrite {
 
 namespace sqlite {
 class Database;
+class Statement;
 } // namespace sqlite
 
 // The book database: an SQLite file (named velmo.mdb) holding tblMain(ID, page,
@@ -102,6 +103,9 @@ public:
     // another program (a write of its own, for longer than SQLite waits): its "no
     // row" is then no end of the book, and the read is to be tried again later.
     bool lastReadBusy() const;
+    // Steps a read of the book's connection made elsewhere (a find through the index),
+    // so that lastReadBusy tells of it as of the reads above.
+    int stepRead(sqlite::Statement& statement) const;
     // The first and last page the sections carry (a page that is no whole number
     // counts for none); std::nullopt when none carries one. Kept with the find
     // index, else worked out from the page column once.
