@@ -60,12 +60,7 @@ template <class Window> Window* openWindow(const test::ReaderDriver& ui) {
 class HistoryTest final : public test::ReaderTest {
     Q_OBJECT
 
-    navigation::History& history() {
-        auto* found = m_main->findChild<navigation::History*>(QStringLiteral("history"));
-        if (!found)
-            qFatal("The main window keeps no history");
-        return *found;
-    }
+    navigation::History& history() { return ui().history(); }
 
     // Three sections on by the button: paging, which is no jump.
     void pageToTheFourth() {

@@ -73,7 +73,7 @@ private slots:
         QVERIFY(platform::textbox::text(ui().txtMain()).startsWith(QStringLiteral("verse 7")));
         QVERIFY(m_services.messages->shown.empty());
         // Reopening is no jump to go back from.
-        QCOMPARE(m_main->findChild<navigation::History*>(QStringLiteral("history"))->backCount(), std::size_t(0));
+        QCOMPARE(ui().history().backCount(), std::size_t(0));
     }
 
     void aSectionGoneOrAPlaceOffTheScreensOpensAsToday_data() {

@@ -2,6 +2,7 @@
 #include "support/ReaderDriver.h"
 
 #include "data/finding/BookCursor.h"
+#include "navigation/History.h"
 #include "reader/PageScrollBar.h"
 
 namespace velmo::test {
@@ -98,6 +99,13 @@ data::BookCursor& ReaderDriver::cursor() const {
     if (!cursor)
         missing(QStringLiteral("the book cursor"), -1);
     return *cursor;
+}
+
+navigation::History& ReaderDriver::history() const {
+    auto* history = m_main.findChild<navigation::History*>(QStringLiteral("history"));
+    if (!history)
+        missing(QStringLiteral("history"), -1);
+    return *history;
 }
 
 QAction* ReaderDriver::item(reader::MenuItem which, int k) const {

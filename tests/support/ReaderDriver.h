@@ -21,6 +21,10 @@ namespace velmo::data {
 class BookCursor;
 }
 
+namespace velmo::navigation {
+class History;
+}
+
 namespace velmo::reader {
 class PageScrollBar;
 }
@@ -78,6 +82,8 @@ public:
 
     // The window's book cursor.
     data::BookCursor& cursor() const;
+    // The places left by its jumps, for Back and Forward.
+    navigation::History& history() const;
 
     // A menu item, and choosing it.
     QAction* item(reader::MenuItem which, int k = 0) const;
