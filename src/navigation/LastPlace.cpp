@@ -9,6 +9,7 @@
 #include "session/State.h"
 #include "settings/Settings.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QRect>
@@ -58,6 +59,35 @@ QRect fitted(QRect place, const QRect& area, const QSize& minimum) {
     return place;
 }
 
+// The place fitted, with the window's frame as far as the desktop has told it, within the screen's free area.
+QRect fittedWithFrame(const QWidget* window, const QScreen* screen, const QRect& place) {
+    const QMargins frame = window->windowHandle()->frameMargins();
+    return fitted(place, screen->availableGeometry().marginsRemoved(frame), window->minimumSize());
+}
+
+// Fits the window once more when it is first shown on the screen, its frame then known, and goes.
+class FitWhenFramed final : public QObject {
+public:
+    FitWhenFramed(QWidget* window, const QScreen* screen) : QObject(window), m_window(window), m_screen(screen) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && m_window->windowHandle()->isExposed()) {
+            if (QGuiApplication::screens().contains(m_screen) && !m_window->isMaximized()) {
+                const QRect fit = fittedWithFrame(m_window, m_screen, m_window->geometry());
+                if (fit != m_window->geometry())
+                    m_window->setGeometry(fit);
+            }
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    const QScreen* m_screen;
+};
+
 qint32 twips(int px) {
     return qint32(std::lround(platform::pxToTwips(px)));
 }
@@ -83,10 +113,10 @@ void restoreWindowPlace(QWidget* window) {
     const QScreen* screen = screenHoldingTop(place);
     if (!screen)
         return;
-    // The frame counts too, as far as the desktop tells it before the window is first shown.
-    window->winId();
-    const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
-    window->setGeometry(fitted(place, screen->availableGeometry().marginsRemoved(frame), window->minimumSize()));
+    window->winId(); // the frame, where the desktop tells it before the window is shown
+    window->setGeometry(fittedWithFrame(window, screen, place));
+    // Most desktops frame the window only as it is shown: it is fitted once more then.
+    window->windowHandle()->installEventFilter(new FitWhenFramed(window, screen));
     if (LastPlace.maximized)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }
