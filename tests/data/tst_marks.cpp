@@ -40,6 +40,21 @@ class MarksTest final : public QObject {
 private slots:
     void init() { m_dir = std::make_unique<QTemporaryDir>(); }
 
+    // A mark that cannot be written says why, in SQLite's words, not "not an error".
+    void aMarkForABookFileReplacedMeanwhileSaysWhy() {
+        const QString file = velmo::test::makeBook(path("a.mdb"), smallBookRows());
+        const auto book = openBook(file);
+        QVERIFY(book);
+        QVERIFY(book->hasCurrentIndex());
+        QVERIFY(Book::create(file, smallBookRows())); // as velmo-book import --force does
+        const auto added =
+            addPassageMark(*book, markOf(3, QStringLiteral("Love is patient, love is kind."), 0, 4, MarkColour::Green));
+        QVERIFY(!added);
+        QVERIFY2(added.error().startsWith(QStringLiteral("Your marks could not be saved in the book")),
+                 qPrintable(added.error()));
+        QVERIFY2(!added.error().contains(QStringLiteral("not an error")), qPrintable(added.error()));
+    }
+
     void marksAreKeptBesideTheBookAndRemoved() {
         const auto book = openBook(velmo::test::makeBook(path("a.mdb"), smallBookRows()));
         QVERIFY(book);
