@@ -100,8 +100,9 @@ enum class MenuItem {
 };
 
 // The reader: the page text, the note panel, the four frames along the bottom and
-// the menus that open every other window. Its controls carry their own names and
-// are open to the windows that work on them, as the reader's tools always were.
+// the menus that open every other window. Its controls are its own, each carrying
+// its name as its objectName; the other windows work on it through ReaderWindow,
+// and every menu item is reached through action().
 class frmMain final : public QMainWindow, public session::ReaderWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmMain)
@@ -119,6 +120,46 @@ public:
     // the pending note, the settings and the bookmarks are saved as far as they can
     // be, the book is let go, and the program ends.
     void endSession();
+
+    // The item, k its index in its menu array where the item is numbered; nullptr
+    // when there is none. Triggering it runs its command, as choosing it does.
+    QAction* action(MenuItem item, int k = 0) const;
+
+    // What the other windows see of the reader.
+    QWidget* widget() override { return this; }
+    QString caption() const override { return windowTitle(); }
+    void showFindHit(int start, int length) override;
+    void setFindText(const QString& text) override;
+    void bookmarksChanged() override;
+    session::State& state() override { return m_state; }
+    // The only writer of the page text (and of the caption, through AssignCaption).
+    void WriteTextToScreen() override;
+    // Copies the settings' fonts and colours to the page and the note, then redraws.
+    void ApplyDisplaySettings() override;
+    // Puts the check mark of "&Sections per page" on item k alone (none when k is outside 1 to 10).
+    void checkParagraphsPerPage(int k) override;
+
+    // The places left by jumps, for Back and Forward.
+    navigation::History& history() { return *m_history; }
+    // The layout in twips as last computed.
+    const MainLayout& layoutTwips() const { return m_layout; }
+
+signals:
+    // The load step has sized the window and applied the fonts and colours: the
+    // splash window may go.
+    void laidOut();
+
+protected:
+    data::BookCursor& bookCursor() override { return *datMain; }
+    const data::BookCursor& bookCursor() const override { return *datMain; }
+    QPlainTextEdit* pageBox() const override { return txtMain; }
+    QPlainTextEdit* noteBox() const override { return txtNote; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class ReadingKeys;
 
     // The book cursor (the window's data source).
     data::BookCursor* datMain = nullptr;
@@ -153,23 +194,15 @@ public:
     std::array<QAction*, 7> mnuTools{}; // 1 to 6
     std::array<QAction*, 12> mnuBookMark{};
     std::array<QAction*, 5> mnuHelp{}; // 4 "&About..."
-    // The item, k its index in its menu array where the item is numbered; nullptr
-    // when there is none. Triggering it runs its command, as choosing it does.
-    QAction* action(MenuItem item, int k = 0) const;
 
-    // The only writers of the page text and the caption.
-    void WriteTextToScreen() override;
+    // The only writer of the caption.
     void AssignCaption(qint64 FromPage, const QString& ToPage);
     // Lays the controls out for the window's size (the resize step's last step).
     void MainFormResize();
-    // Copies the settings' fonts and colours to the page and the note, then redraws.
-    void ApplyDisplaySettings() override;
     // Shows or hides the note panel (View, "&Note Window").
     void toggleNoteWindow();
     // The note panel's height, kept 500 twips clear of either end of its frame, and the window laid out.
     void setNoteHeight(double twips);
-    // Puts the check mark of "&Sections per page" on item k alone (none when k is outside 1 to 10).
-    void checkParagraphsPerPage(int k) override;
     // Puts the check mark of "&Font Size" on the item of that size alone (none when no item has it).
     void checkFontSize(int size);
 
@@ -181,39 +214,6 @@ public:
     // The scroll bar's page jump (arrow, track, release of the thumb) and its indicator while dragged.
     void hsbMain_Change(int value);
     void hsbMain_Scroll(int value);
-
-    // What the other windows see of the reader.
-    QWidget* widget() override { return this; }
-    QString caption() const override { return windowTitle(); }
-    void showFindHit(int start, int length) override;
-    void setFindText(const QString& text) override;
-    void bookmarksChanged() override;
-    session::State& state() override { return m_state; }
-
-    // The places left by jumps, for Back and Forward.
-    navigation::History& history() { return *m_history; }
-
-    // The layout in twips as last computed.
-    const MainLayout& layoutTwips() const { return m_layout; }
-    // The window's client area, below the menu bar.
-    QWidget* clientArea() const { return m_client; }
-
-signals:
-    // The load step has sized the window and applied the fonts and colours: the
-    // splash window may go.
-    void laidOut();
-
-protected:
-    data::BookCursor& bookCursor() override { return *datMain; }
-    const data::BookCursor& bookCursor() const override { return *datMain; }
-    QPlainTextEdit* pageBox() const override { return txtMain; }
-    QPlainTextEdit* noteBox() const override { return txtNote; }
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    friend class ReadingKeys;
 
     // A menu item's objectName, and its index where it is an element of a menu array.
     struct ItemName {

@@ -157,8 +157,9 @@ private slots:
         const QString inUse = QStringLiteral("The book is in use by another program; try again in a moment.");
         const auto findBar = [](int button) {
             return [button](reader::frmMain& main) {
-                main.famTextToLookFor->txtFind->setText(QStringLiteral("Section 9"));
-                main.famTextToLookFor->cmdFind[std::size_t(button)]->click();
+                const test::ReaderDriver ui(main);
+                ui.txtFind()->setText(QStringLiteral("Section 9"));
+                ui.cmdFind(button)->click();
             };
         };
         QTest::newRow("find next") << std::function<void(reader::frmMain&)>(findBar(0)) << inUse << false;
@@ -166,12 +167,14 @@ private slots:
         QTest::newRow("query") << std::function<void(reader::frmMain&)>([](reader::frmMain& main) {
             main.showRows(data::Criterion::like(data::Field::Body, QStringLiteral("*9*")));
         }) << inUse << false;
-        const std::function<void(reader::frmMain&)> headers = [](reader::frmMain& main) { main.mnuView[1]->trigger(); };
+        const std::function<void(reader::frmMain&)> headers = [](reader::frmMain& main) {
+            main.action(reader::MenuItem::HeadersIndex)->trigger();
+        };
         QTest::newRow("headers index") << headers << inUse << false;
         QTest::newRow("headers index of a query") << headers << inUse << true;
         QTest::newRow("find all")
             << std::function<void(reader::frmMain&)>([](reader::frmMain& main) {
-                   main.famTextToLookFor->txtFind->setText(QStringLiteral("Section 9"));
+                   test::ReaderDriver(main).txtFind()->setText(QStringLiteral("Section 9"));
                    main.findChild<QAction*>(QStringLiteral("mnuEditFindAll"))->trigger();
                })
             << QStringLiteral("The book %1 cannot be read now: another program is using it. Close that program and "

@@ -6,6 +6,7 @@
 #include "settings/Settings.h"
 #include "settings/frmoptions.h"
 #include "support/MainWindow.h"
+#include "support/ReaderDriver.h"
 #include "support/RecordingServices.h"
 #include "support/TestBook.h"
 #include "support/TestRegistry.h"
@@ -73,6 +74,7 @@ private:
     velmo::test::RecordingServices m_services;
     std::unique_ptr<velmo::test::ReaderHome> m_home;
     std::unique_ptr<frmMain> m_main;
+    velmo::test::ReaderDriver ui() const { return velmo::test::ReaderDriver(*m_main); }
 
     // Opens the dialog as Tools, "&Options..." does and waits until it has the focus.
     frmoptions* open() {
@@ -84,12 +86,12 @@ private:
         return dialog;
     }
 
-    QString pageText() const { return velmo::platform::textbox::text(m_main->txtMain); }
+    QString pageText() const { return velmo::platform::textbox::text(ui().txtMain()); }
 
     int checkedSectionsItem() const {
         int checked = 0;
         for (int k = 1; k <= 10; ++k) {
-            if (m_main->mnuPara[k]->isChecked())
+            if (ui().item(velmo::reader::MenuItem::SectionsChoice, k)->isChecked())
                 checked = checked ? -1 : k;
         }
         return checked;
@@ -358,8 +360,8 @@ private slots:
         QCOMPARE(d->txtSample->font().pointSize(), stored);
         d->cmdOptions[0]->click();
         QCOMPARE(SettingsRecord.FontSize, qint16(stored));
-        QCOMPARE(m_main->txtMain->font().pointSize(), stored);
-        QCOMPARE(m_main->txtNote->font().pointSize(), stored);
+        QCOMPARE(ui().txtMain()->font().pointSize(), stored);
+        QCOMPARE(ui().txtNote()->font().pointSize(), stored);
     }
 
     void theColourDialogsSetTextAndBackground() {
@@ -389,7 +391,7 @@ private slots:
         // The reader's window is not changed while the dialog is open.
         QCOMPARE(SettingsRecord, sampleRecord());
         QCOMPARE(pageText(), firstSections(3));
-        QCOMPARE(m_main->txtMain->font().pointSize(), 14);
+        QCOMPARE(ui().txtMain()->font().pointSize(), 14);
 
         // The reader's window changed its note panel meanwhile; that is not the dialog's to undo.
         SettingsRecord.NoteHeight = 900;
@@ -407,13 +409,13 @@ private slots:
 
         QCOMPARE(pageText(), firstSections(7));
         QCOMPARE(checkedSectionsItem(), 7);
-        const QFont font = m_main->txtMain->font();
+        const QFont font = ui().txtMain()->font();
         QCOMPARE(font.family(), QStringLiteral("DejaVu Sans"));
         QCOMPARE(font.pointSize(), 10);
         QVERIFY(!font.italic());
-        QCOMPARE(m_main->txtMain->palette().color(QPalette::Text), QColor(0, 255, 0));
-        QCOMPARE(m_main->txtMain->palette().color(QPalette::Base), QColor(0, 0, 128));
-        QCOMPARE(m_main->txtNote->font().pointSize(), 10);
+        QCOMPARE(ui().txtMain()->palette().color(QPalette::Text), QColor(0, 255, 0));
+        QCOMPARE(ui().txtMain()->palette().color(QPalette::Base), QColor(0, 0, 128));
+        QCOMPARE(ui().txtNote()->font().pointSize(), 10);
 
         // Closing the reader's window writes them; the next start shows them.
         m_main->close();
@@ -428,8 +430,8 @@ private slots:
         QVERIFY(m_main);
         QCOMPARE(pageText(), firstSections(7));
         QCOMPARE(checkedSectionsItem(), 7);
-        QCOMPARE(m_main->txtMain->font().pointSize(), 10);
-        QCOMPARE(m_main->txtMain->palette().color(QPalette::Text), QColor(0, 255, 0));
+        QCOMPARE(ui().txtMain()->font().pointSize(), 10);
+        QCOMPARE(ui().txtMain()->palette().color(QPalette::Text), QColor(0, 255, 0));
     }
 
     // The print face: Arial bold 11.25 unless the reader asks for the display font; kept in velmo.ini.
@@ -493,8 +495,8 @@ private slots:
         QCOMPARE(SettingsRecord, sampleRecord());
         QCOMPARE(pageText(), firstSections(3));
         QCOMPARE(checkedSectionsItem(), 3);
-        QCOMPARE(m_main->txtMain->font().pointSize(), 14);
-        QCOMPARE(m_main->txtMain->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(ui().txtMain()->font().pointSize(), 14);
+        QCOMPARE(ui().txtMain()->palette().color(QPalette::Text), QColor(255, 0, 0));
 
         // Opened again, it starts from the settings as they are, not from what was forgotten.
         activateMain();
