@@ -186,9 +186,10 @@ int main(int argc, char* argv[]) {
 
     session::State state;
     feast::InitLookupTables(state);
-    settings::LoadSettings();
-    settings::SettingsRecord.ParagraphsPerPage = 4;
-    reader::frmMain main(state);
+    settings::Store store;
+    store.LoadSettings();
+    store.update([](settings::SettingsRecordType& s) { s.ParagraphsPerPage = 4; });
+    reader::frmMain main(state, store);
     if (!main.load()) {
         std::fprintf(stderr, "bench_search: the reader did not open the book: %s\n",
                      qPrintable(messages->shown.join(QLatin1Char('\n'))));

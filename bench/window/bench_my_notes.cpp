@@ -15,6 +15,7 @@
 #include "output/frmMyNotes.h"
 #include "session/ReaderWindow.h"
 #include "session/State.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -68,6 +69,8 @@ public:
     void checkParagraphsPerPage(int) override {}
     void bookmarksChanged() override {}
     session::State& state() override { return m_state; }
+    platform::OpenWindows& openWindows() override { return m_openWindows; }
+    settings::Store& store() override { return m_store; }
 
 private:
     data::BookCursor& bookCursor() override { return m_cursor; }
@@ -78,6 +81,8 @@ private:
     data::BookCursor& m_cursor;
     QWidget m_widget;
     session::State m_state;
+    platform::OpenWindows m_openWindows;
+    settings::Store m_store;
 };
 
 } // namespace

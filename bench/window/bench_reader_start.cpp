@@ -37,6 +37,7 @@
 #include "search/frmHeaders.h"
 #include "search/frmQuery.h"
 #include "session/State.h"
+#include "settings/Settings.h"
 #include "support/ReaderDriver.h"
 
 #include <QAction>
@@ -283,6 +284,7 @@ int main(int argc, char* argv[]) {
     platform::install(std::move(services));
     // Before the window, which outlives neither.
     session::State state;
+    settings::Store store;
     std::unique_ptr<reader::frmMain> main;
     bench::FirstPaint painted([&] {
         if (steps && main)
@@ -293,7 +295,7 @@ int main(int argc, char* argv[]) {
             releaseTheBook(*main);
         std::_Exit(0);
     });
-    main = app::startProgram(state);
+    main = app::startProgram(state, store);
     if (!main)
         return 1;
     return app.exec();

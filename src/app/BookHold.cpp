@@ -9,8 +9,8 @@
 
 namespace velmo::app {
 
-std::unique_ptr<data::BookLock> holdTheBook() {
-    const QString path = data::LoadDataBasePath(settings::bookPlaces());
+std::unique_ptr<data::BookLock> holdTheBook(const settings::Store& store) {
+    const QString path = data::LoadDataBasePath(store.bookPlaces());
     auto lock = std::make_unique<data::BookLock>(path);
     // No book found (the load step says so) or no lock possible beside it (then the
     // book opens read-only, and no copy can write over another's notes).

@@ -41,8 +41,8 @@ Status copySample(const QString& sample, const QString& target) {
 
 } // namespace
 
-bool offerABook() {
-    const data::SearchEnvironment places = settings::bookPlaces();
+bool offerABook(settings::Store& store) {
+    const data::SearchEnvironment places = store.bookPlaces();
     const QString own = QDir::toNativeSeparators(data::ownBookPath(places));
     const bool sample = !places.sampleBook.isEmpty();
     QString text =
@@ -73,9 +73,9 @@ bool offerABook() {
                 nullptr, {QStringLiteral("Open a Book"), QStringLiteral("Book (*.mdb);;All Files (*)"), QString()});
             if (!chosen)
                 continue;
-            settings::BookFile = *chosen;
+            store.BookFile = *chosen;
             // Saved with the other settings at the end, should it not be saved now.
-            static_cast<void>(settings::SaveBookFile());
+            static_cast<void>(store.SaveBookFile());
             return true;
         }
         return false;

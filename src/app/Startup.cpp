@@ -41,23 +41,23 @@ void paintSplash() {
 
 } // namespace
 
-std::unique_ptr<reader::frmMain> startProgram(session::State& state) {
+std::unique_ptr<reader::frmMain> startProgram(session::State& state, settings::Store& store) {
     feast::InitLookupTables(state);
-    settings::LoadSettings();
-    const bool found = !data::LoadDataBasePath(settings::bookPlaces()).isEmpty();
+    store.LoadSettings();
+    const bool found = !data::LoadDataBasePath(store.bookPlaces()).isEmpty();
     // A second start on a book already open ends here, before its splash.
     std::unique_ptr<data::BookLock> bookLock;
-    if (found && !(bookLock = holdTheBook()))
+    if (found && !(bookLock = holdTheBook(store)))
         return nullptr;
     showSplash();
     // The splash is painted before the slower work begins.
     paintSplash();
     // Without a book the reader is offered one, over the splash, and the book chosen is held as any other.
-    if (!found && (!offerABook() || !(bookLock = holdTheBook()))) {
+    if (!found && (!offerABook(store) || !(bookLock = holdTheBook(store)))) {
         closeSplash();
         return nullptr;
     }
-    auto main = std::make_unique<reader::frmMain>(state);
+    auto main = std::make_unique<reader::frmMain>(state, store);
     bookLock.release()->setParent(main.get()); // held as long as the window lives
     QObject::connect(main.get(), &reader::frmMain::laidOut, main.get(), [] { closeSplash(); });
     if (!main->load()) {

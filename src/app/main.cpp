@@ -4,6 +4,7 @@
 #include "platform/Services.h"
 #include "reader/frmMain.h"
 #include "session/State.h"
+#include "settings/Settings.h"
 #include "velmo/BuildInfo.h"
 
 #include <QApplication>
@@ -40,9 +41,10 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(velmo::kAppId)));
     velmo::platform::install(velmo::platform::makeQtServices());
     velmo::platform::nameControlsWhenShown();
-    // The state the windows share lives as long as the program.
+    // The state the windows share and the settings store live as long as the program.
     velmo::session::State state;
-    const auto main = velmo::app::startProgram(state);
+    velmo::settings::Store store;
+    const auto main = velmo::app::startProgram(state, store);
     if (!main)
         return 1;
     return app.exec();

@@ -2,15 +2,13 @@
 #include "feast/FeastActions.h"
 
 #include "feast/frmFeast.h"
-#include "platform/Placement.h"
 #include "session/ReaderWindow.h"
 
 namespace velmo::feast {
 
 void showFeastWizard(session::ReaderWindow& main) {
     // One wizard at a time: shown again while open, it only comes forward.
-    static QPointer<frmFeast> wizard;
-    platform::showOnce(wizard, main.widget(), [&main] { return new frmFeast(main); });
+    main.openWindows().show<frmFeast>([&main] { return new frmFeast(main); });
 }
 
 } // namespace velmo::feast

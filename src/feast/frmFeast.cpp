@@ -79,7 +79,7 @@ QHBoxLayout* bottomRow(QPushButton* left, QPushButton* right) {
 
 } // namespace
 
-frmFeast::frmFeast(session::ReaderWindow& main) : QDialog(main.widget()), m_state(main.state()) {
+frmFeast::frmFeast(session::ReaderWindow& main) : QDialog(main.widget()), m_state(main.state()), m_store(main.store()) {
     setObjectName(QStringLiteral("frmFeast"));
     setWindowTitle(QStringLiteral("19-Day Feast Preparation Wizard"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -240,7 +240,7 @@ void frmFeast::load(session::ReaderWindow& main) {
     platform::CenterForm(this);
     if (const auto book = main.book())
         datFeast->open(book);
-    platform::textbox::setText(txtCommunityName, settings::CommunityName);
+    platform::textbox::setText(txtCommunityName, m_store.CommunityName);
     txtCommunityName->moveCursor(QTextCursor::End);
     for (int i = 1; i <= kFeastCount; ++i)
         cmbFeastname->addItem(feastLabel(i));
@@ -302,8 +302,8 @@ frmFeastSelect* frmFeast::selectionWindow() const {
 void frmFeast::next(int panel) {
     switch (panel) {
     case 0: {
-        settings::CommunityName = platform::textbox::text(txtCommunityName);
-        const Status saved = settings::SaveCommunityName();
+        m_store.CommunityName = platform::textbox::text(txtCommunityName);
+        const Status saved = m_store.SaveCommunityName();
         if (!saved)
             platform::message(this, Icon::Exclamation, saved.error());
         CurrentStep = 2;
@@ -386,7 +386,7 @@ void frmFeast::printWritings() {
         return;
     // One job, each writing on a sheet of its own: jobs of their own would each replace the one file
     // printed to before them.
-    if (!output::PrintText(m_state.FeastText.mid(1)))
+    if (!output::PrintText(output::printFont(m_store.SettingsRecord()), m_state.FeastText.mid(1)))
         platform::message(this, Icon::Exclamation, QStringLiteral("The feast writings could not be printed."));
 }
 
@@ -399,11 +399,11 @@ void frmFeast::previewWritings() {
     }
     // Opened over the reader's window, at the size File, "Print Preview…" has: the wizard is too small to
     // read a sheet in.
-    output::previewTexts(parentWidget(), m_state.FeastText.mid(1));
+    output::previewTexts(parentWidget(), output::printFont(m_store.SettingsRecord()), m_state.FeastText.mid(1));
 }
 
 void frmFeast::savetofile() {
-    const std::optional<QString> chosen = output::saveTextFileAs(this, QStringLiteral("Save Feast Writings"));
+    const std::optional<QString> chosen = output::saveTextFileAs(m_store, this, QStringLiteral("Save Feast Writings"));
     if (!chosen)
         return;
     const QString path = *chosen;

@@ -19,6 +19,9 @@ class BookCursor;
 namespace velmo::session {
 class ReaderWindow;
 }
+namespace velmo::settings {
+class Store;
+}
 
 namespace velmo::session {
 struct State;
@@ -91,6 +94,7 @@ private:
     void showPanel(int panel);
 
     session::State& m_state;
+    settings::Store& m_store;
     QPointer<frmFeastSelect> m_select;
 };
 

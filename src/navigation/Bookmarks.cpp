@@ -7,20 +7,18 @@
 
 namespace velmo::navigation {
 
-using settings::BookMarks;
-
-Bookmark slot(int s) {
-    return BookMarks[s];
+Bookmark slot(const settings::Store& store, int s) {
+    return store.BookMarks[s];
 }
 
-void setSlot(int s, const Bookmark& bookmark) {
-    BookMarks[s] = bookmark;
+void setSlot(settings::Store& store, int s, const Bookmark& bookmark) {
+    store.BookMarks[s] = bookmark;
 }
 
-BookmarkRows usableSlots() {
+BookmarkRows usableSlots(const settings::Store& store) {
     BookmarkRows rows;
     for (int s = 0; s < kBookmarkSlots; ++s)
-        rows[s] = slot(s);
+        rows[s] = slot(store, s);
     return rows;
 }
 
@@ -32,57 +30,58 @@ QString numberText(double value) {
     return QString::number(value, 'g', 15);
 }
 
-std::optional<int> freeSlot() {
+std::optional<int> freeSlot(const settings::Store& store) {
     for (int s = 0; s < kBookmarkSlots; ++s) {
-        if (BookMarks[s].text.isEmpty())
+        if (store.BookMarks[s].text.isEmpty())
             return s;
     }
     return std::nullopt;
 }
 
-void fillSlot(int s, const QString& description, const data::Section& section) {
-    setSlot(s, {description.trimmed(), sectionLabel(section), section.page ? QString::number(*section.page) : QString(),
-                section.id ? QString::number(*section.id) : QString()});
+void fillSlot(settings::Store& store, int s, const QString& description, const data::Section& section) {
+    setSlot(store, s,
+            {description.trimmed(), sectionLabel(section), section.page ? QString::number(*section.page) : QString(),
+             section.id ? QString::number(*section.id) : QString()});
 }
 
-bool isListed(int s) {
-    return numericValue(BookMarks[s].id) > 0;
+bool isListed(const settings::Store& store, int s) {
+    return numericValue(store.BookMarks[s].id) > 0;
 }
 
-bool isShownInMenu(int s) {
-    return !BookMarks[s].text.isEmpty();
+bool isShownInMenu(const settings::Store& store, int s) {
+    return !store.BookMarks[s].text.isEmpty();
 }
 
-QString menuCaption(int s) {
-    return BookMarks[s].section + u' ' + BookMarks[s].text;
+QString menuCaption(const settings::Store& store, int s) {
+    return store.BookMarks[s].section + u' ' + store.BookMarks[s].text;
 }
 
-std::vector<Bookmark> addedSince(const BookmarkRows& copyAtOpen) {
+std::vector<Bookmark> addedSince(const settings::Store& store, const BookmarkRows& copyAtOpen) {
     std::vector<Bookmark> added;
     for (int s = 0; s < kBookmarkSlots; ++s) {
-        if (copyAtOpen[s].text.isEmpty() && !BookMarks[s].text.isEmpty())
-            added.push_back(slot(s));
+        if (copyAtOpen[s].text.isEmpty() && !store.BookMarks[s].text.isEmpty())
+            added.push_back(slot(store, s));
     }
     return added;
 }
 
-void packRows(const BookmarkRows& rows, const std::vector<Bookmark>& added) {
+void packRows(settings::Store& store, const BookmarkRows& rows, const std::vector<Bookmark>& added) {
     const Bookmark cleared{QString(), QString(), QString(), QStringLiteral("-1")};
     int j = 0;
     for (int x = 0; x < kBookmarkSlots; ++x) {
-        setSlot(x, cleared);
+        setSlot(store, x, cleared);
         if (!rows[x].text.isEmpty())
-            setSlot(j++, {rows[x].text, rows[x].section, rows[x].page, numberText(numericValue(rows[x].id))});
+            setSlot(store, j++, {rows[x].text, rows[x].section, rows[x].page, numberText(numericValue(rows[x].id))});
     }
     for (const Bookmark& bookmark : added) {
         if (j >= kBookmarkSlots)
             break;
-        setSlot(j++, bookmark);
+        setSlot(store, j++, bookmark);
     }
 }
 
-void saveSlots(QWidget* parent) {
-    if (const Status saved = settings::SaveBookmarks(); !saved)
+void saveSlots(const settings::Store& store, QWidget* parent) {
+    if (const Status saved = store.SaveBookmarks(); !saved)
         platform::message(parent, platform::Icon::Exclamation,
                           QStringLiteral("Your bookmarks could not be saved just now; the program tries again when "
                                          "it ends.\r\n\r\n") +

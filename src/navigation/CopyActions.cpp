@@ -10,7 +10,6 @@
 #include "settings/Settings.h"
 
 #include <QPlainTextEdit>
-#include <QPointer>
 
 #include <utility>
 #include <vector>
@@ -18,8 +17,6 @@
 namespace velmo::navigation {
 
 namespace {
-// At most one temporary window exists at a time.
-QPointer<frmTempWindow> openTempWindow;
 
 // A section of the page and where its body lies in the page text.
 struct PageSection {
@@ -38,7 +35,7 @@ std::vector<PageSection> pageSections(session::ReaderWindow& main) {
     const bool busy = std::exchange(state.ScreenBusy, true);
     const session::ReaderWindow::Key first = main.currentKey();
     qsizetype at = 0;
-    for (int i = 1; i <= settings::SettingsRecord.ParagraphsPerPage; ++i) {
+    for (int i = 1; i <= main.store().SettingsRecord().ParagraphsPerPage; ++i) {
         PageSection s;
         s.start = at;
         s.body = main.currentField(u"body").toString();
@@ -114,7 +111,7 @@ void copyWithReference(session::ReaderWindow& main) {
             text.chop(1);
     }
     const QString reference = sectionReference(first.page, last->page, first.label, last->label);
-    const bool after = settings::SettingsRecord.ReferenceAfter;
+    const bool after = main.store().SettingsRecord().ReferenceAfter;
     const QString plain =
         after ? text + QStringLiteral("\r\n\r\n") + reference : reference + QStringLiteral("\r\n\r\n") + text;
     const QString quoted = QStringLiteral("<p>") + htmlLines(text) + QStringLiteral("</p>");
@@ -126,11 +123,10 @@ void copyWithReference(session::ReaderWindow& main) {
 }
 
 void showTempWindow(session::ReaderWindow& main) {
-    // The old window goes at once, with any changes made in it.
-    delete openTempWindow.data();
-    openTempWindow = new frmTempWindow(main);
-    openTempWindow->ScreenSetup();
-    platform::showInFront(openTempWindow);
+    // At most one temporary window exists at a time: the old one goes at once, with any changes made in it.
+    frmTempWindow* window = main.openWindows().replace<frmTempWindow>([&main] { return new frmTempWindow(main); });
+    window->ScreenSetup();
+    platform::showInFront(window);
 }
 
 } // namespace velmo::navigation

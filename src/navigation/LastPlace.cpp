@@ -22,9 +22,6 @@
 
 namespace velmo::navigation {
 
-using settings::LastPlace;
-using settings::SettingsRecord;
-
 namespace {
 // Enough of the window's top to take it by its title bar and move it.
 constexpr int kReachableWidth = 100;
@@ -94,6 +91,7 @@ qint32 twips(int px) {
 } // namespace
 
 void rememberLastPlace(session::ReaderWindow& reader) {
+    settings::LastPlaceType& LastPlace = reader.store().LastPlace;
     const data::Section* section = reader.bookOpen() ? reader.currentSection() : nullptr;
     if (section && section->id)
         LastPlace.sectionId = QString::number(*section->id);
@@ -106,8 +104,9 @@ void rememberLastPlace(session::ReaderWindow& reader) {
     LastPlace.maximized = window->isMaximized();
 }
 
-void restoreWindowPlace(QWidget* window) {
-    if (!SettingsRecord.OpenWhereLeftOff || LastPlace.width <= 0 || LastPlace.height <= 0)
+void restoreWindowPlace(const settings::Store& store, QWidget* window) {
+    const settings::LastPlaceType& LastPlace = store.LastPlace;
+    if (!store.SettingsRecord().OpenWhereLeftOff || LastPlace.width <= 0 || LastPlace.height <= 0)
         return;
     const QRect place = platform::twipsRect(LastPlace.left, LastPlace.top, LastPlace.width, LastPlace.height);
     const QScreen* screen = screenHoldingTop(place);
@@ -122,8 +121,9 @@ void restoreWindowPlace(QWidget* window) {
 }
 
 void restoreLastSection(session::ReaderWindow& reader, History& history) {
-    if (!SettingsRecord.OpenWhereLeftOff || LastPlace.sectionId.trimmed().isEmpty() || !reader.bookOpen() ||
-        reader.shownQuery())
+    const settings::LastPlaceType& LastPlace = reader.store().LastPlace;
+    if (!reader.store().SettingsRecord().OpenWhereLeftOff || LastPlace.sectionId.trimmed().isEmpty() ||
+        !reader.bookOpen() || reader.shownQuery())
         return;
     const History::Paging notAJump(history);
     // As a page jump probes: a section the book no longer holds shows nothing and says nothing.

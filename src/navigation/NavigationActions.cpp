@@ -7,7 +7,6 @@
 #include "navigation/frmBookMark.h"
 #include "navigation/frmGoto.h"
 #include "navigation/frmOrganiseBookmarks.h"
-#include "platform/Placement.h"
 #include "session/ReaderWindow.h"
 #include "settings/Settings.h"
 
@@ -18,8 +17,7 @@ namespace velmo::navigation {
 namespace {
 // A window shown again while it exists comes to the front; closing it destroys it.
 template <class Window> void showOnce(session::ReaderWindow& main) {
-    static QPointer<Window> shown;
-    platform::showOnce(shown, main.widget(), [&main] { return new Window(main); });
+    main.openWindows().show<Window>([&main] { return new Window(main); });
 }
 
 void goToBookmark(session::ReaderWindow& main, int s) {
@@ -27,7 +25,7 @@ void goToBookmark(session::ReaderWindow& main, int s) {
         return;
     // The stored ID is read as a number, so whatever the settings file holds never becomes query text;
     // a section that is not among the cursor's rows gets the reposition handling's notice.
-    main.moveToFirstMatch(data::Criterion::numberEquals(data::Field::ID, numericValue(settings::BookMarks[s].id)));
+    main.moveToFirstMatch(data::Criterion::numberEquals(data::Field::ID, numericValue(main.store().BookMarks[s].id)));
 }
 } // namespace
 
@@ -45,22 +43,21 @@ void runBookmarkMenuItem(session::ReaderWindow& main, int index) {
 }
 
 void showOrganiseBookmarks(session::ReaderWindow& main) {
-    static QPointer<frmOrganiseBookmarks> window;
-    platform::showOnce(window, main.widget(), [&main] {
+    main.openWindows().show<frmOrganiseBookmarks>([&main] {
         auto* made = new frmOrganiseBookmarks(main);
         made->load();
         return made;
     });
 }
 
-void CreateMenu(const std::array<QAction*, 12>& mnuBookMark) {
+void CreateMenu(const settings::Store& store, const std::array<QAction*, 12>& mnuBookMark) {
     for (int s = 0; s < kBookmarkSlots; ++s) {
         QAction* item = mnuBookMark[std::size_t(3 + s)];
         if (!item)
             continue;
-        const bool shown = isShownInMenu(s);
+        const bool shown = isShownInMenu(store, s);
         // A "&" in the reader's description is shown as written, not taken as a shortcut mark.
-        item->setText(shown ? QString(menuCaption(s)).replace(u'&', QStringLiteral("&&")) : QString());
+        item->setText(shown ? QString(menuCaption(store, s)).replace(u'&', QStringLiteral("&&")) : QString());
         item->setVisible(shown);
     }
 }

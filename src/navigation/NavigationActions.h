@@ -10,6 +10,9 @@ class QAction;
 namespace velmo::session {
 class ReaderWindow;
 }
+namespace velmo::settings {
+class Store;
+}
 
 // What the main window's Tools and BookMark menus call for go to page and bookmarks.
 namespace velmo::navigation {
@@ -21,6 +24,6 @@ void runBookmarkMenuItem(session::ReaderWindow& main, int index);
 // BookMark, "&Organise Bookmarks…".
 void showOrganiseBookmarks(session::ReaderWindow& main);
 // Rebuilds BookMark menu items 3 to 11 from the slots (the items 0 to 11 of the menu's array).
-void CreateMenu(const std::array<QAction*, 12>& mnuBookMark);
+void CreateMenu(const settings::Store& store, const std::array<QAction*, 12>& mnuBookMark);
 
 } // namespace velmo::navigation

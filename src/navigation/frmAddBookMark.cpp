@@ -60,7 +60,7 @@ void frmAddBookMark::cmdAddBookMark_Click(int index) {
                           QStringLiteral("Please enter a description for this section's bookmark."));
         return;
     }
-    const std::optional<int> free = freeSlot();
+    const std::optional<int> free = freeSlot(m_main.store());
     if (!free) {
         platform::message(
             this, platform::Icon::Information,
@@ -70,9 +70,9 @@ void frmAddBookMark::cmdAddBookMark_Click(int index) {
     // The bookmark is of the section the reader stands on now, which may differ from the one in the caption.
     const data::Section* section = m_main.currentSection();
     if (section) {
-        fillSlot(*free, txtAddBookMark->text(), *section);
+        fillSlot(m_main.store(), *free, txtAddBookMark->text(), *section);
         m_main.bookmarksChanged();
-        saveSlots(this);
+        saveSlots(m_main.store(), this);
     }
     accept();
 }

@@ -24,7 +24,7 @@ constexpr int kRowHeight = 315;
 } // namespace
 
 frmBookMark::frmBookMark(session::ReaderWindow& main)
-    : QDialog(main.widget()), m_main(main), m_copyAtOpen(usableSlots()) {
+    : QDialog(main.widget()), m_main(main), m_copyAtOpen(usableSlots(main.store())) {
     setObjectName(QStringLiteral("frmBookMark"));
     setWindowTitle(QStringLiteral("Bookmarks"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -90,8 +90,8 @@ frmBookMark::frmBookMark(session::ReaderWindow& main)
     platform::CenterForm(this);
     int rowsFilled = 0;
     for (int i = 0; i < kBookmarkSlots; ++i) {
-        setRowVisible(i, isListed(i));
-        if (!isListed(i))
+        setRowVisible(i, isListed(m_main.store(), i));
+        if (!isListed(m_main.store(), i))
             continue;
         const Bookmark& bookmark = m_copyAtOpen[i];
         txtBookmark[i]->setText(bookmark.text);
@@ -127,9 +127,9 @@ void frmBookMark::cmdBookmark_Click(int index) {
         for (int x = 0; x < kBookmarkSlots; ++x)
             rows[x] = {txtBookmark[x]->text(), lblSection[x]->text(), Label1[x]->text(), txtID[x]->text()};
         // Bookmarks added while this window was open are kept after its own rows.
-        packRows(rows, addedSince(m_copyAtOpen));
+        packRows(m_main.store(), rows, addedSince(m_main.store(), m_copyAtOpen));
         m_main.bookmarksChanged();
-        saveSlots(this);
+        saveSlots(m_main.store(), this);
         accept();
         return;
     }

@@ -117,7 +117,7 @@ void frmOrganiseBookmarks::load(std::optional<int> slotToChoose, std::optional<q
     lstBookmarks->clear();
     QTreeWidgetItem* toChoose = nullptr;
     for (int s = 0; s < kBookmarkSlots; ++s) {
-        const Bookmark b = slot(s);
+        const Bookmark b = slot(m_main.store(), s);
         auto* item = new QTreeWidgetItem(lstBookmarks);
         item->setText(SlotColumn, QString::number(s + 1));
         item->setText(NameColumn, b.text.isEmpty() ? QStringLiteral("(empty)") : b.text);
@@ -160,8 +160,8 @@ frmOrganiseBookmarks::Chosen frmOrganiseBookmarks::chosen() const {
 
 void frmOrganiseBookmarks::showChosen() {
     const Chosen c = chosen();
-    const bool filledSlot = c.slot && !slot(*c.slot).text.isEmpty();
-    txtName->setText(c.named ? c.named->name : filledSlot ? slot(*c.slot).text : QString());
+    const bool filledSlot = c.slot && !slot(m_main.store(), *c.slot).text.isEmpty();
+    txtName->setText(c.named ? c.named->name : filledSlot ? slot(m_main.store(), *c.slot).text : QString());
     cmdRename->setEnabled(filledSlot || c.named);
     cmdDelete->setEnabled(filledSlot || c.named);
     cmdGo->setEnabled(filledSlot || c.named);
@@ -204,10 +204,10 @@ void frmOrganiseBookmarks::Rename() {
         txtName->setFocus();
         return;
     }
-    if (c.slot && !slot(*c.slot).text.isEmpty()) {
-        Bookmark b = slot(*c.slot);
+    if (c.slot && !slot(m_main.store(), *c.slot).text.isEmpty()) {
+        Bookmark b = slot(m_main.store(), *c.slot);
         b.text = name;
-        setSlot(*c.slot, b);
+        setSlot(m_main.store(), *c.slot, b);
         m_main.bookmarksChanged();
         load(c.slot);
     } else if (c.named) {
@@ -219,14 +219,14 @@ void frmOrganiseBookmarks::Rename() {
 
 void frmOrganiseBookmarks::Delete() {
     const Chosen c = chosen();
-    const QString name = c.named ? c.named->name : c.slot ? slot(*c.slot).text : QString();
+    const QString name = c.named ? c.named->name : c.slot ? slot(m_main.store(), *c.slot).text : QString();
     if (name.isEmpty())
         return;
     if (platform::message(this, Icon::Question, QStringLiteral("Delete the bookmark \"%1\"?").arg(name),
                           platform::Buttons::YesNo) != platform::Answer::Yes)
         return;
     if (c.slot) {
-        setSlot(*c.slot, kEmptySlot);
+        setSlot(m_main.store(), *c.slot, kEmptySlot);
         m_main.bookmarksChanged();
         load(c.slot);
     } else if (tell(data::removeNamedBookmark(*m_main.book(), c.named->key))) {
@@ -242,7 +242,7 @@ void frmOrganiseBookmarks::PutInSlot() {
     if (s < 0 || s >= kBookmarkSlots)
         return;
     const data::NamedBookmark b = *c.named;
-    if (const QString held = slot(s).text;
+    if (const QString held = slot(m_main.store(), s).text;
         !held.isEmpty() && platform::message(this, Icon::Question,
                                              QStringLiteral("Slot %1 holds the bookmark \"%2\". Put "
                                                             "\"%3\" in its place?")
@@ -255,7 +255,7 @@ void frmOrganiseBookmarks::PutInSlot() {
     section.id = b.id;
     section.page = b.page;
     section.roman = b.roman;
-    fillSlot(s, b.name, section);
+    fillSlot(m_main.store(), s, b.name, section);
     m_main.bookmarksChanged();
     tell(data::removeNamedBookmark(*m_main.book(), b.key));
     load(s);
@@ -264,7 +264,7 @@ void frmOrganiseBookmarks::PutInSlot() {
 void frmOrganiseBookmarks::Go() {
     const Chosen c = chosen();
     if (c.slot) {
-        if (!slot(*c.slot).text.isEmpty())
+        if (!slot(m_main.store(), *c.slot).text.isEmpty())
             runBookmarkMenuItem(m_main, 3 + *c.slot);
         return;
     }

@@ -74,7 +74,7 @@ bool frmTempWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void frmTempWindow::ScreenSetup() {
     platform::CenterForm(this);
-    const settings::SettingsRecordType& s = settings::SettingsRecord;
+    const settings::SettingsRecordType& s = m_main.store().SettingsRecord();
     QFont f = txtTempWindow->font();
     f.setBold(s.FontBold != 0);
     if (s.FontSize > 0)

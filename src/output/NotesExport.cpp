@@ -30,11 +30,11 @@ void exportNotes(session::ReaderWindow& main) {
                           QStringLiteral("The book holds no notes yet, so there are none to export."));
         return;
     }
-    saveNotesAs(main.widget(), *noted);
+    saveNotesAs(main.store(), main.widget(), *noted);
 }
 
-void saveNotesAs(QWidget* parent, const std::vector<data::Section>& sections) {
-    const std::optional<QString> chosen = saveTextFileAs(parent, QStringLiteral("Save your notes as text"));
+void saveNotesAs(settings::Store& store, QWidget* parent, const std::vector<data::Section>& sections) {
+    const std::optional<QString> chosen = saveTextFileAs(store, parent, QStringLiteral("Save your notes as text"));
     if (!chosen)
         return;
     if (!overwriteAgreed(parent, *chosen))

@@ -10,6 +10,9 @@ class QWidget;
 namespace velmo::session {
 class ReaderWindow;
 }
+namespace velmo::settings {
+class Store;
+}
 
 namespace velmo::output {
 
@@ -17,6 +20,6 @@ namespace velmo::output {
 // file chosen in the Save As dialog.
 void exportNotes(session::ReaderWindow& main);
 // The Save As of Export Notes, for the notes of sections (My Notes' list, say).
-void saveNotesAs(QWidget* parent, const std::vector<data::Section>& sections);
+void saveNotesAs(settings::Store& store, QWidget* parent, const std::vector<data::Section>& sections);
 
 } // namespace velmo::output

@@ -17,7 +17,8 @@ namespace velmo::output {
 using platform::Icon;
 
 void ExportText(session::ReaderWindow& main) {
-    const std::optional<QString> chosen = saveTextFileAs(main.widget(), QStringLiteral("Save current page as text"));
+    const std::optional<QString> chosen =
+        saveTextFileAs(main.store(), main.widget(), QStringLiteral("Save current page as text"));
     if (!chosen)
         return;
     const QString path = *chosen;
@@ -37,13 +38,12 @@ void printPage(session::ReaderWindow& main) {
     if (!platform::services().dialogs->print(main.widget()))
         return;
     // A job the printer refused would otherwise pass for a printed page.
-    if (!PrintText(printedPage(main)))
+    if (!PrintText(printFont(main.store().SettingsRecord()), printedPage(main)))
         platform::message(main.widget(), Icon::Exclamation, QStringLiteral("The page could not be printed."));
 }
 
 void showPrintRange(session::ReaderWindow& main) {
-    static QPointer<frmPrintRange> shown;
-    platform::showOnce(shown, main.widget(), [&main] { return new frmPrintRange(main); });
+    main.openWindows().show<frmPrintRange>([&main] { return new frmPrintRange(main); });
 }
 
 QString printedPage(session::ReaderWindow& main) {

@@ -64,9 +64,9 @@ void layOut(const QStringList& texts, QPaintDevice& device, double height, Sheet
     }
 }
 
-Sheets layOutSheets(const QStringList& texts, QPaintDevice& device) {
+Sheets layOutSheets(const QFont& face, const QStringList& texts, QPaintDevice& device) {
     Sheets out;
-    out.font = QFont(printFont(), &device);
+    out.font = QFont(face, &device);
     out.area = QSizeF(device.width(), device.height());
     layOut(texts, device, out.area.height(), out);
     if (out.sheets.size() > 1) {
@@ -98,8 +98,7 @@ bool paintSheets(QPainter& painter, QPagedPaintDevice& device, const Sheets& lai
 
 } // namespace
 
-QFont printFont() {
-    const settings::SettingsRecordType& s = settings::SettingsRecord;
+QFont printFont(const settings::SettingsRecordType& s) {
     if (s.PrintInDisplayFont && !s.FontName.isEmpty() && s.FontSize > 0) {
         QFont font(s.FontName);
         font.setPointSize(s.FontSize);
@@ -113,8 +112,8 @@ QFont printFont() {
     return font;
 }
 
-bool printOnSheets(QPrinter& printer, const QStringList& texts) {
-    const Sheets laid = layOutSheets(texts, printer);
+bool printOnSheets(QPrinter& printer, const QFont& face, const QStringList& texts) {
+    const Sheets laid = layOutSheets(face, texts, printer);
     // The sheets of the range the reader chose in the Print dialog, numbered from 1; a range that goes
     // past the last sheet prints the sheets it holds.
     std::vector<int> chosen;
@@ -140,7 +139,7 @@ bool printOnSheets(QPrinter& printer, const QStringList& texts) {
     return paintSheets(painter, printer, laid, order);
 }
 
-Result<QByteArray> pdfSheets(const QPageLayout& page, const QStringList& texts) {
+Result<QByteArray> pdfSheets(const QPageLayout& page, const QFont& face, const QStringList& texts) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -149,7 +148,7 @@ Result<QByteArray> pdfSheets(const QPageLayout& page, const QStringList& texts) 
     pdf.setPageLayout(page);
     pdf.setTitle(platform::kTitle);
     pdf.setCreator(platform::kTitle);
-    const Sheets laid = layOutSheets(texts, pdf);
+    const Sheets laid = layOutSheets(face, texts, pdf);
     std::vector<int> order(laid.sheets.size());
     for (int sheet = 0; sheet < int(order.size()); ++sheet)
         order[sheet] = sheet;
@@ -159,10 +158,10 @@ Result<QByteArray> pdfSheets(const QPageLayout& page, const QStringList& texts) 
     return bytes;
 }
 
-bool PrintText(const QStringList& texts) {
+bool PrintText(const QFont& face, const QStringList& texts) {
     if (texts.isEmpty())
         return true;
-    return platform::services().printer->print([&texts](QPrinter& printer) { return printOnSheets(printer, texts); });
+    return platform::services().printer->print([&](QPrinter& printer) { return printOnSheets(printer, face, texts); });
 }
 
 QString printedPageText(const QString& pageText, const QString& page) {

@@ -14,29 +14,31 @@ namespace velmo::output {
 
 using platform::Icon;
 
-void previewTexts(QWidget* parent, const QStringList& texts) {
+void previewTexts(QWidget* parent, const QFont& face, const QStringList& texts) {
     platform::services().dialogs->printPreview(parent,
-                                               [&texts](QPrinter& printer) { return printOnSheets(printer, texts); });
+                                               [&](QPrinter& printer) { return printOnSheets(printer, face, texts); });
 }
 
-Status writePdf(const QString& path, const QStringList& texts) {
-    const Result<QByteArray> pdf = pdfSheets(platform::services().printer->pageLayout(), texts);
+Status writePdf(const QString& path, const QFont& face, const QStringList& texts) {
+    const Result<QByteArray> pdf = pdfSheets(platform::services().printer->pageLayout(), face, texts);
     if (!pdf)
         return Status::failure(pdf.error());
     return platform::writeFileAtomically(path, *pdf);
 }
 
 void previewPage(session::ReaderWindow& main) {
-    previewTexts(main.widget(), {printedPage(main)});
+    previewTexts(main.widget(), printFont(main.store().SettingsRecord()), {printedPage(main)});
 }
 
 void savePageAsPdf(session::ReaderWindow& main) {
-    const std::optional<QString> chosen = savePdfFileAs(main.widget(), QStringLiteral("Save current page as PDF"));
+    const std::optional<QString> chosen =
+        savePdfFileAs(main.store(), main.widget(), QStringLiteral("Save current page as PDF"));
     if (!chosen)
         return;
     if (!overwriteAgreed(main.widget(), *chosen))
         return;
-    if (const Status written = writePdf(*chosen, {printedPage(main)}); !written)
+    if (const Status written = writePdf(*chosen, printFont(main.store().SettingsRecord()), {printedPage(main)});
+        !written)
         platform::message(main.widget(), Icon::Exclamation,
                           QStringLiteral("The page could not be saved as PDF to %1.\n%2")
                               .arg(QDir::toNativeSeparators(*chosen), written.error()));

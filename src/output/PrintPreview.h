@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFont;
 class QWidget;
 
 namespace velmo::session {
@@ -18,12 +19,12 @@ namespace velmo::output {
 
 // Shows the texts in the print preview exactly as PrintText prints them, and
 // prints them from there when the reader asks.
-void previewTexts(QWidget* parent, const QStringList& texts);
+void previewTexts(QWidget* parent, const QFont& face, const QStringList& texts);
 
 // Writes the texts to a PDF file at path, on the page of the printer set-up, as
 // PrintText prints them: made in memory, then written as every file is, so that a
 // failure leaves the file at path as it was.
-Status writePdf(const QString& path, const QStringList& texts);
+Status writePdf(const QString& path, const QFont& face, const QStringList& texts);
 
 // File, "Print Pre&view…".
 void previewPage(session::ReaderWindow& main);

@@ -4,11 +4,8 @@
 #include "data/store/NoteBackups.h"
 #include "output/frmMyNotes.h"
 #include "output/frmRestoreNotes.h"
-#include "platform/Placement.h"
 #include "platform/Services.h"
 #include "session/ReaderWindow.h"
-
-#include <QPointer>
 
 namespace velmo::output {
 
@@ -25,8 +22,7 @@ void backUpNotesOnOpen(session::ReaderWindow& main) {
 }
 
 void showRestoreNotes(session::ReaderWindow& main) {
-    static QPointer<frmRestoreNotes> window;
-    platform::showOnce(window, main.widget(), [&main] {
+    main.openWindows().show<frmRestoreNotes>([&main] {
         auto* made = new frmRestoreNotes(main, data::backupFolder());
         made->load();
         return made;
@@ -34,8 +30,7 @@ void showRestoreNotes(session::ReaderWindow& main) {
 }
 
 void showMyNotes(session::ReaderWindow& main) {
-    static QPointer<frmMyNotes> window;
-    platform::showOnce(window, main.widget(), [&main] {
+    main.openWindows().show<frmMyNotes>([&main] {
         auto* made = new frmMyNotes(main);
         made->load();
         return made;

@@ -30,11 +30,11 @@ public:
 
     explicit MyNotesModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-    void setNotes(std::vector<MyNote> notes) {
+    void setNotes(std::vector<MyNote> notes, const std::array<settings::MarkTint, 5>& tints) {
         beginResetModel();
         m_notes = std::move(notes);
         // The swatches follow the page's colours as they are now.
-        m_tints = settings::readerMarkTints();
+        m_tints = tints;
         m_swatches.clear();
         m_shown.clear();
         for (std::size_t i = 0; i < m_notes.size(); ++i)
@@ -191,7 +191,7 @@ void frmMyNotes::load() {
                           QStringLiteral("Your notes could not be read from the book.\n%1").arg(notes.error()));
         notes = std::vector<MyNote>();
     }
-    m_model->setNotes(std::move(*notes));
+    m_model->setNotes(std::move(*notes), settings::readerMarkTints(m_main.store().SettingsRecord()));
     applyFilter(txtFilter->text());
 }
 
@@ -237,7 +237,7 @@ void frmMyNotes::Export() {
                           QStringLiteral("No notes are listed, so there are none to export."));
         return;
     }
-    saveNotesAs(this, sections);
+    saveNotesAs(m_main.store(), this, sections);
 }
 
 } // namespace velmo::output

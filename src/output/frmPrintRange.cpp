@@ -144,7 +144,7 @@ void frmPrintRange::print() {
     bool printed = false;
     {
         const platform::WaitCursor wait;
-        printed = PrintText(*texts);
+        printed = PrintText(printFont(m_main.store().SettingsRecord()), *texts);
     }
     if (!printed)
         platform::message(this, Icon::Exclamation, QStringLiteral("The range could not be printed."));
@@ -153,20 +153,20 @@ void frmPrintRange::print() {
 void frmPrintRange::preview() {
     // Over the reader's window, at the size of File, "Print Pre&view…", not at a part of this small one.
     if (const std::optional<QStringList> texts = sheets())
-        previewTexts(m_main.widget(), *texts);
+        previewTexts(m_main.widget(), printFont(m_main.store().SettingsRecord()), *texts);
 }
 
 void frmPrintRange::saveAsPdf() {
     const std::optional<QStringList> texts = sheets();
     if (!texts)
         return;
-    const std::optional<QString> chosen = savePdfFileAs(this, QStringLiteral("Save the range as PDF"));
+    const std::optional<QString> chosen = savePdfFileAs(m_main.store(), this, QStringLiteral("Save the range as PDF"));
     if (!chosen || !overwriteAgreed(this, *chosen))
         return;
     Status written;
     {
         const platform::WaitCursor wait;
-        written = writePdf(*chosen, *texts);
+        written = writePdf(*chosen, printFont(m_main.store().SettingsRecord()), *texts);
     }
     if (!written)
         platform::message(this, Icon::Exclamation,
@@ -178,7 +178,8 @@ void frmPrintRange::saveAsText() {
     const std::optional<QStringList> texts = sheets();
     if (!texts)
         return;
-    const std::optional<QString> chosen = saveTextFileAs(this, QStringLiteral("Save the range as text"));
+    const std::optional<QString> chosen =
+        saveTextFileAs(m_main.store(), this, QStringLiteral("Save the range as text"));
     if (!chosen || !overwriteAgreed(this, *chosen))
         return;
     if (const Status written = platform::writeTextFile(*chosen, rangeFileText(*texts)); !written)

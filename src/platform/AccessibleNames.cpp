@@ -10,7 +10,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 
 namespace velmo::platform {
 
@@ -98,7 +97,8 @@ void nameAndDescribe(QWidget* control) {
 
 class ControlNamer final : public QObject {
 public:
-    using QObject::QObject;
+    static constexpr const char* kName = "controlNamer";
+    explicit ControlNamer(QObject* parent) : QObject(parent) { setObjectName(QLatin1String(kName)); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -111,11 +111,10 @@ protected:
 } // namespace
 
 void nameControlsWhenShown() {
-    static QPointer<ControlNamer> namer;
-    if (namer)
+    // The namer is the application's child: once there, it names every window shown after.
+    if (qApp->findChild<QObject*>(QLatin1String(ControlNamer::kName), Qt::FindDirectChildrenOnly))
         return;
-    namer = new ControlNamer(qApp);
-    qApp->installEventFilter(namer);
+    qApp->installEventFilter(new ControlNamer(qApp));
 }
 
 } // namespace velmo::platform

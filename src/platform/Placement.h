@@ -3,7 +3,6 @@
 
 #include <QPoint>
 #include <QPointF>
-#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QSizeF>
@@ -29,16 +28,6 @@ void makeFixedDialog(QWidget* window, double widthTwips, double heightTwips);
 // Shows a modeless window, or brings it to the front when it is already shown
 // (a minimised one comes back to its size).
 void showInFront(QWidget* window);
-
-// The one window of its kind that owner shows: while it is open it is brought to
-// the front; otherwise make() builds a fresh one, shown in front. A window that
-// has been closed (and waits to be deleted) counts as gone.
-template <class Window, class Make> Window* showOnce(QPointer<Window>& window, const QWidget* owner, Make make) {
-    if (!window || !window->isVisible() || window->parentWidget() != owner)
-        window = make();
-    showInFront(window);
-    return window;
-}
 
 // Where a shown window and a new one stand so that the reader sees both whole. The new one goes to the right
 // of the shown one, below it, to its left or above it, the first of these places on the screen that covers

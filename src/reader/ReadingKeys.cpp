@@ -18,8 +18,6 @@
 
 namespace velmo::reader {
 
-using settings::SettingsRecord;
-
 namespace {
 
 // The sizes a zoom step goes through; the Font Size menu's five are among them.
@@ -31,13 +29,14 @@ constexpr int kWheelNotch = 120;
 } // namespace
 
 ReadingKeys::ReadingKeys(frmMain& main, QAction* zoomIn, QAction* zoomOut)
-    : QObject(&main), m_main(main), m_startSize(SettingsRecord.FontSize), m_zoomIn(zoomIn), m_zoomOut(zoomOut) {
+    : QObject(&main), m_main(main), m_startSize(m_main.store().SettingsRecord().FontSize), m_zoomIn(zoomIn),
+      m_zoomOut(zoomOut) {
     setObjectName(QStringLiteral("readingKeys"));
     main.txtMain->viewport()->installEventFilter(this);
 }
 
 void ReadingKeys::zoomBy(int steps) {
-    int size = SettingsRecord.FontSize;
+    int size = m_main.store().SettingsRecord().FontSize;
     for (; steps > 0; --steps) {
         const auto larger = std::upper_bound(kZoomSizes.begin(), kZoomSizes.end(), size);
         size = larger == kZoomSizes.end() ? std::max(size, kZoomSizes.back()) : *larger;
@@ -58,21 +57,21 @@ int ReadingKeys::chosenSize() const {
 }
 
 void ReadingKeys::fontApplied() {
-    const int size = SettingsRecord.FontSize;
+    const int size = m_main.store().SettingsRecord().FontSize;
     m_zoomIn->setEnabled(size < kZoomSizes.back());
     m_zoomOut->setEnabled(size > kZoomSizes.front());
 
     const double spacing = QFontMetricsF(m_main.txtNote->font()).lineSpacing();
     if (!m_chosenNote || m_chosenNote->size != chosenSize()) {
         // At start, and when Options chose a size: the panel as it is now holds the lines to keep.
-        m_chosenNote = ChosenNote{chosenSize(), double(SettingsRecord.NoteHeight), spacing};
+        m_chosenNote = ChosenNote{chosenSize(), double(m_main.store().SettingsRecord().NoteHeight), spacing};
     } else {
         // The splitter moved since the panel was last sized: its height now holds at the size then shown.
-        if (SettingsRecord.NoteHeight != m_noteHeightSet)
-            m_chosenNote->height = noteHeightAtChosen(SettingsRecord.NoteHeight, m_spacingSet);
+        if (m_main.store().SettingsRecord().NoteHeight != m_noteHeightSet)
+            m_chosenNote->height = noteHeightAtChosen(m_main.store().SettingsRecord().NoteHeight, m_spacingSet);
         m_main.setNoteHeight(noteHeightFor(spacing));
     }
-    m_noteHeightSet = SettingsRecord.NoteHeight;
+    m_noteHeightSet = m_main.store().SettingsRecord().NoteHeight;
     m_spacingSet = spacing;
 }
 
@@ -92,11 +91,11 @@ double ReadingKeys::noteHeightAtChosen(double height, double spacing) const {
 }
 
 void ReadingKeys::setFontSize(int size) {
-    if (size == SettingsRecord.FontSize)
+    if (size == m_main.store().SettingsRecord().FontSize)
         return;
-    SettingsRecord.FontSize = qint16(size);
+    // The page follows the store and is drawn anew.
+    m_main.store().update([size](settings::SettingsRecordType& s) { s.FontSize = qint16(size); });
     m_main.checkFontSize(size);
-    m_main.ApplyDisplaySettings();
 }
 
 void ReadingKeys::showNextPage() {
@@ -107,7 +106,7 @@ void ReadingKeys::showNextPage() {
     const data::BookCursor::Mark start = cursor.bookmark();
     // The steps are not drawn one by one; the page is drawn once, where they end.
     m_main.state().ScreenBusy = true;
-    for (int i = 0; i < std::max<int>(1, SettingsRecord.ParagraphsPerPage) && !cursor.eof(); ++i)
+    for (int i = 0; i < std::max<int>(1, m_main.store().SettingsRecord().ParagraphsPerPage) && !cursor.eof(); ++i)
         cursor.moveNext();
     m_main.state().ScreenBusy = false;
     // Past the end: this page already shows the last section.
@@ -123,7 +122,7 @@ void ReadingKeys::showPreviousPage() {
         return;
     const navigation::History::Paging paging(m_main.history());
     m_main.state().ScreenBusy = true;
-    for (int i = 0; i < std::max<int>(1, SettingsRecord.ParagraphsPerPage) && !cursor.bof(); ++i)
+    for (int i = 0; i < std::max<int>(1, m_main.store().SettingsRecord().ParagraphsPerPage) && !cursor.bof(); ++i)
         cursor.movePrevious();
     if (cursor.bof())
         cursor.moveFirst();

@@ -73,13 +73,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 namespace velmo::reader {
 
 using platform::twipsRect;
 using platform::twipsToPx;
-using settings::SettingsRecord;
 
 namespace {
 
@@ -111,8 +111,9 @@ bool isEditingKey(const QKeyEvent* key) {
 }
 
 // Writes the hit list's text to a file chosen in the Save As dialog.
-void saveHitList(QWidget* parent, const QString& text) {
-    const std::optional<QString> chosen = output::saveTextFileAs(parent, QStringLiteral("Save the list as text"));
+void saveHitList(settings::Store& store, QWidget* parent, const QString& text) {
+    const std::optional<QString> chosen =
+        output::saveTextFileAs(store, parent, QStringLiteral("Save the list as text"));
     if (!chosen || !output::overwriteAgreed(parent, *chosen))
         return;
     if (const Status written = platform::writeTextFile(*chosen, text); !written)
@@ -123,12 +124,14 @@ void saveHitList(QWidget* parent, const QString& text) {
 
 } // namespace
 
-frmMain::frmMain(session::State& state, QWidget* parent) : QMainWindow(parent), m_state(state) {
+frmMain::frmMain(session::State& state, settings::Store& store, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_store(store) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(platform::kTitle);
     datMain = new data::BookCursor(this);
     connect(datMain, &data::BookCursor::repositioned, this, &frmMain::datMain_Reposition);
     connect(datMain, &data::BookCursor::noteWriteFailed, this, &frmMain::noteWriteFailed);
+    connect(&m_store, &settings::Store::changed, this, &frmMain::settingsChanged);
     // The page and the note stay where they were; the reader may try again.
     connect(datMain, &data::BookCursor::bookBusy, this, [this](const QString& message) {
         if (!m_closing)
@@ -411,8 +414,8 @@ void frmMain::createEditMenu(QMenu* edit) {
     m_passageMarks = new search::PassageMarks(*this, txtMain, this);
     QMenu* colours = addSubmenu(edit, MenuItem::MarkMenu, QStringLiteral("&Mark"), "mnuEditMark", {"mnuEditMark"});
     // Each colour's item shows its swatch as the marks are drawn on the reader's page now.
-    connect(colours, &QMenu::aboutToShow, colours, [colours] {
-        const auto tints = settings::readerMarkTints();
+    connect(colours, &QMenu::aboutToShow, colours, [this, colours] {
+        const auto tints = settings::readerMarkTints(m_store.SettingsRecord());
         const auto items = colours->actions();
         for (qsizetype i = 0; i < items.size(); ++i)
             items[i]->setIcon(QIcon(settings::markSwatches({tints[std::size_t(i)].back}, 16)));
@@ -555,7 +558,8 @@ void frmMain::run(MenuItem item, int k) {
         famTextToLookFor->findFromKeys(1);
         break;
     case MenuItem::FindAll:
-        search::showFindAll(*this, *famTextToLookFor, saveHitList);
+        search::showFindAll(*this, *famTextToLookFor,
+                            [this](QWidget* parent, const QString& text) { saveHitList(m_store, parent, text); });
         break;
     case MenuItem::Mark:
         m_passageMarks->mark(data::MarkColour(k));
@@ -609,7 +613,7 @@ void frmMain::run(MenuItem item, int k) {
         settings::showOptions(*this);
         break;
     case MenuItem::FindYourNote:
-        if (!SettingsRecord.ViewNote)
+        if (!m_store.SettingsRecord().ViewNote)
             toggleNoteWindow();
         search::showNoteSearch(*this);
         break;
@@ -647,17 +651,15 @@ void frmMain::mnuPara_Click(int index) {
         return;
     m_state.SuppressLocate = true;
     checkParagraphsPerPage(index);
-    SettingsRecord.ParagraphsPerPage = qint16(index);
-    ApplyDisplaySettings();
+    m_store.update([index](settings::SettingsRecordType& s) { s.ParagraphsPerPage = qint16(index); });
     m_state.SuppressLocate = false;
 }
 
 void frmMain::mnuFont_Click(int index) {
     if (index < 0 || index >= int(kFontSizes.size()))
         return;
-    SettingsRecord.FontSize = qint16(kFontSizes[std::size_t(index)]);
-    checkFontSize(SettingsRecord.FontSize);
-    ApplyDisplaySettings();
+    m_store.update([index](settings::SettingsRecordType& s) { s.FontSize = qint16(kFontSizes[std::size_t(index)]); });
+    checkFontSize(m_store.SettingsRecord().FontSize);
 }
 
 void frmMain::setFindText(const QString& text) {
@@ -669,7 +671,7 @@ void frmMain::showFindHit(int start, int length) {
 }
 
 void frmMain::bookmarksChanged() {
-    navigation::CreateMenu(mnuBookMark);
+    navigation::CreateMenu(m_store, mnuBookMark);
 }
 
 void frmMain::checkParagraphsPerPage(int k) {
@@ -683,8 +685,8 @@ void frmMain::checkFontSize(int size) {
 }
 
 void frmMain::toggleNoteWindow() {
-    SettingsRecord.ViewNote = !SettingsRecord.ViewNote;
-    action(MenuItem::NoteWindow)->setChecked(SettingsRecord.ViewNote);
+    m_store.update([](settings::SettingsRecordType& s) { s.ViewNote = !s.ViewNote; });
+    action(MenuItem::NoteWindow)->setChecked(m_store.SettingsRecord().ViewNote);
     Form_Resize();
 }
 
@@ -692,7 +694,7 @@ void frmMain::toggleNoteWindow() {
 // Load, resize and unload
 
 bool frmMain::LoadDataBase() {
-    const auto places = settings::bookPlaces();
+    const auto places = m_store.bookPlaces();
     datMain->setDatabasePath(data::LoadDataBasePath(places));
     if (!platform::FileExists(datMain->databasePath())) {
         platform::message(this, platform::Icon::Critical,
@@ -715,11 +717,11 @@ bool frmMain::load() {
 
     famGoTo->load();
 
-    SettingsRecord.NoteHeight = 700;
-    action(MenuItem::NoteWindow)->setChecked(SettingsRecord.ViewNote);
+    m_store.update([](settings::SettingsRecordType& s) { s.NoteHeight = 700; });
+    action(MenuItem::NoteWindow)->setChecked(m_store.SettingsRecord().ViewNote);
     bookmarksChanged();
     hsbMain->setPageStep(3);
-    checkParagraphsPerPage(SettingsRecord.ParagraphsPerPage);
+    checkParagraphsPerPage(m_store.SettingsRecord().ParagraphsPerPage);
 
     const QSize screen = platform::services().screen->sizePixels();
     const double screenWidth = platform::pxToTwips(screen.width());
@@ -727,7 +729,7 @@ bool frmMain::load() {
     setMinimumSize(twipsToPx(1000), twipsToPx(1000));
     move(0, 0);
     resize(twipsToPx(0.98 * screenWidth), twipsToPx(0.95 * screenHeight));
-    navigation::restoreWindowPlace(this);
+    navigation::restoreWindowPlace(m_store, this);
     applyFonts();
     emit laidOut();
 
@@ -774,7 +776,7 @@ void frmMain::MainFormResize() {
     if (isMinimized())
         return;
     layOutMainForm(m_layout, platform::pxToTwips(m_client->width()), platform::pxToTwips(m_client->height()),
-                   SettingsRecord.ViewNote, SettingsRecord.NoteHeight, m_queryLine->heightTwips());
+                   m_store.SettingsRecord().ViewNote, m_store.SettingsRecord().NoteHeight, m_queryLine->heightTwips());
     placeControls();
 }
 
@@ -820,7 +822,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     navigation::rememberLastPlace(*this);
     datMain->close();
     m_closing = false;
-    if (const Status saved = settings::SaveSettings(); !saved && !m_sessionEnding)
+    if (const Status saved = m_store.SaveSettings(); !saved && !m_sessionEnding)
         platform::message(this, platform::Icon::Exclamation,
                           QStringLiteral("Your settings could not be saved.\r\n\r\n") + saved.error());
     event->accept();
@@ -848,12 +850,13 @@ void frmMain::changeEvent(QEvent* event) {
 // Fonts, colours and the page
 
 void frmMain::applyFonts() {
-    QFont font(SettingsRecord.FontName);
-    font.setPointSizeF(SettingsRecord.FontSize > 0 ? SettingsRecord.FontSize : 12);
-    font.setBold(SettingsRecord.FontBold != 0);
-    font.setItalic(SettingsRecord.FontItalic != 0);
-    const QColor text = platform::toQColor(SettingsRecord.ForeColor);
-    const QColor back = platform::toQColor(SettingsRecord.BackColor);
+    m_shownSettings = m_store.SettingsRecord();
+    QFont font(m_store.SettingsRecord().FontName);
+    font.setPointSizeF(m_store.SettingsRecord().FontSize > 0 ? m_store.SettingsRecord().FontSize : 12);
+    font.setBold(m_store.SettingsRecord().FontBold != 0);
+    font.setItalic(m_store.SettingsRecord().FontItalic != 0);
+    const QColor text = platform::toQColor(m_store.SettingsRecord().ForeColor);
+    const QColor back = platform::toQColor(m_store.SettingsRecord().BackColor);
     for (QPlainTextEdit* box : {txtMain, txtNote}) {
         box->setFont(font);
         QPalette palette = box->palette();
@@ -867,6 +870,23 @@ void frmMain::applyFonts() {
         box->setPalette(palette);
     }
     m_readingKeys->fontApplied();
+}
+
+void frmMain::settingsChanged() {
+    // Before the load step has drawn the page once there is nothing to follow. Only what
+    // the page is drawn with counts: the note panel's height and visibility are the
+    // window's own, laid out where they change, and the other options draw nothing.
+    if (!m_shownSettings)
+        return;
+    const settings::SettingsRecordType& now = m_store.SettingsRecord();
+    const auto drawnWith = [](const settings::SettingsRecordType& s) {
+        return std::tie(s.FontName, s.FontSize, s.FontBold, s.FontItalic, s.ForeColor, s.BackColor,
+                        s.ParagraphsPerPage);
+    };
+    if (drawnWith(now) == drawnWith(*m_shownSettings))
+        return;
+    checkParagraphsPerPage(now.ParagraphsPerPage);
+    ApplyDisplaySettings();
 }
 
 void frmMain::ApplyDisplaySettings() {
@@ -887,7 +907,7 @@ void frmMain::WriteTextToScreen() {
         const qint64 fromPage = datMain->field(u"page").toLongLong();
         std::vector<search::PageSection> shown;
         std::vector<NoteSection::Shown> sections;
-        for (int i = 1; i <= SettingsRecord.ParagraphsPerPage; ++i) {
+        for (int i = 1; i <= m_store.SettingsRecord().ParagraphsPerPage; ++i) {
             const QString body = datMain->field(u"body").toString();
             shown.push_back({datMain->current()->id, int(page.size()), body});
             sections.push_back({datMain->bookmark(), int(page.size()), int(body.size()),
@@ -1138,29 +1158,33 @@ void frmMain::cmdBar_MouseMove(Qt::MouseButtons buttons, double y) {
     m_layout.cmdBar.top += y;
     cmdBar->move(twipsToPx(m_layout.cmdBar.left), twipsToPx(m_layout.cmdBar.top));
     const double height = m_layout.famHidden.height - m_layout.txtMain.top - m_layout.cmdBar.top;
-    SettingsRecord.NoteHeight = qint16(std::clamp(std::lround(height), -32768L, 32767L));
+    m_store.update([height](settings::SettingsRecordType& s) {
+        s.NoteHeight = qint16(std::clamp(std::lround(height), -32768L, 32767L));
+    });
 }
 
 void frmMain::cmdBar_MouseUp(Qt::MouseButton button) {
     if (button == Qt::LeftButton) {
         const double highest = m_layout.famHidden.height - kNoteMinimum;
-        if (SettingsRecord.NoteHeight < kNoteMinimum)
-            SettingsRecord.NoteHeight = qint16(kNoteMinimum);
-        if (SettingsRecord.NoteHeight > highest)
-            SettingsRecord.NoteHeight = qint16(std::lround(highest));
+        m_store.update([highest](settings::SettingsRecordType& s) {
+            if (s.NoteHeight < kNoteMinimum)
+                s.NoteHeight = qint16(kNoteMinimum);
+            if (s.NoteHeight > highest)
+                s.NoteHeight = qint16(std::lround(highest));
+        });
         Form_Resize();
     }
     txtNote->setFocus();
 }
 
 void frmMain::moveSplitterBy(double twips) {
-    setNoteHeight(SettingsRecord.NoteHeight - twips);
+    setNoteHeight(m_store.SettingsRecord().NoteHeight - twips);
 }
 
 void frmMain::setNoteHeight(double twips) {
     const double highest = m_layout.famHidden.height - kNoteMinimum;
     const double height = std::clamp(twips, kNoteMinimum, std::max(highest, kNoteMinimum));
-    SettingsRecord.NoteHeight = qint16(std::lround(height));
+    m_store.update([height](settings::SettingsRecordType& s) { s.NoteHeight = qint16(std::lround(height)); });
     Form_Resize();
 }
 

@@ -10,6 +10,7 @@
 #include "search/QueryBar.h"
 #include "session/ReaderWindow.h"
 #include "session/State.h"
+#include "settings/Settings.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -108,7 +109,7 @@ class frmMain final : public QMainWindow, public session::ReaderWindow {
     Q_DISABLE_COPY_MOVE(frmMain)
 
 public:
-    explicit frmMain(session::State& state, QWidget* parent = nullptr);
+    frmMain(session::State& state, settings::Store& store, QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The load step: finds and opens the book, fills the controls, sizes the window
@@ -132,6 +133,8 @@ public:
     void setFindText(const QString& text) override;
     void bookmarksChanged() override;
     session::State& state() override { return m_state; }
+    platform::OpenWindows& openWindows() override { return m_openWindows; }
+    settings::Store& store() override { return m_store; }
     // The only writer of the page text (and of the caption, through AssignCaption).
     void WriteTextToScreen() override;
     // Copies the settings' fonts and colours to the page and the note, then redraws.
@@ -263,7 +266,15 @@ private:
     void cmdBar_MouseUp(Qt::MouseButton button);
     void moveSplitterBy(double twips);
 
+    // The page follows the store: whichever window changes the fonts, the colours or the
+    // sections per page, the page is drawn anew with them.
+    void settingsChanged();
+
     session::State& m_state;
+    settings::Store& m_store;
+    // The settings the page was last drawn with; none before the load step drew it.
+    std::optional<settings::SettingsRecordType> m_shownSettings;
+    platform::OpenWindows m_openWindows;
     ReadingKeys* m_readingKeys = nullptr;
     QueryLine* m_queryLine = nullptr;
     NoteSection* m_noteSection = nullptr;

@@ -47,7 +47,7 @@ void PassageMarks::draw() {
         return;
     }
     const QString text = platform::textbox::text(page);
-    const auto tints = settings::readerMarkTints();
+    const auto tints = settings::readerMarkTints(m_main.store().SettingsRecord());
     QList<QTextEdit::ExtraSelection> drawn;
     for (const data::PassageMark& mark : *stored) {
         for (const PageSection& s : m_sections) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/SearchActions.h"
 
-#include "platform/Placement.h"
 #include "platform/Services.h"
 #include "search/SearchText.h"
 #include "search/frmHeaders.h"
@@ -37,8 +36,7 @@ bool SearchCurrentTxtBox(session::ReaderWindow& main, const QString& locate) {
 
 void cmdQuery_Click(session::ReaderWindow& main, int index) {
     if (index == 0) {
-        static QPointer<frmQuery> query;
-        platform::showOnce(query, main.widget(), [&main] { return new frmQuery(main); });
+        main.openWindows().show<frmQuery>([&main] { return new frmQuery(main); });
         return;
     }
     if (index == 1) {
@@ -63,8 +61,7 @@ void cmbGoto_Click(session::ReaderWindow& main, const QString& choice) {
 }
 
 void showHeaders(session::ReaderWindow& main) {
-    static QPointer<frmHeaders> headers;
-    platform::showOnce(headers, main.widget(), [&main] {
+    main.openWindows().show<frmHeaders>([&main] {
         auto* index = new frmHeaders(main);
         index->load();
         return index;
@@ -72,8 +69,7 @@ void showHeaders(session::ReaderWindow& main) {
 }
 
 void showNoteSearch(session::ReaderWindow& main) {
-    static QPointer<frmNoteSearch> noteSearch;
-    platform::showOnce(noteSearch, main.widget(), [&main] { return new frmNoteSearch(main); });
+    main.openWindows().show<frmNoteSearch>([&main] { return new frmNoteSearch(main); });
 }
 
 } // namespace velmo::search

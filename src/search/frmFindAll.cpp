@@ -282,8 +282,7 @@ void frmFindAll::cmdSave_Click() {
 }
 
 void showFindAll(session::ReaderWindow& reader, FindBar& bar, frmFindAll::SaveText save) {
-    static QPointer<frmFindAll> list;
-    platform::showOnce(list, reader.widget(), [&] {
+    reader.openWindows().show<frmFindAll>([&] {
         auto* window = new frmFindAll(reader, bar, std::move(save));
         platform::placeBeside(window, reader.widget());
         return window;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/finding/BookCursor.h"
+#include "platform/OpenWindows.h"
 
 #include <QString>
 #include <QVariant>
@@ -20,6 +21,10 @@ class Criterion;
 struct Section;
 } // namespace velmo::data
 
+namespace velmo::settings {
+class Store;
+}
+
 namespace velmo::session {
 
 struct State;
@@ -27,8 +32,8 @@ struct State;
 // What the other windows need of the reader's main window, and all they see of
 // it: operations on the book cursor's place, on the page text and its selection
 // and on the note, the redraw, a word when the bookmarks change, and the run's
-// shared state. The windows it opens come to the front through
-// platform::showOnce. The main window implements it; the windows of search,
+// shared state. The windows it opens come to the front through its
+// openWindows(), and go with it. The main window implements it; the windows of search,
 // navigation, output, feast and settings are handed it.
 //
 // The operations on the cursor, the page and the note are the same for every
@@ -116,6 +121,10 @@ public:
 
     // What the windows of this run share.
     virtual State& state() = 0;
+    // The windows this main window has open, one of each kind.
+    virtual platform::OpenWindows& openWindows() = 0;
+    // The run's preferences, its bookmark slots and the other values kept between windows.
+    virtual settings::Store& store() = 0;
 
 protected:
     ReaderWindow() = default;

@@ -46,8 +46,8 @@ std::array<MarkTint, 5> markTints(const QColor& fore, const QColor& back) {
     return made;
 }
 
-std::array<MarkTint, 5> readerMarkTints() {
-    return markTints(platform::toQColor(SettingsRecord.ForeColor), platform::toQColor(SettingsRecord.BackColor));
+std::array<MarkTint, 5> readerMarkTints(const SettingsRecordType& s) {
+    return markTints(platform::toQColor(s.ForeColor), platform::toQColor(s.BackColor));
 }
 
 QString markColourCaption(data::MarkColour colour) {

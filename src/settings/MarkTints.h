@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/store/Marks.h"
+#include "settings/Settings.h"
 
 #include <QColor>
 #include <QPixmap>
@@ -26,8 +27,8 @@ struct MarkTint {
     QColor text;
 };
 std::array<MarkTint, 5> markTints(const QColor& fore, const QColor& back);
-// The tints on the colours of the settings in force.
-std::array<MarkTint, 5> readerMarkTints();
+// The tints on the page's colours of the settings s.
+std::array<MarkTint, 5> readerMarkTints(const SettingsRecordType& s);
 
 // "&Yellow", "&Green", ...: the colour's menu caption.
 QString markColourCaption(data::MarkColour colour);

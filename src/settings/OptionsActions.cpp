@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/OptionsActions.h"
 
-#include "platform/Placement.h"
 #include "session/ReaderWindow.h"
 #include "settings/frmoptions.h"
 
@@ -9,8 +8,7 @@ namespace velmo::settings {
 
 void showOptions(session::ReaderWindow& main) {
     // One dialog at a time: asked for again while it is open, it comes to the front.
-    static QPointer<frmoptions> options;
-    platform::showOnce(options, main.widget(), [&main] { return new frmoptions(main); });
+    main.openWindows().show<frmoptions>([&main] { return new frmoptions(main); });
 }
 
 } // namespace velmo::settings

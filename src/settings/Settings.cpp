@@ -95,13 +95,13 @@ QString settingsFilePath() {
 
 namespace {
 
-std::vector<IniFile::Entry> bookmarkEntries() {
+std::vector<IniFile::Entry> bookmarkEntries(const std::array<Bookmark, 10>& bookmarks) {
     std::vector<IniFile::Entry> entries;
     for (int n = 0; n < 10; ++n) {
-        entries.emplace_back(slotKey("BookMarkText", n), BookMarks[n].text);
-        entries.emplace_back(slotKey("BookMarkSection", n), BookMarks[n].section);
-        entries.emplace_back(slotKey("BookMarkPage", n), BookMarks[n].page);
-        entries.emplace_back(slotKey("BookMarkID", n), BookMarks[n].id);
+        entries.emplace_back(slotKey("BookMarkText", n), bookmarks[n].text);
+        entries.emplace_back(slotKey("BookMarkSection", n), bookmarks[n].section);
+        entries.emplace_back(slotKey("BookMarkPage", n), bookmarks[n].page);
+        entries.emplace_back(slotKey("BookMarkID", n), bookmarks[n].id);
     }
     return entries;
 }
@@ -119,33 +119,46 @@ Status saveOnly(const std::vector<IniFile::Entry>& entries) {
 
 } // namespace
 
-void LoadSettings() {
+Store::Store(QObject* parent) : QObject(parent) {}
+
+Store::~Store() = default;
+
+void Store::setSettingsRecord(const SettingsRecordType& record) {
+    if (record == m_settingsRecord)
+        return;
+    m_settingsRecord = record;
+    emit changed();
+}
+
+void Store::LoadSettings() {
     // A file that cannot be read is treated as a first run; the reader is not troubled with it.
     const Result<IniFile> file = IniFile::read(settingsFilePath());
     const IniFile ini = file ? *file : IniFile();
     const Reader r(ini);
 
-    SettingsRecord.FontName = r.text(QStringLiteral("FontName"), kFontName);
-    SettingsRecord.FontSize = r.integer<qint16>(QStringLiteral("FontSize"), kFontSize);
+    SettingsRecordType record;
+    record.FontName = r.text(QStringLiteral("FontName"), kFontName);
+    record.FontSize = r.integer<qint16>(QStringLiteral("FontSize"), kFontSize);
     // A size that is no size at all is the default; one past the ends is the nearest end, so that the
     // reading font is never drawn smaller than 6 or larger than 72 points.
-    if (SettingsRecord.FontSize < 1)
-        SettingsRecord.FontSize = kFontSize;
-    SettingsRecord.FontSize = qint16(std::clamp<int>(SettingsRecord.FontSize, kSmallestFontSize, kLargestFontSize));
-    SettingsRecord.FontBold = r.integer<qint16>(QStringLiteral("FontBold"), kFontBold);
-    SettingsRecord.FontItalic = r.integer<qint16>(QStringLiteral("FontItalic"), kFontItalic);
-    SettingsRecord.ParagraphsPerPage = r.integer<qint16>(QStringLiteral("ParagraphsPerPage"), kParagraphsPerPage);
+    if (record.FontSize < 1)
+        record.FontSize = kFontSize;
+    record.FontSize = qint16(std::clamp<int>(record.FontSize, kSmallestFontSize, kLargestFontSize));
+    record.FontBold = r.integer<qint16>(QStringLiteral("FontBold"), kFontBold);
+    record.FontItalic = r.integer<qint16>(QStringLiteral("FontItalic"), kFontItalic);
+    record.ParagraphsPerPage = r.integer<qint16>(QStringLiteral("ParagraphsPerPage"), kParagraphsPerPage);
     // A page of no sections would be blank, and saved so for the next run.
-    if (SettingsRecord.ParagraphsPerPage < 1)
-        SettingsRecord.ParagraphsPerPage = kParagraphsPerPage;
-    SettingsRecord.ForeColor = r.integer<qint32>(QStringLiteral("Forecolor"), kForeColor);
-    SettingsRecord.BackColor = r.integer<qint32>(QStringLiteral("BackColor"), kBackColor);
-    SettingsRecord.NoteHeight = r.integer<qint16>(QStringLiteral("NoteHeight"), kNoteHeight);
-    SettingsRecord.ViewNote = r.boolean(QStringLiteral("ViewNote"), kViewNote);
-    SettingsRecord.PrintInDisplayFont = r.boolean(QStringLiteral("PrintInDisplayFont"), kPrintInDisplayFont);
+    if (record.ParagraphsPerPage < 1)
+        record.ParagraphsPerPage = kParagraphsPerPage;
+    record.ForeColor = r.integer<qint32>(QStringLiteral("Forecolor"), kForeColor);
+    record.BackColor = r.integer<qint32>(QStringLiteral("BackColor"), kBackColor);
+    record.NoteHeight = r.integer<qint16>(QStringLiteral("NoteHeight"), kNoteHeight);
+    record.ViewNote = r.boolean(QStringLiteral("ViewNote"), kViewNote);
+    record.PrintInDisplayFont = r.boolean(QStringLiteral("PrintInDisplayFont"), kPrintInDisplayFont);
 
-    SettingsRecord.OpenWhereLeftOff = r.boolean(QStringLiteral("OpenWhereLeftOff"), true);
-    SettingsRecord.ReferenceAfter = r.boolean(QStringLiteral("CopyReferenceAfter"), true);
+    record.OpenWhereLeftOff = r.boolean(QStringLiteral("OpenWhereLeftOff"), true);
+    record.ReferenceAfter = r.boolean(QStringLiteral("CopyReferenceAfter"), true);
+    setSettingsRecord(record);
     LastPlace.sectionId = r.text(QStringLiteral("LastSectionID"), QString());
     LastPlace.left = r.integer<qint32>(QStringLiteral("WindowLeft"), 0);
     LastPlace.top = r.integer<qint32>(QStringLiteral("WindowTop"), 0);
@@ -164,13 +177,13 @@ void LoadSettings() {
     }
 }
 
-Status SaveSettings() {
+Status Store::SaveSettings() const {
     const QString path = settingsFilePath();
     // What else the file holds is kept; when it cannot be read, the reader's own settings still go out.
     Result<IniFile> file = IniFile::read(path);
     IniFile ini = file ? std::move(*file) : IniFile();
 
-    const SettingsRecordType& s = SettingsRecord;
+    const SettingsRecordType& s = m_settingsRecord;
     std::vector<IniFile::Entry> entries{
         {QStringLiteral("ForeColor"), QString::number(s.ForeColor)},
         {QStringLiteral("BackColor"), QString::number(s.BackColor)},
@@ -184,7 +197,7 @@ Status SaveSettings() {
         {QStringLiteral("PrintInDisplayFont"), s.PrintInDisplayFont ? QStringLiteral("True") : QStringLiteral("False")},
         {QStringLiteral("Communityname"), CommunityName},
     };
-    const std::vector<IniFile::Entry> marks = bookmarkEntries();
+    const std::vector<IniFile::Entry> marks = bookmarkEntries(BookMarks);
     entries.insert(entries.end(), marks.begin(), marks.end());
     // The keys added later come after every key of the first versions.
     entries.insert(
@@ -205,19 +218,19 @@ Status SaveSettings() {
     return ini.write(path);
 }
 
-Status SaveCommunityName() {
+Status Store::SaveCommunityName() const {
     return saveOnly({{QStringLiteral("Communityname"), CommunityName}});
 }
 
-Status SaveBookmarks() {
-    return saveOnly(bookmarkEntries());
+Status Store::SaveBookmarks() const {
+    return saveOnly(bookmarkEntries(BookMarks));
 }
 
-Status SaveBookFile() {
+Status Store::SaveBookFile() const {
     return saveOnly({{QStringLiteral("BookFile"), BookFile}});
 }
 
-data::SearchEnvironment bookPlaces() {
+data::SearchEnvironment Store::bookPlaces() const {
     data::SearchEnvironment places = data::SearchEnvironment::fromSystem();
     places.chosenBook = BookFile;
     return places;

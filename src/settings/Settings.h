@@ -4,6 +4,7 @@
 #include "data/store/DatabaseLocation.h"
 #include "platform/Result.h"
 
+#include <QObject>
 #include <QString>
 
 #include <array>
@@ -55,30 +56,62 @@ struct LastPlaceType {
     friend bool operator==(const LastPlaceType&, const LastPlaceType&) = default;
 };
 
-inline SettingsRecordType SettingsRecord;
-inline LastPlaceType LastPlace;
-inline QString CommunityName;
-// Ten slots; 0 to 8 are offered to the reader, 9 is kept but never used.
-inline std::array<Bookmark, 10> BookMarks;
-// The book the reader chose in the Open dialog of a start without a book (key
-// BookFile): looked for before every other place.
-inline QString BookFile;
-
 // $XDG_CONFIG_HOME/velmo/velmo.ini (on Windows, under the roaming application data).
 QString settingsFilePath();
 
-// Reads every key into the values above; an absent or unreadable value gives its default.
-void LoadSettings();
-// Writes every value back, every key every time; the file is replaced whole or not at all.
-Status SaveSettings();
-// Writes the community name at once, as the feast wizard does after its first step.
-Status SaveCommunityName();
-// Writes the bookmark slots at once, as they change.
-Status SaveBookmarks();
-// Writes the book chosen at once.
-Status SaveBookFile();
+// The one store of the run's preferences, made by the program at start and handed
+// to the main window, through which the other windows reach it. It is read from the
+// settings file at start and written back at the end; some parts are written at once
+// as they change.
+class Store final : public QObject {
+    Q_OBJECT
 
-// Where the book is looked for: the book chosen first, then the usual places.
-data::SearchEnvironment bookPlaces();
+public:
+    explicit Store(QObject* parent = nullptr);
+    ~Store() override;
+
+    // The reader's preferences. A change goes through setSettingsRecord or update,
+    // which tell the windows that listen for changed().
+    const SettingsRecordType& SettingsRecord() const { return m_settingsRecord; }
+    void setSettingsRecord(const SettingsRecordType& record);
+    // Changes a copy of the record through edit and sets it as setSettingsRecord does.
+    template <class Edit> void update(Edit edit) {
+        SettingsRecordType record = m_settingsRecord;
+        edit(record);
+        setSettingsRecord(record);
+    }
+
+    LastPlaceType LastPlace;
+    QString CommunityName;
+    // Ten slots; 0 to 8 are offered to the reader, 9 is kept but never used.
+    std::array<Bookmark, 10> BookMarks;
+    // The book the reader chose in the Open dialog of a start without a book (key
+    // BookFile): looked for before every other place.
+    QString BookFile;
+    // The full path last chosen in a Save As dialog of this run, offered again by the
+    // next one; kept for the run only.
+    QString LastSavePath;
+
+    // Reads every key into the values above; an absent or unreadable value gives its default.
+    void LoadSettings();
+    // Writes every value back, every key every time; the file is replaced whole or not at all.
+    Status SaveSettings() const;
+    // Writes the community name at once, as the feast wizard does after its first step.
+    Status SaveCommunityName() const;
+    // Writes the bookmark slots at once, as they change.
+    Status SaveBookmarks() const;
+    // Writes the book chosen at once.
+    Status SaveBookFile() const;
+
+    // Where the book is looked for: the book chosen first, then the usual places.
+    data::SearchEnvironment bookPlaces() const;
+
+signals:
+    // The SettingsRecord has changed.
+    void changed();
+
+private:
+    SettingsRecordType m_settingsRecord;
+};
 
 } // namespace velmo::settings

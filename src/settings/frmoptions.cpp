@@ -142,7 +142,7 @@ frmoptions::frmoptions(session::ReaderWindow& main)
 frmoptions::~frmoptions() = default;
 
 void frmoptions::SetControls() {
-    m_settings = SettingsRecord;
+    m_settings = m_main->store().SettingsRecord();
     // A stored number outside 1 to 10 has no item; the list then shows none until the reader picks one.
     const int k = m_settings.ParagraphsPerPage;
     cboParagraphsPerPage->setCurrentIndex(k >= 1 && k <= 10 ? k - 1 : -1);
@@ -228,14 +228,14 @@ void frmoptions::cmdOptionsClick(int index) {
         // The note panel's height and visibility belong to the reader's window, which
         // may have changed them since the copy was taken; the rest is the dialog's.
         SettingsRecordType applied = m_settings;
-        applied.NoteHeight = SettingsRecord.NoteHeight;
-        applied.ViewNote = SettingsRecord.ViewNote;
-        SettingsRecord = applied;
+        Store& store = m_main->store();
+        applied.NoteHeight = store.SettingsRecord().NoteHeight;
+        applied.ViewNote = store.SettingsRecord().ViewNote;
         // A size chosen here is the one the reader's zoom goes back to.
         if (m_fontChosen)
-            m_main->state().chosenFontSize = SettingsRecord.FontSize;
-        m_main->ApplyDisplaySettings();
-        m_main->checkParagraphsPerPage(SettingsRecord.ParagraphsPerPage);
+            m_main->state().chosenFontSize = applied.FontSize;
+        // The reader follows the store, and draws the page anew.
+        store.setSettingsRecord(applied);
     }
     close();
 }

@@ -101,7 +101,7 @@ private slots:
 #else
         OtherCopy other(m_home->bookPath());
         QVERIFY(other.holds());
-        QVERIFY(!app::startProgram(m_home->state));
+        QVERIFY(!app::startProgram(m_home->state, m_home->store));
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         const test::ShownMessage& told = m_services.messages->shown[0];
         QCOMPARE(told.icon, platform::Icon::Information);
@@ -159,14 +159,14 @@ private slots:
         // Its list of the notes skipped is more than a pipe holds: it waits there, the book held.
         test::velmobook::StalledRun merging({QStringLiteral("merge-notes"), m_home->bookPath(), file});
         QTRY_COMPARE(data::BookLock(m_home->bookPath()).holder(), QStringLiteral("velmo-book merge-notes"));
-        QVERIFY(!app::startProgram(m_home->state));
+        QVERIFY(!app::startProgram(m_home->state, m_home->store));
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(m_services.messages->shown[0].text,
                  QStringLiteral("The book %1 is having notes merged into it by velmo-book merge-notes just now. "
                                 "Start the program again when that has finished.")
                      .arg(u'"' + QDir::toNativeSeparators(m_home->bookPath()) + u'"'));
         QCOMPARE(merging.finish(), 1);
-        QVERIFY(app::startProgram(m_home->state));
+        QVERIFY(app::startProgram(m_home->state, m_home->store));
 #endif
     }
 
@@ -179,7 +179,7 @@ private slots:
         QFETCH(bool, yes);
         leaveLockOfAnotherComputer(m_home->bookPath());
         m_services.messages->answers = {yes ? platform::Answer::Yes : platform::Answer::No};
-        const auto main = app::startProgram(m_home->state);
+        const auto main = app::startProgram(m_home->state, m_home->store);
         QCOMPARE(bool(main), yes);
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         const test::ShownMessage& asked = m_services.messages->shown[0];
@@ -227,15 +227,15 @@ private slots:
         const QString lockFile = data::BookLock::lockPath(m_home->bookPath());
         QVERIFY(QFileInfo::exists(lockFile)); // left behind, as by any crash
         {
-            const auto main = app::startProgram(m_home->state);
+            const auto main = app::startProgram(m_home->state, m_home->store);
             QVERIFY(main);
             QVERIFY(m_services.messages->shown.empty());
             // While it is open, the book is held: a further start is told.
-            QVERIFY(!app::startProgram(m_home->state));
+            QVERIFY(!app::startProgram(m_home->state, m_home->store));
             QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         }
         QVERIFY(!QFileInfo::exists(lockFile));
-        QVERIFY(app::startProgram(m_home->state));
+        QVERIFY(app::startProgram(m_home->state, m_home->store));
 #endif
     }
 };

@@ -66,14 +66,12 @@ private slots:
         qputenv(
             "XDG_DATA_DIRS",
             (m_shared.filePath(QStringLiteral("first")) + u':' + m_shared.filePath(QStringLiteral("second"))).toUtf8());
-        settings::BookFile.clear();
     }
     void cleanup() {
         ReaderTest::cleanup();
         qputenv("XDG_DATA_DIRS", m_oldDataDirs);
         QDir(m_shared.path()).removeRecursively();
         QDir().mkpath(m_shared.path());
-        settings::BookFile.clear();
     }
 
     void theBoxTellsWhatIsMissingAndOffersWhatCanBeDone_data() {
@@ -86,7 +84,7 @@ private slots:
         if (withSample)
             QVERIFY(!installSample().isEmpty());
         m_services.messages->choiceAnswers = {withSample ? 2 : 1}; // Close
-        QVERIFY(!app::startProgram(m_home->state));
+        QVERIFY(!app::startProgram(m_home->state, m_home->store));
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         const test::ShownMessage& box = m_services.messages->shown[0];
         QCOMPARE(box.icon, platform::Icon::Critical);
@@ -102,7 +100,7 @@ private slots:
         const QString sample = installSample();
         QVERIFY(!sample.isEmpty());
         m_services.messages->choiceAnswers = {0};
-        const auto main = app::startProgram(m_home->state);
+        const auto main = app::startProgram(m_home->state, m_home->store);
         QVERIFY(main);
         const test::ReaderDriver ui(*main);
         QCOMPARE(ui.cursor().databasePath(), m_home->bookPath());
@@ -123,7 +121,7 @@ private slots:
         m_services.messages->choiceAnswers = {0, 0};
         m_services.dialogs->openAnswers = {std::nullopt, elsewhere};
         {
-            const auto main = app::startProgram(m_home->state);
+            const auto main = app::startProgram(m_home->state, m_home->store);
             QVERIFY(main);
             const test::ReaderDriver ui(*main);
             QCOMPARE(ui.cursor().databasePath(), elsewhere);
@@ -138,9 +136,9 @@ private slots:
 
         // Next time, even with a book in the usual place, the chosen one is opened, and nothing is asked.
         QVERIFY(m_home->writeBook({section(9, 9, QStringLiteral("IX"), QStringLiteral("Other"))}));
-        settings::BookFile.clear();
+        m_home->store.BookFile.clear();
         m_services.messages->shown.clear();
-        const auto again = app::startProgram(m_home->state);
+        const auto again = app::startProgram(m_home->state, m_home->store);
         QVERIFY(again);
         const test::ReaderDriver uiAgain(*again);
         QCOMPARE(uiAgain.cursor().databasePath(), elsewhere);

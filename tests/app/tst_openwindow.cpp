@@ -67,7 +67,7 @@ private slots:
         QVERIFY(silent.listen(app::openWindowServerName(m_home->bookPath())));
         QElapsedTimer waited;
         waited.start();
-        QVERIFY(!app::startProgram(m_home->state));
+        QVERIFY(!app::startProgram(m_home->state, m_home->store));
         QVERIFY(waited.elapsed() >= 900);
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QVERIFY(m_services.messages->shown[0].text.contains(QStringLiteral("is already open in another window")));

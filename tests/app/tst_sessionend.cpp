@@ -67,7 +67,7 @@ private slots:
         QSKIP("signals are Unix's");
 #else
         QFETCH(int, signal);
-        auto main = app::startProgram(m_home->state);
+        auto main = app::startProgram(m_home->state, m_home->store);
         QVERIFY(main);
         const test::ReaderDriver ui(*main);
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
@@ -117,7 +117,7 @@ private slots:
 
     // A bookmark is in the settings file as soon as it is added, not only once the reader closes.
     void aBookmarkIsWrittenAtOnce() {
-        auto main = app::startProgram(m_home->state);
+        auto main = app::startProgram(m_home->state, m_home->store);
         QVERIFY(main);
         main->action(reader::MenuItem::AddBookmark)->trigger();
         QPointer<navigation::frmAddBookMark> add = main->findChild<navigation::frmAddBookMark*>();

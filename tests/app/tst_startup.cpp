@@ -90,7 +90,7 @@ private slots:
 
     void aFirstRunShowsTheDefaults() {
         QVERIFY(m_home->writeBook(twoSections()));
-        const auto main = app::startProgram(m_home->state);
+        const auto main = app::startProgram(m_home->state, m_home->store);
         QVERIFY(main);
         const test::ReaderDriver ui(*main);
         QVERIFY(!app::splash());
@@ -128,7 +128,7 @@ private slots:
     void aBookOpenedForTheFirstTimeGainsItsIndexInTheBackground() {
         QVERIFY(m_home->writeBook(twoSections()));
         {
-            const auto main = app::startProgram(m_home->state);
+            const auto main = app::startProgram(m_home->state, m_home->store);
             QVERIFY(main);
             const test::ReaderDriver ui(*main);
             QCOMPARE(platform::textbox::text(ui.txtMain()), QStringLiteral("First\r\n\r\nSecond\r\n\r\n"));
@@ -139,7 +139,7 @@ private slots:
             QTRY_VERIFY(!ui.txtMain()->findChild<QLabel*>(QStringLiteral("lblIndexing")));
             QVERIFY(main->book()->hasCurrentIndex());
         }
-        const auto again = app::startProgram(m_home->state);
+        const auto again = app::startProgram(m_home->state, m_home->store);
         QVERIFY(again);
         const test::ReaderDriver uiAgain(*again);
         QVERIFY(!uiAgain.txtMain()->findChild<QLabel*>(QStringLiteral("lblIndexing")));
@@ -150,7 +150,7 @@ private slots:
         QFETCH(QSize, screen);
         m_services.screen->size = screen;
         QVERIFY(m_home->writeBook(twoSections()));
-        const auto main = app::startProgram(m_home->state);
+        const auto main = app::startProgram(m_home->state, m_home->store);
         QVERIFY(main);
         QCOMPARE(main->pos(), QPoint(0, 0));
         QCOMPARE(main->width(), platform::twipsToPx(0.98 * platform::pxToTwips(screen.width())));
@@ -164,7 +164,7 @@ private slots:
     void fillingTheSectionListMovesNobody() {
         QVERIFY(m_home->writeBook({section(1, 1, QStringLiteral("Preface"), QStringLiteral("First")),
                                    section(2, 2, QStringLiteral("Part One"), QStringLiteral("Second"))}));
-        const auto main = app::startProgram(m_home->state);
+        const auto main = app::startProgram(m_home->state, m_home->store);
         QVERIFY(main);
         const test::ReaderDriver ui(*main);
         QCOMPARE(ui.cmbGoto()->currentText(), QStringLiteral("Part One"));
@@ -177,10 +177,10 @@ private slots:
     void theNoteHeightStartsAt700() {
         QVERIFY(m_home->writeBook(twoSections()));
         m_home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("NoteHeight=1200")});
-        const auto main = app::startProgram(m_home->state);
+        const auto main = app::startProgram(m_home->state, m_home->store);
         QVERIFY(main);
         const test::ReaderDriver ui(*main);
-        QCOMPARE(settings::SettingsRecord.NoteHeight, qint16(700));
+        QCOMPARE(m_home->store.SettingsRecord().NoteHeight, qint16(700));
         QCOMPARE(main->layoutTwips().txtNote.height, 700.0);
         QCOMPARE(ui.txtNote()->height(), platform::twipsToPx(700));
     }
@@ -190,7 +190,7 @@ private slots:
         SplashPaints paints;
         qApp->installEventFilter(&paints);
         m_messages->paints = &paints;
-        const auto main = app::startProgram(m_home->state);
+        const auto main = app::startProgram(m_home->state, m_home->store);
         qApp->removeEventFilter(&paints);
         QVERIFY(!main);
         QCOMPARE(m_messages->splashShown, std::vector<bool>{true});
@@ -227,7 +227,7 @@ private slots:
 
     void aBookInTheWorkingFolderKeepsItsBareName() {
         QVERIFY(!test::makeBook(QStringLiteral("velmo.mdb"), twoSections()).isEmpty());
-        const auto main = app::startProgram(m_home->state);
+        const auto main = app::startProgram(m_home->state, m_home->store);
         QVERIFY(main);
         const test::ReaderDriver ui(*main);
         QCOMPARE(ui.cursor().databasePath(), QStringLiteral("velmo.mdb"));
@@ -241,7 +241,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(garbage);
         }
-        const auto main = app::startProgram(m_home->state);
+        const auto main = app::startProgram(m_home->state, m_home->store);
         QVERIFY(!main);
         QCOMPARE(m_messages->shown.size(), std::size_t(1));
         QCOMPARE(m_messages->shown.front().icon, platform::Icon::Critical);
@@ -254,7 +254,7 @@ private slots:
 
     void aBookWithoutSectionsIsToldOnceAndEndsTheProgram() {
         QVERIFY(m_home->writeBook({}));
-        const auto main = app::startProgram(m_home->state);
+        const auto main = app::startProgram(m_home->state, m_home->store);
         QVERIFY(!main);
         QCOMPARE(m_messages->shown.size(), std::size_t(1));
         QCOMPARE(m_messages->shown.front().icon, platform::Icon::Critical);
@@ -270,7 +270,7 @@ private slots:
         m_home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("Forecolor=255"),
                                QStringLiteral("paragraphsperpage=3"), QStringLiteral("FONTNAME=Arial")});
         {
-            const auto main = app::startProgram(m_home->state);
+            const auto main = app::startProgram(m_home->state, m_home->store);
             QVERIFY(main);
             const test::ReaderDriver ui(*main);
             QCOMPARE(ui.txtMain()->palette().color(QPalette::Text), QColor(Qt::red));
@@ -285,8 +285,8 @@ private slots:
         }
         const QString written = m_home->readSettings();
         QVERIFY2(written.contains(QStringLiteral("ParagraphsPerPage=7")), qPrintable(written));
-        settings::SettingsRecord = {};
-        const auto again = app::startProgram(m_home->state);
+        m_home->store.setSettingsRecord({});
+        const auto again = app::startProgram(m_home->state, m_home->store);
         QVERIFY(again);
         const test::ReaderDriver uiAgain(*again);
         QVERIFY(uiAgain.item(reader::MenuItem::SectionsChoice, 7)->isChecked());
@@ -299,7 +299,7 @@ private slots:
 
     void exitEndsTheProgramLikeTheCloseBox() {
         QVERIFY(m_home->writeBook(twoSections()));
-        const auto main = app::startProgram(m_home->state);
+        const auto main = app::startProgram(m_home->state, m_home->store);
         QVERIFY(main);
         const test::ReaderDriver ui(*main);
         QVERIFY(QTest::qWaitForWindowActive(main.get()));

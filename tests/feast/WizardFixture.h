@@ -40,27 +40,25 @@ inline std::vector<data::Section> numberedBook(int count, const QString& body) {
 
 // The fake reader over the rows as its book (in a data folder of the test's own,
 // with a fresh settings file and the feast tables filled), shown and active, and
-// the recording services; the community name in force when the fixture is made is
-// kept as the test set it.
+// the recording services, with the community name given in the store.
 struct WizardFixture {
     QTemporaryDir dir; // for the files the wizard saves
     RecordingServices services;
     ReaderHome home;
     std::unique_ptr<FakeReader> main;
 
-    explicit WizardFixture(const std::vector<data::Section>& rows) {
+    explicit WizardFixture(const std::vector<data::Section>& rows, const QString& communityName = QString()) {
         services = installRecordingServices();
-        const QString communityName = settings::CommunityName;
         QVERIFY(home.writeBook(rows));
         feast::InitLookupTables(home.state);
-        settings::LoadSettings();
-        main = std::make_unique<FakeReader>(home.bookPath(), home.state);
+        home.store.LoadSettings();
+        main = std::make_unique<FakeReader>(home.bookPath(), home.state, home.store);
         QVERIFY(main->bookOpen());
         main->WriteTextToScreen();
         main->widget()->show();
         QApplication::setActiveWindow(main->widget());
         QVERIFY(QTest::qWaitForWindowActive(main->widget()));
-        settings::CommunityName = communityName;
+        home.store.CommunityName = communityName;
     }
 
     ~WizardFixture() {

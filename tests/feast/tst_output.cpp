@@ -21,6 +21,8 @@ using velmo::test::readFile;
 
 namespace {
 
+const QString kAssembly = QStringLiteral("Assembly of Velmo");
+
 const QByteArray kMarker = "---------INSERT PAGE BEARK HERE (HIGHLIGHT THIS LINE AND PRESS CTRL+ENTER)---------";
 
 std::vector<data::Section> stoneBook() {
@@ -40,13 +42,8 @@ class FeastOutputTest final : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        settings::CommunityName = QStringLiteral("Assembly of Velmo");
-        output::LastSavePath.clear();
-    }
-
     void savesTwoWritingsByteForByte() {
-        test::WizardFixture f(stoneBook());
+        test::WizardFixture f(stoneBook(), kAssembly);
         auto* w = f.open();
         w->cmbNumber->setCurrentIndex(0);
         w->cmbFeastname->setCurrentIndex(1);
@@ -75,7 +72,7 @@ private slots:
     }
 
     void afterCancelInTheSelectionWindowTheFileIsEmpty() {
-        test::WizardFixture f(stoneBook());
+        test::WizardFixture f(stoneBook(), kAssembly);
         f.open()->cmbNumber->setCurrentIndex(0);
         f.main->state().FeastText = QStringList{QString(), QStringLiteral("gathered before")};
         f.searchFor(QStringLiteral("stone"));
@@ -105,7 +102,7 @@ private slots:
 
     void theOverwriteQuestion() {
         QFETCH(platform::Answer, answer);
-        test::WizardFixture f(stoneBook());
+        test::WizardFixture f(stoneBook(), kAssembly);
         f.open()->cmbNumber->setCurrentIndex(0);
         f.searchFor(QStringLiteral("stone"));
         f.tickAndOk({0});
@@ -134,7 +131,7 @@ private slots:
     }
 
     void aCancelledSaveDialogWritesNothingAndCloses() {
-        test::WizardFixture f(stoneBook());
+        test::WizardFixture f(stoneBook(), kAssembly);
         f.open()->cmbNumber->setCurrentIndex(0);
         f.searchFor(QStringLiteral("stone"));
         f.tickAndOk({0});
@@ -146,7 +143,7 @@ private slots:
     }
 
     void aFileThatCannotBeWrittenIsReported() {
-        test::WizardFixture f(stoneBook());
+        test::WizardFixture f(stoneBook(), kAssembly);
         f.open()->cmbNumber->setCurrentIndex(0);
         f.searchFor(QStringLiteral("stone"));
         f.tickAndOk({0});
@@ -165,7 +162,7 @@ private slots:
     }
 
     void aFailedWriteLeavesTheOldFileWhole() {
-        test::WizardFixture f(stoneBook());
+        test::WizardFixture f(stoneBook(), kAssembly);
         f.open()->cmbNumber->setCurrentIndex(0);
         f.searchFor(QStringLiteral("stone"));
         f.tickAndOk({0});
@@ -191,7 +188,7 @@ private slots:
     }
 
     void aFullDiskLeavesTheOldFileByteForByteAndIsTold() {
-        test::WizardFixture f(stoneBook());
+        test::WizardFixture f(stoneBook(), kAssembly);
         f.open()->cmbNumber->setCurrentIndex(0);
         f.searchFor(QStringLiteral("stone"));
         f.tickAndOk({2, 1, 0});
@@ -218,7 +215,7 @@ private slots:
 
     // One job, so that a file printed to holds every writing; each writing on a sheet of its own, in list order.
     void printsTheWritingsAsOneJobASheetEach() {
-        test::WizardFixture f(stoneBook());
+        test::WizardFixture f(stoneBook(), kAssembly);
         f.open()->cmbNumber->setCurrentIndex(0);
         f.searchFor(QStringLiteral("stone"));
         f.tickAndOk({2, 1, 0});
@@ -249,7 +246,7 @@ private slots:
     // The Save As dialog is shared with the page's export: it offers the folder chosen last, and the name
     // chosen last as a text file's, though that was a PDF file.
     void theSaveDialogOffersThePathChosenLast() {
-        test::WizardFixture f(stoneBook());
+        test::WizardFixture f(stoneBook(), kAssembly);
         const QString exported = f.dir.filePath(QStringLiteral("page3.pdf"));
         f.services.dialogs->saveAnswers.push_back(exported);
         output::savePageAsPdf(*f.main);
@@ -263,11 +260,11 @@ private slots:
         QCOMPARE(f.services.dialogs->saveRequests.size(), size_t(2));
         QCOMPARE(f.services.dialogs->saveRequests[1].initialFolder, QDir(f.dir.path()).absolutePath());
         QCOMPARE(f.services.dialogs->saveRequests[1].suggestedName, QStringLiteral("page3.txt"));
-        QCOMPARE(output::LastSavePath, QFileInfo(path).absoluteFilePath());
+        QCOMPARE(f.home.store.LastSavePath, QFileInfo(path).absoluteFilePath());
     }
 
     void aRefusedJobIsReported() {
-        test::WizardFixture f(stoneBook());
+        test::WizardFixture f(stoneBook(), kAssembly);
         f.open()->cmbNumber->setCurrentIndex(0);
         f.searchFor(QStringLiteral("stone"));
         f.tickAndOk({0, 1});
@@ -282,7 +279,7 @@ private slots:
     }
 
     void aCancelledPrintDialogPrintsNothing() {
-        test::WizardFixture f(stoneBook());
+        test::WizardFixture f(stoneBook(), kAssembly);
         f.open()->cmbNumber->setCurrentIndex(0);
         f.searchFor(QStringLiteral("stone"));
         f.tickAndOk({0, 1, 2});

@@ -28,10 +28,8 @@ class FeastSelectTest final : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { settings::CommunityName = kAssembly; }
-
     void listsOneLinePerSection() {
-        test::WizardFixture f(lightBook());
+        test::WizardFixture f(lightBook(), kAssembly);
         f.open();
         f.searchFor(QStringLiteral("light"));
         auto* s = f.selection();
@@ -61,7 +59,7 @@ private slots:
     }
     void standsWhereTheWizardStaysInView() {
         QFETCH(QSize, screen);
-        test::WizardFixture f(lightBook());
+        test::WizardFixture f(lightBook(), kAssembly);
         f.services.screen->size = screen;
         feast::frmFeast* wizard = f.open();
         f.searchFor(QStringLiteral("light"));
@@ -78,7 +76,7 @@ private slots:
     void aLineOfSeventyCharactersShowsWhole() {
         const QString body = QStringLiteral("And he said unto them, Go ye into all the world, and preach the gospel "
                                             "to every creature.");
-        test::WizardFixture f({test::section(1, 1234, "I", body)});
+        test::WizardFixture f({test::section(1, 1234, "I", body)}, kAssembly);
         f.open()->cmbNumber->setCurrentIndex(0);
         f.searchFor(QStringLiteral("gospel"));
         auto* s = f.selection();
@@ -104,7 +102,7 @@ private slots:
         QFETCH(int, matches);
         QFETCH(int, lines);
         QFETCH(QString, caption);
-        test::WizardFixture f(test::numberedBook(matches, QStringLiteral("Section %1 of unity.")));
+        test::WizardFixture f(test::numberedBook(matches, QStringLiteral("Section %1 of unity.")), kAssembly);
         f.open();
         f.searchFor(QStringLiteral("unity"));
         auto* s = f.selection();
@@ -116,7 +114,7 @@ private slots:
     }
 
     void blocksInListOrder() {
-        test::WizardFixture f(lightBook());
+        test::WizardFixture f(lightBook(), kAssembly);
         auto* w = f.open();
         f.searchFor(QStringLiteral("light"));
         w->cmbFeastname->setCurrentIndex(1); // changed while the selection window is open
@@ -131,7 +129,7 @@ private slots:
     }
 
     void aLineTickedTwiceIsUnticked() {
-        test::WizardFixture f(lightBook());
+        test::WizardFixture f(lightBook(), kAssembly);
         f.open();
         f.searchFor(QStringLiteral("light"));
         f.tickAndOk({0, 1, 0});
@@ -140,7 +138,7 @@ private slots:
     }
 
     void theKeyboardTicksAndPressesOk() {
-        test::WizardFixture f(lightBook());
+        test::WizardFixture f(lightBook(), kAssembly);
         f.open();
         f.searchFor(QStringLiteral("light"));
         auto* s = f.selection();
@@ -155,7 +153,7 @@ private slots:
     }
 
     void okWithNothingTickedRefusesAndEmptiesTheWritings() {
-        test::WizardFixture f(lightBook());
+        test::WizardFixture f(lightBook(), kAssembly);
         f.open()->cmbNumber->setCurrentIndex(0);
         f.main->state().FeastText = QStringList{QString(), QStringLiteral("gathered before")};
         f.searchFor(QStringLiteral("light"));
@@ -173,7 +171,7 @@ private slots:
     }
 
     void cancelEmptiesTheWritings() {
-        test::WizardFixture f(lightBook());
+        test::WizardFixture f(lightBook(), kAssembly);
         f.open();
         f.main->state().FeastText = QStringList{QString(), QStringLiteral("gathered before")};
         f.searchFor(QStringLiteral("light"));
@@ -189,7 +187,7 @@ private slots:
     // The selection window was built from an earlier search; a section the new
     // search no longer holds is left out of the writings.
     void aTickedSectionGoneFromTheSearchIsSkipped() {
-        test::WizardFixture f(lightBook());
+        test::WizardFixture f(lightBook(), kAssembly);
         auto* w = f.open();
         f.searchFor(QStringLiteral("light"));
         auto* s = f.selection();

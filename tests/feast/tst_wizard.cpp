@@ -24,12 +24,10 @@ class FeastWizardTest final : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { settings::CommunityName.clear(); }
-
     void loadsAtStepOne() {
         test::WizardFixture f(fireBook());
         f.services.clock->date = QDate(2027, 5, 1);
-        settings::CommunityName = QStringLiteral("The Local Spiritual Assembly of the Tessarins of ");
+        f.home.store.CommunityName = QStringLiteral("The Local Spiritual Assembly of the Tessarins of ");
         auto* w = f.open();
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("19-Day Feast Preparation Wizard"));
@@ -47,8 +45,8 @@ private slots:
         QCOMPARE(captions, (QStringList{"Community Name", "Feast Name", "How Many Writings to Use",
                                         "Topic for this Feast", "Output"}));
 
-        QCOMPARE(platform::textbox::text(w->txtCommunityName), settings::CommunityName);
-        QCOMPARE(w->txtCommunityName->textCursor().position(), settings::CommunityName.size());
+        QCOMPARE(platform::textbox::text(w->txtCommunityName), f.home.store.CommunityName);
+        QCOMPARE(w->txtCommunityName->textCursor().position(), f.home.store.CommunityName.size());
         QCOMPARE(QApplication::focusWidget(), w->txtCommunityName);
 
         QCOMPARE(w->cmbFeastname->count(), 19);
@@ -69,7 +67,7 @@ private slots:
     // The name as it comes by default takes two lines: both are seen without scrolling.
     void theCommunityNameBoxHoldsTwoLines() {
         test::WizardFixture f(fireBook());
-        settings::CommunityName = QStringLiteral("The Local Spiritual Assembly of the Tessarins of Springfield");
+        f.home.store.CommunityName = QStringLiteral("The Local Spiritual Assembly of the Tessarins of Springfield");
         auto* w = f.open();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(w->txtCommunityName->height() >= platform::twipsToPx(540));
@@ -90,16 +88,16 @@ private slots:
         QTest::keyClicks(w->txtCommunityName, QStringLiteral("Assembly of Velmo"));
         f.next();
         QCOMPARE(f.counter(), QStringLiteral("2 of 5"));
-        QCOMPARE(settings::CommunityName, QStringLiteral("Assembly of Velmo"));
+        QCOMPARE(f.home.store.CommunityName, QStringLiteral("Assembly of Velmo"));
 
         f.searchFor(QStringLiteral("fire"));
         f.tickAndOk({0});
         f.cancel();
         QTRY_VERIFY(!f.wizard());
 
-        settings::CommunityName.clear();
-        settings::LoadSettings();
-        QCOMPARE(settings::CommunityName, QStringLiteral("Assembly of Velmo"));
+        f.home.store.CommunityName.clear();
+        f.home.store.LoadSettings();
+        QCOMPARE(f.home.store.CommunityName, QStringLiteral("Assembly of Velmo"));
         QFile file(settings::settingsFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("Communityname"));
@@ -107,15 +105,15 @@ private slots:
 
     void anEmptyCommunityNameIsAcceptedAndWritten() {
         test::WizardFixture f(fireBook());
-        settings::CommunityName = QStringLiteral("Old name");
-        QVERIFY(settings::SaveCommunityName());
+        f.home.store.CommunityName = QStringLiteral("Old name");
+        QVERIFY(f.home.store.SaveCommunityName());
         auto* w = f.open();
         w->txtCommunityName->clear();
         f.next();
         QCOMPARE(f.counter(), QStringLiteral("2 of 5"));
-        settings::CommunityName = QStringLiteral("x");
-        settings::LoadSettings();
-        QCOMPARE(settings::CommunityName, QString());
+        f.home.store.CommunityName = QStringLiteral("x");
+        f.home.store.LoadSettings();
+        QCOMPARE(f.home.store.CommunityName, QString());
     }
 
     void nextAndPreviousKeepWhatWasEntered() {

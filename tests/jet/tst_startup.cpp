@@ -343,7 +343,7 @@ private slots:
         QVERIFY(writeFile(path, readFile(fixture)));
         m_services.messages->answers = {Answer::Yes};
 
-        const std::unique_ptr<reader::frmMain> main = test::loadMainWindow(m_home->state);
+        const std::unique_ptr<reader::frmMain> main = test::loadMainWindow(m_home->state, m_home->store);
         QVERIFY(main);
         const test::ReaderDriver ui(*main);
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
@@ -379,7 +379,7 @@ private slots:
         const mode_t umaskBefore = ::umask(027);
         m_services.messages->answers = {Answer::Yes};
 
-        const std::unique_ptr<reader::frmMain> main = test::loadMainWindow(m_home->state);
+        const std::unique_ptr<reader::frmMain> main = test::loadMainWindow(m_home->state, m_home->store);
         const test::ReaderDriver ui(*main);
         ::umask(umaskBefore);
         QVERIFY(main);
@@ -404,7 +404,7 @@ private slots:
         QVERIFY(writeFile(path, readFile(fixture)));
         m_services.messages->answers = {Answer::No};
 
-        QVERIFY(!test::loadMainWindow(m_home->state));
+        QVERIFY(!test::loadMainWindow(m_home->state, m_home->store));
         QCOMPARE(m_services.messages->shown.size(), std::size_t(1));
         QCOMPARE(checksum(path), checksum(fixture));
         QCOMPARE(filesIn(QFileInfo(path).absolutePath()), QStringList{QStringLiteral("velmo.mdb")});

@@ -11,13 +11,6 @@
 using namespace velmo;
 using navigation::Bookmark;
 
-namespace {
-void clearSlots() {
-    for (int s = 0; s < 10; ++s)
-        navigation::setSlot(s, Bookmark{});
-}
-} // namespace
-
 // The readings of a typed page number and of a stored bookmark ID.
 class NumericTextTest final : public QObject {
     Q_OBJECT
@@ -54,41 +47,46 @@ private slots:
 class BookmarkSlotsTest final : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<settings::Store> m_store;
+
 private slots:
     void init() {
         test::installRecordingServices();
-        clearSlots();
+        m_store = std::make_unique<settings::Store>();
     }
 
     void anAdditionTakesTheLowestFreeSlot() {
-        navigation::fillSlot(0, QStringLiteral("first"), test::section(7, 12, QStringLiteral(" XII "), QString()));
-        navigation::fillSlot(2, QStringLiteral("third"), test::section(9, 14, QStringLiteral("XIV"), QString()));
-        QCOMPARE(navigation::freeSlot(), std::optional<int>(1));
-        QCOMPARE(navigation::slot(0),
+        navigation::fillSlot(*m_store, 0, QStringLiteral("first"),
+                             test::section(7, 12, QStringLiteral(" XII "), QString()));
+        navigation::fillSlot(*m_store, 2, QStringLiteral("third"),
+                             test::section(9, 14, QStringLiteral("XIV"), QString()));
+        QCOMPARE(navigation::freeSlot(*m_store), std::optional<int>(1));
+        QCOMPARE(navigation::slot(*m_store, 0),
                  (Bookmark{QStringLiteral("first"), QStringLiteral("XII"), QStringLiteral("12"), QStringLiteral("7")}));
     }
 
     void slotNineIsNeverOffered() {
         for (int s = 0; s < 9; ++s)
-            navigation::fillSlot(s, QStringLiteral("mark %1").arg(s), test::section(s + 1, 3, QStringLiteral("I"), {}));
-        QCOMPARE(navigation::freeSlot(), std::nullopt);
-        QVERIFY(settings::BookMarks[9].text.isEmpty());
+            navigation::fillSlot(*m_store, s, QStringLiteral("mark %1").arg(s),
+                                 test::section(s + 1, 3, QStringLiteral("I"), {}));
+        QCOMPARE(navigation::freeSlot(*m_store), std::nullopt);
+        QVERIFY(m_store->BookMarks[9].text.isEmpty());
     }
 
     void aDescriptionOfBlanksIsStoredEmptyAndListedButNotInTheMenu() {
-        navigation::fillSlot(0, QStringLiteral("   "), test::section(5, 8, QStringLiteral("V"), QString()));
-        QCOMPARE(settings::BookMarks[0].text, QString());
-        QVERIFY(!navigation::isShownInMenu(0));
-        QVERIFY(navigation::isListed(0));
-        QCOMPARE(navigation::freeSlot(), std::optional<int>(0));
+        navigation::fillSlot(*m_store, 0, QStringLiteral("   "), test::section(5, 8, QStringLiteral("V"), QString()));
+        QCOMPARE(m_store->BookMarks[0].text, QString());
+        QVERIFY(!navigation::isShownInMenu(*m_store, 0));
+        QVERIFY(navigation::isListed(*m_store, 0));
+        QCOMPARE(navigation::freeSlot(*m_store), std::optional<int>(0));
     }
 
     void aSectionWithoutRomanGivesTwoLeadingBlanks() {
         data::Section untitled = test::section(5, 8, QString(), QString());
         untitled.roman.reset();
-        navigation::fillSlot(0, QStringLiteral("untitled"), untitled);
-        QCOMPARE(settings::BookMarks[0].section, QStringLiteral(" "));
-        QCOMPARE(navigation::menuCaption(0), QStringLiteral("  untitled"));
+        navigation::fillSlot(*m_store, 0, QStringLiteral("untitled"), untitled);
+        QCOMPARE(m_store->BookMarks[0].section, QStringLiteral(" "));
+        QCOMPARE(navigation::menuCaption(*m_store, 0), QStringLiteral("  untitled"));
     }
 
     void listedOnlyWhenTheIdReadsAboveZero_data() {
@@ -104,8 +102,8 @@ private slots:
     void listedOnlyWhenTheIdReadsAboveZero() {
         QFETCH(QString, id);
         QFETCH(bool, listed);
-        settings::BookMarks[4].id = id;
-        QCOMPARE(navigation::isListed(4), listed);
+        m_store->BookMarks[4].id = id;
+        QCOMPARE(navigation::isListed(*m_store, 4), listed);
     }
 
     void packingKeepsTheOrderAndClearsTheRest() {
@@ -115,34 +113,35 @@ private slots:
         rows[5] = {QStringLiteral("six"), QStringLiteral("VI"), QStringLiteral("9"), QStringLiteral("6")};
         for (int s = 0; s < 9; ++s)
             navigation::setSlot(
-                s, {QStringLiteral("old"), QStringLiteral("X"), QStringLiteral("1"), QStringLiteral("99")});
-        navigation::packRows(rows, {});
-        QCOMPARE(navigation::slot(0).text, QStringLiteral("one"));
+                *m_store, s, {QStringLiteral("old"), QStringLiteral("X"), QStringLiteral("1"), QStringLiteral("99")});
+        navigation::packRows(*m_store, rows, {});
+        QCOMPARE(navigation::slot(*m_store, 0).text, QStringLiteral("one"));
         // The description is kept as the reader left it, blanks and all.
-        QCOMPARE(navigation::slot(1), (Bookmark{QStringLiteral(" three "), QStringLiteral("III"), QStringLiteral("5"),
-                                                QStringLiteral("3")}));
-        QCOMPARE(navigation::slot(2).text, QStringLiteral("six"));
+        QCOMPARE(navigation::slot(*m_store, 1), (Bookmark{QStringLiteral(" three "), QStringLiteral("III"),
+                                                          QStringLiteral("5"), QStringLiteral("3")}));
+        QCOMPARE(navigation::slot(*m_store, 2).text, QStringLiteral("six"));
         for (int s = 3; s < 9; ++s)
-            QCOMPARE(navigation::slot(s), (Bookmark{QString(), QString(), QString(), QStringLiteral("-1")}));
+            QCOMPARE(navigation::slot(*m_store, s), (Bookmark{QString(), QString(), QString(), QStringLiteral("-1")}));
     }
 
     void additionsSinceTheCopyFollowThePackedRowsWithinNineSlots() {
-        navigation::fillSlot(0, QStringLiteral("kept"), test::section(1, 3, QStringLiteral("I"), {}));
-        const navigation::BookmarkRows copy = navigation::usableSlots();
+        navigation::fillSlot(*m_store, 0, QStringLiteral("kept"), test::section(1, 3, QStringLiteral("I"), {}));
+        const navigation::BookmarkRows copy = navigation::usableSlots(*m_store);
         for (int s = 1; s < 9; ++s)
-            navigation::fillSlot(s, QStringLiteral("new %1").arg(s), test::section(s + 1, 4, QStringLiteral("II"), {}));
-        const auto added = navigation::addedSince(copy);
+            navigation::fillSlot(*m_store, s, QStringLiteral("new %1").arg(s),
+                                 test::section(s + 1, 4, QStringLiteral("II"), {}));
+        const auto added = navigation::addedSince(*m_store, copy);
         QCOMPARE(added.size(), size_t(8));
 
         // Two rows kept in the window and eight additions: the last addition has no slot left.
         navigation::BookmarkRows rows = copy;
         rows[1] = {QStringLiteral("second"), QStringLiteral("II"), QStringLiteral("4"), QStringLiteral("2")};
-        navigation::packRows(rows, added);
-        QCOMPARE(navigation::slot(0).text, QStringLiteral("kept"));
-        QCOMPARE(navigation::slot(1).text, QStringLiteral("second"));
+        navigation::packRows(*m_store, rows, added);
+        QCOMPARE(navigation::slot(*m_store, 0).text, QStringLiteral("kept"));
+        QCOMPARE(navigation::slot(*m_store, 1).text, QStringLiteral("second"));
         for (int s = 2; s < 9; ++s)
-            QCOMPARE(navigation::slot(s).text, QStringLiteral("new %1").arg(s - 1));
-        QVERIFY(settings::BookMarks[9].text.isEmpty());
+            QCOMPARE(navigation::slot(*m_store, s).text, QStringLiteral("new %1").arg(s - 1));
+        QVERIFY(m_store->BookMarks[9].text.isEmpty());
     }
 };
 

@@ -47,17 +47,17 @@ qint64 currentId(const session::ReaderWindow& reader) {
 
 // The BookMark menu's items 0 to 11 as the reader builds them from the slots now.
 struct BookmarkMenu {
-    BookmarkMenu() {
+    explicit BookmarkMenu(const settings::Store& store) {
         for (QAction*& item : items)
             item = new QAction(&owner);
-        navigation::CreateMenu(items);
+        navigation::CreateMenu(store, items);
     }
     QObject owner;
     std::array<QAction*, 12> items{};
 };
 
-QStringList visibleItems() {
-    const BookmarkMenu menu;
+QStringList visibleItems(const settings::Store& store) {
+    const BookmarkMenu menu(store);
     QStringList items;
     for (int i = 3; i <= 11; ++i) {
         if (menu.items[std::size_t(i)]->isVisible())
@@ -89,17 +89,18 @@ private slots:
         QCOMPARE(m_services.messages->shown[0].text,
                  QStringLiteral("Please enter a description for this section's bookmark."));
         QVERIFY(add && add->isVisible());
-        QVERIFY(visibleItems().isEmpty());
+        QVERIFY(visibleItems(m_home->store).isEmpty());
 
         // The bookmark is of the section current at Ok, not the one in the caption.
         goToSection(104);
         QTest::keyClicks(add->txtAddBookMark, QStringLiteral("  Moved on  "));
         QTest::keyClick(add->txtAddBookMark, Qt::Key_Return);
         QTRY_VERIFY(add.isNull());
-        QCOMPARE(navigation::slot(0), (navigation::Bookmark{QStringLiteral("Moved on"), QStringLiteral("XV"),
-                                                            QStringLiteral("30"), QStringLiteral("104")}));
+        QCOMPARE(navigation::slot(m_home->store, 0),
+                 (navigation::Bookmark{QStringLiteral("Moved on"), QStringLiteral("XV"), QStringLiteral("30"),
+                                       QStringLiteral("104")}));
         QCOMPARE(m_reader->bookmarkChanges, 1);
-        QCOMPARE(visibleItems(), QStringList{QStringLiteral("XV Moved on")});
+        QCOMPARE(visibleItems(m_home->store), QStringList{QStringLiteral("XV Moved on")});
     }
 
     void everyItemGoesToItsSectionAndATenthIsRefused() {
@@ -112,7 +113,7 @@ private slots:
             expected << kRomans[i] + QStringLiteral(" mark %1").arg(i + 1);
         // The section without a roman is kept as one blank, so its caption starts with two.
         expected[2] = QStringLiteral("  mark 3");
-        QCOMPARE(visibleItems(), expected);
+        QCOMPARE(visibleItems(m_home->store), expected);
 
         goToSection(110);
         for (int i = 8; i >= 0; --i) {
@@ -131,18 +132,18 @@ private slots:
             m_services.messages->shown[0].text,
             QStringLiteral("There are no more free spaces for your bookmarks. Use the BOOKMARK menu to delete one."));
         QVERIFY(add && add->isVisible());
-        QVERIFY(settings::BookMarks[9].text.isEmpty());
-        QVERIFY(settings::BookMarks[9].id.isEmpty());
+        QVERIFY(m_home->store.BookMarks[9].text.isEmpty());
+        QVERIFY(m_home->store.BookMarks[9].id.isEmpty());
         QTest::mouseClick(add->cmdAddBookMark[1], Qt::LeftButton);
         QTRY_VERIFY(add.isNull());
-        QCOMPARE(visibleItems().size(), qsizetype(9));
+        QCOMPARE(visibleItems(m_home->store).size(), qsizetype(9));
     }
 
     void aBlankDescriptionIsListedEmptyAndRemovedByOk() {
         addBookmark(QStringLiteral("   "));
-        QCOMPARE(settings::BookMarks[0].text, QString());
-        QCOMPARE(settings::BookMarks[0].id, QStringLiteral("101"));
-        QVERIFY(visibleItems().isEmpty());
+        QCOMPARE(m_home->store.BookMarks[0].text, QString());
+        QCOMPARE(m_home->store.BookMarks[0].id, QStringLiteral("101"));
+        QVERIFY(visibleItems(m_home->store).isEmpty());
 
         QPointer<navigation::frmBookMark> edit = openEdit();
         QVERIFY(edit);
@@ -154,7 +155,8 @@ private slots:
         QVERIFY(!edit->txtBookmark[1]->isVisible());
         QTest::mouseClick(edit->cmdBookmark[1], Qt::LeftButton);
         QTRY_VERIFY(edit.isNull());
-        QCOMPARE(navigation::slot(0), (navigation::Bookmark{QString(), QString(), QString(), QStringLiteral("-1")}));
+        QCOMPARE(navigation::slot(m_home->store, 0),
+                 (navigation::Bookmark{QString(), QString(), QString(), QStringLiteral("-1")}));
     }
 
     void clearingTheMiddleOfThreePacksTheOthers() {
@@ -170,33 +172,36 @@ private slots:
         QVERIFY(!edit->cmdClear[1]->isVisible());
         QCOMPARE(edit->lblSection[1]->text(), QString());
         // Nothing changes before Ok.
-        QCOMPARE(settings::BookMarks[1].text, QStringLiteral("mark 2"));
+        QCOMPARE(m_home->store.BookMarks[1].text, QStringLiteral("mark 2"));
         const int changes = m_reader->bookmarkChanges;
         QTest::mouseClick(edit->cmdBookmark[1], Qt::LeftButton);
         QTRY_VERIFY(edit.isNull());
         QCOMPARE(m_reader->bookmarkChanges, changes + 1);
 
-        QCOMPARE(navigation::slot(0), (navigation::Bookmark{QStringLiteral("mark 1"), QStringLiteral("XV"),
-                                                            QStringLiteral("30"), QStringLiteral("104")}));
-        QCOMPARE(navigation::slot(1), (navigation::Bookmark{QStringLiteral("mark 3"), QStringLiteral("XVII"),
-                                                            QStringLiteral("32"), QStringLiteral("106")}));
-        QCOMPARE(navigation::slot(2).id, QStringLiteral("-1"));
-        QCOMPARE(visibleItems(), (QStringList{QStringLiteral("XV mark 1"), QStringLiteral("XVII mark 3")}));
-        QVERIFY(BookmarkMenu().items[4]->isVisible());
-        QVERIFY(!BookmarkMenu().items[5]->isVisible());
+        QCOMPARE(navigation::slot(m_home->store, 0),
+                 (navigation::Bookmark{QStringLiteral("mark 1"), QStringLiteral("XV"), QStringLiteral("30"),
+                                       QStringLiteral("104")}));
+        QCOMPARE(navigation::slot(m_home->store, 1),
+                 (navigation::Bookmark{QStringLiteral("mark 3"), QStringLiteral("XVII"), QStringLiteral("32"),
+                                       QStringLiteral("106")}));
+        QCOMPARE(navigation::slot(m_home->store, 2).id, QStringLiteral("-1"));
+        QCOMPARE(visibleItems(m_home->store),
+                 (QStringList{QStringLiteral("XV mark 1"), QStringLiteral("XVII mark 3")}));
+        QVERIFY(BookmarkMenu(m_home->store).items[4]->isVisible());
+        QVERIFY(!BookmarkMenu(m_home->store).items[5]->isVisible());
         navigation::runBookmarkMenuItem(*m_reader, 4);
         QCOMPARE(currentId(*m_reader), qint64(106));
     }
 
     void cancelAfterClearKeepsEverything() {
         addBookmark(QStringLiteral("kept"));
-        const navigation::BookmarkRows before = navigation::usableSlots();
+        const navigation::BookmarkRows before = navigation::usableSlots(m_home->store);
         QPointer<navigation::frmBookMark> edit = openEdit();
         QTest::mouseClick(edit->cmdClear[0], Qt::LeftButton);
         QTest::mouseClick(edit->cmdBookmark[0], Qt::LeftButton);
         QTRY_VERIFY(edit.isNull());
-        QCOMPARE(navigation::usableSlots(), before);
-        QCOMPARE(visibleItems(), QStringList{QStringLiteral("XII kept")});
+        QCOMPARE(navigation::usableSlots(m_home->store), before);
+        QCOMPARE(visibleItems(m_home->store), QStringList{QStringLiteral("XII kept")});
 
         // Esc in the Edit window and the Add window's close box change nothing either.
         edit = openEdit();
@@ -207,7 +212,7 @@ private slots:
         QTest::keyClicks(add->txtAddBookMark, QStringLiteral("not stored"));
         QVERIFY(add->close());
         QTRY_VERIFY(add.isNull());
-        QCOMPARE(navigation::usableSlots(), before);
+        QCOMPARE(navigation::usableSlots(m_home->store), before);
     }
 
     void editedDescriptionsReplaceAndEmptiedOnesRemove() {
@@ -220,10 +225,11 @@ private slots:
         QTest::keyClicks(edit->txtBookmark[1], QStringLiteral(" renamed "));
         QTest::keyClick(edit->txtBookmark[1], Qt::Key_Return);
         QTRY_VERIFY(edit.isNull());
-        QCOMPARE(navigation::slot(0), (navigation::Bookmark{QStringLiteral(" renamed "), QStringLiteral("XIII"),
-                                                            QStringLiteral("28"), QStringLiteral("102")}));
-        QCOMPARE(navigation::slot(1).id, QStringLiteral("-1"));
-        QCOMPARE(visibleItems(), QStringList{QStringLiteral("XIII  renamed ")});
+        QCOMPARE(navigation::slot(m_home->store, 0),
+                 (navigation::Bookmark{QStringLiteral(" renamed "), QStringLiteral("XIII"), QStringLiteral("28"),
+                                       QStringLiteral("102")}));
+        QCOMPARE(navigation::slot(m_home->store, 1).id, QStringLiteral("-1"));
+        QCOMPARE(visibleItems(m_home->store), QStringList{QStringLiteral("XIII  renamed ")});
     }
 
     void anEmptyEditWindowSaysSo() {
@@ -252,10 +258,11 @@ private slots:
         edit->activateWindow();
         QTest::mouseClick(edit->cmdBookmark[1], Qt::LeftButton);
         QTRY_VERIFY(edit.isNull());
-        QCOMPARE(navigation::slot(0).text, QStringLiteral("old"));
-        QCOMPARE(navigation::slot(1), (navigation::Bookmark{QStringLiteral("new"), QStringLiteral("XVI"),
-                                                            QStringLiteral("31"), QStringLiteral("105")}));
-        QCOMPARE(visibleItems(), (QStringList{QStringLiteral("XII old"), QStringLiteral("XVI new")}));
+        QCOMPARE(navigation::slot(m_home->store, 0).text, QStringLiteral("old"));
+        QCOMPARE(navigation::slot(m_home->store, 1),
+                 (navigation::Bookmark{QStringLiteral("new"), QStringLiteral("XVI"), QStringLiteral("31"),
+                                       QStringLiteral("105")}));
+        QCOMPARE(visibleItems(m_home->store), (QStringList{QStringLiteral("XII old"), QStringLiteral("XVI new")}));
     }
 
     void anIdThatIsNotANumberFindsNothing() {
@@ -266,7 +273,7 @@ private slots:
                                QStringLiteral("BookMarkSection1=XV"), QStringLiteral("BookMarkPage1=30"),
                                QStringLiteral("BookMarkID1=104")});
         open(bookmarkBook());
-        QCOMPARE(visibleItems(), (QStringList{QStringLiteral("XIII odd one"), QStringLiteral("XV fine")}));
+        QCOMPARE(visibleItems(m_home->store), (QStringList{QStringLiteral("XIII odd one"), QStringLiteral("XV fine")}));
         const QString page = m_reader->pageText();
         navigation::runBookmarkMenuItem(*m_reader, 3);
         // The reader is told of the failed find, and tells the reader of the book in its own words.

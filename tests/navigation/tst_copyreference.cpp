@@ -8,7 +8,6 @@
 #include <QtTest>
 
 using namespace velmo;
-using settings::SettingsRecord;
 
 namespace {
 // Three sections a page: the first holds a line end of its own, the last has no label.
@@ -76,7 +75,7 @@ private slots:
 #ifdef Q_OS_WIN
         copied.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
 #endif
-        SettingsRecord.ReferenceAfter = after;
+        m_home->store.update([&](settings::SettingsRecordType& s) { s.ReferenceAfter = after; });
         m_services.clipboard->text = QStringLiteral("held before");
         m_reader->selectOnPage(start, length);
         navigation::copyWithReference(*m_reader);

@@ -43,10 +43,10 @@ QStringList names(const QTreeWidget* list) {
 
 // The BookMark menu's items as the reader builds them from the slots now.
 struct BookmarkMenu {
-    BookmarkMenu() {
+    explicit BookmarkMenu(const settings::Store& store) {
         for (QAction*& item : items)
             item = new QAction(&owner);
-        navigation::CreateMenu(items);
+        navigation::CreateMenu(store, items);
     }
     QObject owner;
     std::array<QAction*, 12> items{};
@@ -75,7 +75,7 @@ private slots:
     // kept in the book, the slots in the settings.
     void namedBookmarksBesideTheNineSlots() {
         open(book());
-        navigation::fillSlot(0, QStringLiteral("Slot one"), book()[4]);
+        navigation::fillSlot(m_home->store, 0, QStringLiteral("Slot one"), book()[4]);
         auto* w = openWindow();
         QVERIFY(w);
         QCOMPARE(w->lstBookmarks->topLevelItemCount(), 9);
@@ -111,10 +111,10 @@ private slots:
         QVERIFY(m_services.messages->shown.empty()); // the slot was free
         QCOMPARE(names(w->lstBookmarks), (QStringList{"Slot one", "The second", "(empty)", "(empty)", "(empty)",
                                                       "(empty)", "(empty)", "(empty)", "(empty)", "Third"}));
-        QCOMPARE(settings::BookMarks[1].text, QStringLiteral("The second"));
-        QCOMPARE(settings::BookMarks[1].id, QStringLiteral("102"));
-        QVERIFY(BookmarkMenu().items[4]->isVisible());
-        QCOMPARE(BookmarkMenu().items[4]->text(), QStringLiteral("S2 The second"));
+        QCOMPARE(m_home->store.BookMarks[1].text, QStringLiteral("The second"));
+        QCOMPARE(m_home->store.BookMarks[1].id, QStringLiteral("102"));
+        QVERIFY(BookmarkMenu(m_home->store).items[4]->isVisible());
+        QCOMPARE(BookmarkMenu(m_home->store).items[4]->text(), QStringLiteral("S2 The second"));
 
         // Into a slot that is taken: asked, and No leaves both.
         choose(w, 9);
@@ -123,7 +123,7 @@ private slots:
         click(w->cmdToSlot);
         QCOMPARE(m_services.messages->shown.back().text,
                  QStringLiteral("Slot 1 holds the bookmark \"Slot one\". Put \"Third\" in its place?"));
-        QCOMPARE(settings::BookMarks[0].text, QStringLiteral("Slot one"));
+        QCOMPARE(m_home->store.BookMarks[0].text, QStringLiteral("Slot one"));
         QCOMPARE(w->lstBookmarks->topLevelItemCount(), 10);
 
         // Deleted after asking.
@@ -133,8 +133,8 @@ private slots:
         QCOMPARE(w->lstBookmarks->topLevelItemCount(), 9);
         choose(w, 0);
         click(w->cmdDelete);
-        QCOMPARE(settings::BookMarks[0].text, QString());
-        QVERIFY(!BookmarkMenu().items[3]->isVisible());
+        QCOMPARE(m_home->store.BookMarks[0].text, QString());
+        QVERIFY(!BookmarkMenu(m_home->store).items[3]->isVisible());
         QVERIFY(data::namedBookmarks(*m_reader->book())->empty());
     }
 

@@ -162,7 +162,7 @@ private slots:
 
         m_reader->moveToNextRow();
         QCOMPARE(textbox::text(txtMain()), kSecondPage);
-        settings::SettingsRecord.FontSize = 24;
+        m_home->store.update([&](settings::SettingsRecordType& s) { s.FontSize = 24; });
         QPointer<navigation::frmTempWindow> w = openTempWindow();
         QVERIFY(w);
         QVERIFY(first.isNull());
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(textbox::text(txtMain()), kPage);
 
         // Neither the next page nor a new font reaches the open window.
-        settings::SettingsRecord.FontSize = 18;
+        m_home->store.update([](settings::SettingsRecordType& s) { s.FontSize = 18; });
         m_reader->ApplyDisplaySettings();
         m_reader->moveToNextRow();
         QCOMPARE(textbox::text(txtMain()), kSecondPage);

@@ -28,7 +28,6 @@ class ExportNotesTest final : public test::FakeReaderTest {
               test::section(2, 5, QString(), QStringLiteral("Beta."), QStringLiteral("on\r\nBeta")),
               test::section(3, 5, QStringLiteral("III"), QStringLiteral("Gamma."), QStringLiteral(" "))});
         m_dir = std::make_unique<QTemporaryDir>();
-        output::LastSavePath.clear();
     }
 
 private slots:

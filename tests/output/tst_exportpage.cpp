@@ -26,7 +26,6 @@ private slots:
               test::section(3, 5, QStringLiteral("III"), QStringLiteral("Gamma."), QStringLiteral("x"))});
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        output::LastSavePath.clear();
     }
 
     void cleanup() { test::FakeReaderTest::cleanup(); }

@@ -51,7 +51,6 @@ private slots:
         const QString path = dir.filePath(name);
         const QByteArray old = QByteArray("The reader's own file.\r\n").repeated(400);
         QVERIFY(test::writeFile(path, old));
-        output::LastSavePath.clear();
         m_services.dialogs->saveAnswers.push_back(path);
         m_services.messages->answers.push_back(platform::Answer::Yes); // "File Exists. Overwrite it?"
         {

@@ -59,7 +59,9 @@ class MyNotesTest final : public test::FakeReaderTest {
     QPixmap swatch(int row) const {
         return m_window->lstNotes->model()->index(row, Mark).data(Qt::DecorationRole).value<QPixmap>();
     }
-    QColor tint(data::MarkColour colour) const { return settings::readerMarkTints()[std::size_t(colour)].back; }
+    QColor tint(data::MarkColour colour) const {
+        return settings::readerMarkTints(m_home->store.SettingsRecord())[std::size_t(colour)].back;
+    }
 
 private slots:
     void init() {
@@ -128,7 +130,6 @@ private slots:
     void exportWritesTheNotesAlone() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("mine.txt"));
-        output::LastSavePath.clear();
         m_services.dialogs->saveAnswers.push_back(path);
         QTest::mouseClick(m_window->cmdExport, Qt::LeftButton);
         QCOMPARE(test::readFile(path),

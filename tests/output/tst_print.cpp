@@ -52,10 +52,13 @@ QString numberedLines(int count) {
 class PrintTextTest final : public QObject {
     Q_OBJECT
 
+    // The settings the face of the sheets is taken from.
+    settings::SettingsRecordType m_settings;
+
 private slots:
     void init() {
         m_services = test::installRecordingServices();
-        settings::SettingsRecord = {};
+        m_settings = {};
         m_services.printer->setUp.setPageLayout(
             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10)));
     }
@@ -86,7 +89,7 @@ private slots:
     void nothingIsLostOverFurtherSheets() {
         QFETCH(QString, text);
         QFETCH(bool, continued);
-        QVERIFY(output::PrintText(text));
+        QVERIFY(output::PrintText(output::printFont(m_settings), text));
         QCOMPARE(m_services.printer->jobs.size(), size_t(1));
         const QString pdf = m_services.printer->jobs[0].pdfPath;
         QCOMPARE(pdfPages(pdf) > 1, continued);
@@ -104,7 +107,7 @@ private slots:
     void eachTextBeginsOnASheetOfItsOwn() {
         const QStringList texts{QStringLiteral("First writing.\r\n\r\nThe Velmoran p.40"), numberedLines(40),
                                 QStringLiteral("Third writing.")};
-        QVERIFY(output::PrintText(texts));
+        QVERIFY(output::PrintText(output::printFont(m_settings), texts));
         QCOMPARE(m_services.printer->jobs.size(), size_t(1));
         const QStringList sheets = sheetTexts(m_services.printer->jobs[0].pdfPath);
         QCOMPARE(sheets.size(), 3);
@@ -116,7 +119,7 @@ private slots:
 
     // The face and size of the print window's box: Arial bold 11.25 pt, drawn as text.
     void printsInTheFaceOfThePrintWindow() {
-        QVERIFY(output::PrintText(numberedLines(5)));
+        QVERIFY(output::PrintText(output::printFont(m_settings), numberedLines(5)));
         const QString pdf = m_services.printer->jobs[0].pdfPath;
         const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
         QVERIFY2(fonts.contains(QStringLiteral("Bold")), qPrintable(fonts));
@@ -131,10 +134,10 @@ private slots:
 
     // The reader's display font, at its own size, when Options says so.
     void printsInTheDisplayFontWhenChosen() {
-        settings::SettingsRecord.FontName = QStringLiteral("DejaVu Serif");
-        settings::SettingsRecord.FontSize = 20;
-        settings::SettingsRecord.PrintInDisplayFont = true;
-        QVERIFY(output::PrintText(numberedLines(3)));
+        m_settings.FontName = QStringLiteral("DejaVu Serif");
+        m_settings.FontSize = 20;
+        m_settings.PrintInDisplayFont = true;
+        QVERIFY(output::PrintText(output::printFont(m_settings), numberedLines(3)));
         const QString pdf = m_services.printer->jobs[0].pdfPath;
         const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
         QVERIFY2(fonts.contains(QStringLiteral("DejaVuSerif")) && !fonts.contains(QStringLiteral("Bold")),
@@ -160,7 +163,7 @@ private slots:
         const QString text = numbered(QStringLiteral("Paragraph %1 runs on over more than one line of the sheet, "
                                                      "so that its words are wrapped at the edge."),
                                       90, QStringLiteral("\r\n"));
-        QVERIFY(output::PrintText(text));
+        QVERIFY(output::PrintText(output::printFont(m_settings), text));
         const QString pdf = m_services.printer->jobs[0].pdfPath;
         const int sheets = pdfPages(pdf);
         QVERIFY(sheets > 1);
@@ -193,7 +196,7 @@ private slots:
     }
 
     void oneSheetHasNoNumber() {
-        QVERIFY(output::PrintText(numberedLines(3)));
+        QVERIFY(output::PrintText(output::printFont(m_settings), numberedLines(3)));
         const QStringList sheets = sheetTexts(m_services.printer->jobs[0].pdfPath);
         QCOMPARE(sheets.size(), 1);
         QCOMPARE(ink(sheets[0]), ink(numberedLines(3)));
@@ -217,7 +220,7 @@ private slots:
         const QStringList texts{QStringLiteral("One."), QStringLiteral("Two."), QStringLiteral("Three.")};
         m_services.printer->setUp.setPrintRange(QPrinter::PageRange);
         m_services.printer->setUp.setFromTo(from, to);
-        QVERIFY(output::PrintText(texts));
+        QVERIFY(output::PrintText(output::printFont(m_settings), texts));
         QCOMPARE(QFileInfo::exists(m_services.printer->jobs[0].pdfPath), !numbers.isEmpty());
         QStringList printed;
         for (const QString& sheet : sheetTexts(m_services.printer->jobs[0].pdfPath))
@@ -245,7 +248,8 @@ private slots:
         QFETCH(QStringList, sheets);
         m_services.printer->setUp.setCopyCount(copies);
         m_services.printer->setUp.setCollateCopies(collate);
-        QVERIFY(output::PrintText(QStringList{QStringLiteral("One."), QStringLiteral("Two.")}));
+        QVERIFY(output::PrintText(output::printFont(m_settings),
+                                  QStringList{QStringLiteral("One."), QStringLiteral("Two.")}));
         QCOMPARE(m_services.printer->jobs.at(0).copies, copies);
         QStringList printed;
         for (const QString& sheet : sheetTexts(m_services.printer->jobs[0].pdfPath))
@@ -280,7 +284,8 @@ private slots:
         });
         QVERIFY(platform::services().dialogs->print(nullptr));
         QVERIFY(!offered);
-        QVERIFY(output::PrintText({QStringLiteral("One."), QStringLiteral("Two."), QStringLiteral("Three.")}));
+        QVERIFY(output::PrintText(output::printFont(m_settings),
+                                  {QStringLiteral("One."), QStringLiteral("Two."), QStringLiteral("Three.")}));
         QStringList printed;
         for (const QString& sheet : sheetTexts(pdf))
             printed << sheet.simplified();
@@ -294,13 +299,14 @@ private slots:
             shown = d->findChild<QPrintPreviewWidget*>()->pageCount();
             d->reject();
         });
-        output::previewTexts(nullptr, {QStringLiteral("One."), QStringLiteral("Two."), QStringLiteral("Three.")});
+        output::previewTexts(nullptr, output::printFont(m_settings),
+                             {QStringLiteral("One."), QStringLiteral("Two."), QStringLiteral("Three.")});
         QCOMPARE(shown, 3);
     }
 
     void aRefusedJobIsReported() {
         m_services.printer->pdfFolder = QStringLiteral("/nonexistent-folder/for/prints");
-        QVERIFY(!output::PrintText(QStringLiteral("text")));
+        QVERIFY(!output::PrintText(output::printFont(m_settings), QStringLiteral("text")));
         QVERIFY(m_services.printer->jobs.empty());
         QVERIFY(m_services.messages->shown.empty());
     }

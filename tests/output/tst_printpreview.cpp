@@ -40,10 +40,9 @@ class PrintPreviewTest final : public test::FakeReaderTest {
 
     void openLongPage() {
         open(longSections());
-        settings::SettingsRecord.ParagraphsPerPage = 10;
+        m_home->store.update([](settings::SettingsRecordType& s) { s.ParagraphsPerPage = 10; });
         m_reader->WriteTextToScreen();
         m_dir = std::make_unique<QTemporaryDir>();
-        output::LastSavePath.clear();
     }
 
 private slots:
@@ -143,7 +142,7 @@ private slots:
 
     void offersTheNameChosenLastAsPdf() {
         openLongPage();
-        output::LastSavePath = m_dir->filePath(QStringLiteral("page3.txt"));
+        m_home->store.LastSavePath = m_dir->filePath(QStringLiteral("page3.txt"));
         output::savePageAsPdf(*m_reader); // cancelled
         QCOMPARE(m_services.dialogs->saveRequests[0].initialFolder, m_dir->path());
         QCOMPARE(m_services.dialogs->saveRequests[0].suggestedName, QStringLiteral("page3.pdf"));

@@ -48,7 +48,6 @@ class PrintRangeTest final : public test::FakeReaderTest {
     output::frmPrintRange* openWindow(const std::vector<data::Section>& rows) {
         open(rows);
         m_dir = std::make_unique<QTemporaryDir>();
-        output::LastSavePath.clear();
         output::showPrintRange(*m_reader);
         return m_reader->widget()->findChild<output::frmPrintRange*>(QStringLiteral("frmPrintRange"));
     }

@@ -59,7 +59,7 @@ class ReaderWorkWindowsTest final : public test::FakeReaderTest {
         output::backUpNotesOnOpen(*m_reader);
     }
     void reopen() {
-        m_reader = std::make_unique<test::FakeReader>(m_home->bookPath(), m_home->state);
+        m_reader = std::make_unique<test::FakeReader>(m_home->bookPath(), m_home->state, m_home->store);
         QVERIFY(m_reader->bookOpen());
         output::backUpNotesOnOpen(*m_reader);
     }
@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(column(window->lstNotes, 0), (QStringList{"III"}));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("mine.txt"));
-        output::LastSavePath.clear();
+        m_home->store.LastSavePath.clear();
         m_services.dialogs->saveAnswers.push_back(path);
         QTest::mouseClick(window->cmdExport, Qt::LeftButton);
         QCOMPARE(m_services.dialogs->saveRequests.at(0).title, QStringLiteral("Save your notes as text"));

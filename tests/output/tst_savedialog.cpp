@@ -25,7 +25,6 @@ class SaveDialogTest final : public test::FakeReaderTest {
         open({test::section(1, 3, QStringLiteral("I"), QStringLiteral("Alpha."), QStringLiteral("A note.")),
               test::section(2, 4, QStringLiteral("II"), QStringLiteral("Beta."))});
         m_dir = std::make_unique<QTemporaryDir>();
-        output::LastSavePath.clear();
     }
 
     const platform::SaveRequest& lastRequest() const { return m_services.dialogs->saveRequests.back(); }
@@ -72,7 +71,7 @@ private slots:
         const Save saves[] = {output::ExportText, output::exportNotes, output::savePageAsPdf};
         saves[save](*m_reader);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{written});
-        QCOMPARE(output::LastSavePath, m_dir->filePath(written));
+        QCOMPARE(m_home->store.LastSavePath, m_dir->filePath(written));
         QVERIFY(m_services.messages->shown.empty());
     }
 };

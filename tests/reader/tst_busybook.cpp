@@ -102,7 +102,7 @@ private slots:
         QSKIP("the other program is a forked process");
 #else
         open(tenSections());
-        settings::SettingsRecord.ParagraphsPerPage = 3;
+        m_home->store.update([&](settings::SettingsRecordType& s) { s.ParagraphsPerPage = 3; });
         m_main->WriteTextToScreen();
         QFETCH(int, noteSection);
         for (int i = 0; i < noteSection; ++i)
@@ -189,7 +189,7 @@ private slots:
         QFETCH(QString, told);
         QFETCH(bool, queried);
         open(tenSections());
-        settings::SettingsRecord.ParagraphsPerPage = 3;
+        m_home->store.update([](settings::SettingsRecordType& s) { s.ParagraphsPerPage = 3; });
         const QString query = QStringLiteral("*Section*");
         if (queried) {
             m_main->state().QueryActive = true;

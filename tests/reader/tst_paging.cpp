@@ -52,7 +52,7 @@ class PageTest final : public test::ReaderTest {
 private slots:
     void theFirstPageIsDrawnByteForByte() {
         open(smallBook());
-        QCOMPARE(settings::SettingsRecord.ParagraphsPerPage, qint16(4));
+        QCOMPARE(m_home->store.SettingsRecord().ParagraphsPerPage, qint16(4));
         QCOMPARE(pageText(ui()),
                  QStringLiteral("Alpha body") + kCrLf2 + "Beta word here" + kCrLf2 + "Gamma" + kCrLf2 + kCrLf2);
         // The row after the fourth shown begins on page 3.
@@ -86,7 +86,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, caption);
         open(smallBook());
-        settings::SettingsRecord.ParagraphsPerPage = qint16(perPage);
+        m_home->store.update([&](settings::SettingsRecordType& s) { s.ParagraphsPerPage = qint16(perPage); });
         ui().cursor().findFirst(Criterion::numberEquals(Field::ID, startRow));
         QCOMPARE(pageText(ui()), text);
         QCOMPARE(m_main->windowTitle(), caption);
@@ -98,7 +98,7 @@ private slots:
         blank.roman.reset();
         blank.body.reset();
         open({blank, section(2, 6, QStringLiteral("I"), QStringLiteral("Next"))});
-        settings::SettingsRecord.ParagraphsPerPage = 1;
+        m_home->store.update([&](settings::SettingsRecordType& s) { s.ParagraphsPerPage = 1; });
         m_main->WriteTextToScreen();
         QCOMPARE(pageText(ui()), kCrLf2);
         QCOMPARE(m_main->windowTitle(), QStringLiteral("The Velmoran  pp.5-6"));
@@ -127,7 +127,7 @@ private slots:
         QFETCH(bool, cut);
         open({section(1, 1, QStringLiteral("I"), QString(bodyLength, QLatin1Char('x'))),
               section(2, 1, QStringLiteral("II"), QStringLiteral("next"))});
-        settings::SettingsRecord.ParagraphsPerPage = 1;
+        m_home->store.update([&](settings::SettingsRecordType& s) { s.ParagraphsPerPage = 1; });
         m_main->WriteTextToScreen();
         const QString page = QString(bodyLength, QLatin1Char('x')) + kCrLf2;
         const QString shown = pageText(ui());
@@ -275,7 +275,7 @@ class PagingTest final : public test::ReaderTest {
 private slots:
     void theButtonsMoveOneSectionAndStopAtTheEnds() {
         open(smallBook());
-        settings::SettingsRecord.ParagraphsPerPage = 3;
+        m_home->store.update([&](settings::SettingsRecordType& s) { s.ParagraphsPerPage = 3; });
         press(2);
         QCOMPARE(currentId(), 2);
         QCOMPARE(pageText(ui()), QString("Beta word here" + kCrLf2 + "Gamma" + kCrLf2 + kCrLf2));
@@ -463,13 +463,13 @@ private slots:
         ui().item(reader::MenuItem::SectionsChoice, 2)->trigger();
         for (int k = 1; k <= 10; ++k)
             QCOMPARE(ui().item(reader::MenuItem::SectionsChoice, k)->isChecked(), k == 2);
-        QCOMPARE(settings::SettingsRecord.ParagraphsPerPage, qint16(2));
+        QCOMPARE(m_home->store.SettingsRecord().ParagraphsPerPage, qint16(2));
         QCOMPARE(pageText(ui()), QString("Alpha body" + kCrLf2 + "Beta word here" + kCrLf2));
         QVERIFY(!m_main->state().SuppressLocate);
         // Shift+F11 is item 10; ten rows from the end of a long book shows all ten.
         ui().txtMain()->setFocus();
         QTest::keyClick(ui().txtMain(), Qt::Key_F11, Qt::ShiftModifier);
-        QCOMPARE(settings::SettingsRecord.ParagraphsPerPage, qint16(10));
+        QCOMPARE(m_home->store.SettingsRecord().ParagraphsPerPage, qint16(10));
         QVERIFY(ui().item(reader::MenuItem::SectionsChoice, 10)->isChecked());
         QVERIFY(!ui().item(reader::MenuItem::SectionsChoice, 2)->isChecked());
         QCOMPARE(pageText(ui()), QString("Alpha body" + kCrLf2 + "Beta word here" + kCrLf2 + "Gamma" + kCrLf2 + kCrLf2 +
@@ -479,7 +479,7 @@ private slots:
     void aStoredCountOutsideTheMenuChecksNothing() {
         QVERIFY(m_home->writeBook(smallBook()));
         m_home->writeSettings({QStringLiteral("[Settings]"), QStringLiteral("ParagraphsPerPage=12")});
-        m_main = test::loadMainWindow(m_home->state);
+        m_main = test::loadMainWindow(m_home->state, m_home->store);
         QVERIFY(m_main);
         for (int k = 1; k <= 10; ++k)
             QVERIFY(!ui().item(reader::MenuItem::SectionsChoice, k)->isChecked());

@@ -82,7 +82,7 @@ private slots:
     // A selection is marked, the caret alone marks its section, and both are drawn under the query's marks.
     void marksAreDrawnAndRemoved() {
         open(markedBook());
-        settings::SettingsRecord.ParagraphsPerPage = 2;
+        m_home->store.update([&](settings::SettingsRecordType& s) { s.ParagraphsPerPage = 2; });
         m_main->WriteTextToScreen();
         QPlainTextEdit* page = ui().txtMain();
         QCOMPARE(test::pageText(*m_main), QStringLiteral("Fire alone.\r\n\r\nLove and fire together.\r\n\r\n"));
@@ -134,7 +134,7 @@ private slots:
     void aMarkOnAChangedSectionIsShownWhole() {
         auto rows = markedBook();
         open(rows);
-        settings::SettingsRecord.ParagraphsPerPage = 2;
+        m_home->store.update([&](settings::SettingsRecordType& s) { s.ParagraphsPerPage = 2; });
         data::PassageMark m{0, 2, 0, 4, data::MarkColour::Blue, {}, data::bodyHash(QStringLiteral("Love and fire."))};
         QVERIFY(data::addPassageMark(*ui().cursor().book(), m));
         m_main->WriteTextToScreen();
@@ -151,7 +151,7 @@ private slots:
             QVERIFY(data::addPassageMark(**book, m));
         }
         QVERIFY(QFile::setPermissions(m_home->bookPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
-        m_main = test::loadMainWindow(m_home->state);
+        m_main = test::loadMainWindow(m_home->state, m_home->store);
         QVERIFY(m_main);
         QCOMPARE(markedTexts(ui().txtMain()), (QStringList{"Fire"}));
         m_services.messages->shown.clear();

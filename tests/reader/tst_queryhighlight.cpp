@@ -45,7 +45,7 @@ private slots:
               test::section(2, 3, QStringLiteral("II"), QStringLiteral("Love and FIRE,\r\nlove again.")),
               test::section(3, 4, QStringLiteral("III"), QStringLiteral("Neither.")),
               test::section(4, 4, QStringLiteral("IV"), QStringLiteral("The fire of LOVE."))});
-        settings::SettingsRecord.ParagraphsPerPage = 2;
+        m_home->store.update([&](settings::SettingsRecordType& s) { s.ParagraphsPerPage = 2; });
         runQuery({QStringLiteral("love"), QStringLiteral("fire")});
         QCOMPARE(test::cursorIds(*m_main), (std::vector<qint64>{2, 4}));
 

@@ -84,7 +84,7 @@ class HistoryTest final : public test::ReaderTest {
         } else if (kind == QLatin1String("locate")) {
             search::cmbGoto_Click(ui().window(), QStringLiteral("Part Two"));
         } else if (kind == QLatin1String("bookmark")) {
-            settings::BookMarks[0].id = QStringLiteral("12");
+            m_home->store.BookMarks[0].id = QStringLiteral("12");
             ui().choose(reader::MenuItem::BookmarkSlot, 3);
         } else if (kind == QLatin1String("headers index")) {
             ui().choose(reader::MenuItem::HeadersIndex);

@@ -66,7 +66,7 @@ private slots:
               "WindowHeight=6300", "WindowMaximized=False", "ParagraphsPerPage=2", "BookMarkText0=kept", "FontSize=12"})
             QVERIFY2(saved.contains(QLatin1String(key)), key);
 
-        m_main = test::loadMainWindow(m_home->state);
+        m_main = test::loadMainWindow(m_home->state, m_home->store);
         QVERIFY(m_main);
         QCOMPARE(top(ui()), 7);
         QCOMPARE(m_main->geometry(), place);
@@ -107,7 +107,7 @@ private slots:
              QStringLiteral("WindowLeft=%1").arg(place.x()), QStringLiteral("WindowTop=%1").arg(place.y()),
              QStringLiteral("WindowWidth=%1").arg(place.width()), QStringLiteral("WindowHeight=%1").arg(place.height()),
              QStringLiteral("OpenWhereLeftOff=") + (optionOn ? QStringLiteral("True") : QStringLiteral("False"))});
-        m_main = test::loadMainWindow(m_home->state);
+        m_main = test::loadMainWindow(m_home->state, m_home->store);
         QVERIFY(m_main);
         QCOMPARE(top(ui()), expectedTop);
         QVERIFY(m_services.messages->shown.empty());
@@ -163,7 +163,7 @@ private slots:
     void aFreshHomeOpensOnTheFirstPageWithTheOptionOn() {
         open(book());
         QCOMPARE(top(ui()), 1);
-        QVERIFY(settings::SettingsRecord.OpenWhereLeftOff);
+        QVERIFY(m_home->store.SettingsRecord().OpenWhereLeftOff);
         ui().choose(reader::MenuItem::Options);
         auto* dialog = m_main->findChild<settings::frmoptions*>();
         QVERIFY(dialog);
@@ -172,12 +172,12 @@ private slots:
         // Unchecked and Ok: the next start opens on the first page.
         dialog->chkOpenWhereLeftOff->setChecked(false);
         dialog->cmdOptions[0]->click();
-        QVERIFY(!settings::SettingsRecord.OpenWhereLeftOff);
+        QVERIFY(!m_home->store.SettingsRecord().OpenWhereLeftOff);
         ui().cursor().findFirst(data::Criterion::numberEquals(data::Field::ID, 9));
         QVERIFY(m_main->close());
         m_main.reset();
         QVERIFY(m_home->readSettings().contains(QLatin1String("OpenWhereLeftOff=False")));
-        m_main = test::loadMainWindow(m_home->state);
+        m_main = test::loadMainWindow(m_home->state, m_home->store);
         QVERIFY(m_main);
         QCOMPARE(top(ui()), 1);
     }

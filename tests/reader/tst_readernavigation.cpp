@@ -21,7 +21,6 @@
 #include <QtTest>
 
 using namespace velmo;
-using settings::SettingsRecord;
 namespace textbox = platform::textbox;
 
 namespace {
@@ -75,13 +74,13 @@ private slots:
         m_main->close();
         m_main.reset();
         for (int s = 0; s < 10; ++s)
-            navigation::setSlot(s, navigation::Bookmark{});
+            navigation::setSlot(m_home->store, s, navigation::Bookmark{});
 
-        m_main = test::loadMainWindow(m_home->state);
+        m_main = test::loadMainWindow(m_home->state, m_home->store);
         QVERIFY(m_main);
         QCOMPARE(visibleItems(ui()), (QStringList{QStringLiteral("XII first && best"), QStringLiteral("  no roman")}));
         // The "&" is shown as typed, not taken as a shortcut mark.
-        QCOMPARE(settings::BookMarks[0].text, QStringLiteral("first & best"));
+        QCOMPARE(m_home->store.BookMarks[0].text, QStringLiteral("first & best"));
         ui().choose(reader::MenuItem::BookmarkSlot, 4);
         QCOMPARE(currentId(ui()), qint64(103));
     }
@@ -120,7 +119,7 @@ private slots:
     }
 
     void optionsChooseTheReferencesPlaceAndKeepIt() {
-        QVERIFY(SettingsRecord.ReferenceAfter);
+        QVERIFY(m_home->store.SettingsRecord().ReferenceAfter);
         ui().choose(reader::MenuItem::Options);
         auto* dialog = m_main->findChild<settings::frmoptions*>();
         QVERIFY(dialog);
@@ -128,7 +127,7 @@ private slots:
         QVERIFY(dialog->chkReferenceAfter->isChecked());
         dialog->chkReferenceAfter->setChecked(false);
         dialog->cmdOptions[0]->click();
-        QVERIFY(!SettingsRecord.ReferenceAfter);
+        QVERIFY(!m_home->store.SettingsRecord().ReferenceAfter);
 
         textbox::select(ui().txtMain(), 58, 0); // in "The third."
         ui().choose(reader::MenuItem::CopyWithReference);
@@ -137,9 +136,9 @@ private slots:
         QVERIFY(m_main->close());
         m_main.reset();
         QVERIFY(m_home->readSettings().contains(QLatin1String("CopyReferenceAfter=False")));
-        m_main = test::loadMainWindow(m_home->state);
+        m_main = test::loadMainWindow(m_home->state, m_home->store);
         QVERIFY(m_main);
-        QVERIFY(!SettingsRecord.ReferenceAfter);
+        QVERIFY(!m_home->store.SettingsRecord().ReferenceAfter);
     }
 };
 

@@ -21,7 +21,6 @@
 #include <QtTest>
 
 using namespace velmo;
-using settings::SettingsRecord;
 
 namespace {
 
@@ -103,9 +102,9 @@ private slots:
 
     void zoomKeysStepTheFontSize() {
         open(tenSections());
-        QCOMPARE(int(SettingsRecord.FontSize), 12);
+        QCOMPARE(int(m_home->store.SettingsRecord().FontSize), 12);
         const auto check = [this](int size, int fontItem) {
-            QCOMPARE(int(SettingsRecord.FontSize), size);
+            QCOMPARE(int(m_home->store.SettingsRecord().FontSize), size);
             QCOMPARE(ui().txtMain()->font().pointSizeF(), double(size));
             QCOMPARE(ui().txtNote()->font().pointSizeF(), double(size));
             QCOMPARE(checkedFontItem(), fontItem);
@@ -144,22 +143,22 @@ private slots:
         QVERIFY(zoomOut->isEnabled());
         for (int i = 0; i < 6; ++i)
             press(Qt::Key_Minus);
-        QCOMPARE(int(SettingsRecord.FontSize), 6);
+        QCOMPARE(int(m_home->store.SettingsRecord().FontSize), 6);
         QVERIFY(!zoomOut->isEnabled());
         QVERIFY(zoomIn->isEnabled());
         press(Qt::Key_Minus);
-        QCOMPARE(int(SettingsRecord.FontSize), 6);
+        QCOMPARE(int(m_home->store.SettingsRecord().FontSize), 6);
         press(Qt::Key_Plus);
-        QCOMPARE(int(SettingsRecord.FontSize), 7);
+        QCOMPARE(int(m_home->store.SettingsRecord().FontSize), 7);
         QVERIFY(zoomOut->isEnabled());
         ui().item(reader::MenuItem::FontSizeChoice, 4)->trigger(); // 30
         for (int i = 0; i < 10; ++i)
             press(Qt::Key_Plus);
-        QCOMPARE(int(SettingsRecord.FontSize), 72);
+        QCOMPARE(int(m_home->store.SettingsRecord().FontSize), 72);
         QVERIFY(!zoomIn->isEnabled());
         QVERIFY(zoomOut->isEnabled());
         press(Qt::Key_Plus);
-        QCOMPARE(int(SettingsRecord.FontSize), 72);
+        QCOMPARE(int(m_home->store.SettingsRecord().FontSize), 72);
         ui().item(reader::MenuItem::FontSizeChoice, 0)->trigger(); // 10
         QVERIFY(zoomIn->isEnabled());
         QVERIFY(zoomOut->isEnabled());
@@ -171,9 +170,9 @@ private slots:
         open(tenSections());
         press(Qt::Key_Plus);
         press(Qt::Key_Plus);
-        QCOMPARE(int(SettingsRecord.FontSize), 16);
+        QCOMPARE(int(m_home->store.SettingsRecord().FontSize), 16);
         press(Qt::Key_0);
-        QCOMPARE(int(SettingsRecord.FontSize), 12);
+        QCOMPARE(int(m_home->store.SettingsRecord().FontSize), 12);
 
         const auto options = [this](std::optional<platform::FontChoice> font) {
             m_main->action(reader::MenuItem::Options)->trigger();
@@ -190,14 +189,14 @@ private slots:
             QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_main.get()));
         };
         options(platform::FontChoice{QStringLiteral("DejaVu Sans"), 20, false, false});
-        QCOMPARE(int(SettingsRecord.FontSize), 20);
+        QCOMPARE(int(m_home->store.SettingsRecord().FontSize), 20);
         press(Qt::Key_Plus);
         press(Qt::Key_Plus);
-        QCOMPARE(int(SettingsRecord.FontSize), 24);
+        QCOMPARE(int(m_home->store.SettingsRecord().FontSize), 24);
         options(std::nullopt);
-        QCOMPARE(int(SettingsRecord.FontSize), 24);
+        QCOMPARE(int(m_home->store.SettingsRecord().FontSize), 24);
         press(Qt::Key_0);
-        QCOMPARE(int(SettingsRecord.FontSize), 20);
+        QCOMPARE(int(m_home->store.SettingsRecord().FontSize), 20);
         QCOMPARE(ui().txtMain()->font().pointSizeF(), 20.0);
     }
 
@@ -205,7 +204,7 @@ private slots:
     // height. A height the splitter gives while zoomed holds for that zoom.
     void theNotePanelKeepsItsLinesThroughTheZoom() {
         open(tenSections());
-        QVERIFY(SettingsRecord.ViewNote);
+        QVERIFY(m_home->store.SettingsRecord().ViewNote);
         QPlainTextEdit* note = ui().txtNote();
         const auto room = [note] {
             const double height = note->viewport()->height() - 2 * note->document()->documentMargin();
@@ -228,7 +227,7 @@ private slots:
         const int height = note->height();
         for (const int size : {14, 16, 17, 18, 20, 22, 24}) {
             press(Qt::Key_Plus);
-            QCOMPARE(int(SettingsRecord.FontSize), size);
+            QCOMPARE(int(m_home->store.SettingsRecord().FontSize), size);
             QTRY_COMPARE(linesThatFit(), lines);
         }
         QVERIFY2(note->height() > height * 3 / 2, qPrintable(QString::number(note->height())));
@@ -241,7 +240,7 @@ private slots:
         // Made taller at 24 points, the panel holds more lines at 12 too.
         for (int i = 0; i < 7; ++i)
             press(Qt::Key_Plus);
-        QCOMPARE(int(SettingsRecord.FontSize), 24);
+        QCOMPARE(int(m_home->store.SettingsRecord().FontSize), 24);
         QVERIFY(growTo(lines + 1));
         const int zoomedLines = linesThatFit();
         press(Qt::Key_0);
@@ -253,23 +252,23 @@ private slots:
         open(tenSections());
         QWidget* page = ui().txtMain()->viewport();
         wheel(page, 120, Qt::ControlModifier);
-        QCOMPARE(int(SettingsRecord.FontSize), 14);
+        QCOMPARE(int(m_home->store.SettingsRecord().FontSize), 14);
         QCOMPARE(ui().txtMain()->font().pointSizeF(), 14.0);
         // Half notches add up to a step.
         wheel(page, -60, Qt::ControlModifier);
-        QCOMPARE(int(SettingsRecord.FontSize), 14);
+        QCOMPARE(int(m_home->store.SettingsRecord().FontSize), 14);
         wheel(page, -60, Qt::ControlModifier);
-        QCOMPARE(int(SettingsRecord.FontSize), 12);
+        QCOMPARE(int(m_home->store.SettingsRecord().FontSize), 12);
         QCOMPARE(ui().txtMain()->font().pointSizeF(), 12.0);
         // Without Ctrl the wheel scrolls, as ever.
         wheel(page, -120, Qt::NoModifier);
-        QCOMPARE(int(SettingsRecord.FontSize), 12);
+        QCOMPARE(int(m_home->store.SettingsRecord().FontSize), 12);
         QCOMPARE(ui().txtMain()->font().pointSizeF(), 12.0);
     }
 
     void pageKeysShowTheNextAndPreviousPage() {
         open(tenSections());
-        SettingsRecord.ParagraphsPerPage = 3;
+        m_home->store.update([&](settings::SettingsRecordType& s) { s.ParagraphsPerPage = 3; });
         m_main->WriteTextToScreen();
         QList<qint64> seen;
         for (int i = 0; i < 4; ++i) {
@@ -293,7 +292,7 @@ private slots:
 
     void pageKeysPageThroughAQuery() {
         open(tenSections());
-        SettingsRecord.ParagraphsPerPage = 2;
+        m_home->store.update([&](settings::SettingsRecordType& s) { s.ParagraphsPerPage = 2; });
         m_main->state().QueryActive = true;
         ui().cursor().setRecordSource(data::Criterion::like(data::Field::Body, QStringLiteral("*odd*")));
         ui().cursor().refresh();

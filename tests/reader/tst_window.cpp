@@ -106,7 +106,7 @@ class WindowTest final : public test::ReaderTest {
         QWidget* client = ui().clientArea();
         reader::MainLayout expected = before;
         reader::layOutMainForm(expected, platform::pxToTwips(client->width()), platform::pxToTwips(client->height()),
-                               viewNote, settings::SettingsRecord.NoteHeight);
+                               viewNote, m_home->store.SettingsRecord().NoteHeight);
         QCOMPARE(m_main->layoutTwips(), expected);
         QCOMPARE(ui().famHidden()->geometry(), px(expected.famHidden));
         QCOMPARE(ui().txtMain()->geometry(), px(expected.txtMain));
@@ -267,7 +267,7 @@ private slots:
 
         auto before = m_main->layoutTwips();
         m_main->action(reader::MenuItem::NoteWindow)->trigger();
-        QVERIFY(!settings::SettingsRecord.ViewNote);
+        QVERIFY(!m_home->store.SettingsRecord().ViewNote);
         QVERIFY(!m_main->action(reader::MenuItem::NoteWindow)->isChecked());
         checkLayout(before, false);
         QCOMPARE(m_main->layoutTwips().txtNote.left, reader::kOutOfView);
@@ -301,13 +301,13 @@ private slots:
     void findYourNoteShowsThePanelFirst() {
         open();
         ui().choose(reader::MenuItem::NoteWindow);
-        QVERIFY(!settings::SettingsRecord.ViewNote);
+        QVERIFY(!m_home->store.SettingsRecord().ViewNote);
         m_main->action(reader::MenuItem::FindYourNote)->trigger();
-        QVERIFY(settings::SettingsRecord.ViewNote);
+        QVERIFY(m_home->store.SettingsRecord().ViewNote);
         QVERIFY(m_main->action(reader::MenuItem::NoteWindow)->isChecked());
         QVERIFY(ui().txtNote()->isVisible());
         m_main->action(reader::MenuItem::FindYourNote)->trigger();
-        QVERIFY(settings::SettingsRecord.ViewNote);
+        QVERIFY(m_home->store.SettingsRecord().ViewNote);
         QVERIFY(ui().txtNote()->isVisible());
     }
 
@@ -330,7 +330,7 @@ private slots:
         sendMouse(bar, QEvent::MouseButtonRelease, grip, Qt::LeftButton, Qt::NoButton);
         const double frame = m_main->layoutTwips().famHidden.height;
         const double expected = toTop ? std::lround(frame - 500) : 500;
-        QCOMPARE(double(settings::SettingsRecord.NoteHeight), expected);
+        QCOMPARE(double(m_home->store.SettingsRecord().NoteHeight), expected);
         QCOMPARE(m_main->layoutTwips().txtNote.height, expected);
         checkLayout(reader::MainLayout(), true);
         QCOMPARE(QApplication::focusWidget(), ui().txtNote());
@@ -343,22 +343,22 @@ private slots:
         sendMouse(bar, QEvent::MouseButtonPress, QPoint(5, 0), Qt::LeftButton, Qt::LeftButton);
         sendMouse(bar, QEvent::MouseMove, QPoint(5, -20), Qt::NoButton, Qt::LeftButton);
         const double frame = m_main->layoutTwips().famHidden.height;
-        QCOMPARE(double(settings::SettingsRecord.NoteHeight), std::round(frame - 150 - (top - 300)));
+        QCOMPARE(double(m_home->store.SettingsRecord().NoteHeight), std::round(frame - 150 - (top - 300)));
         QCOMPARE(bar->y(), platform::twipsToPx(top - 300));
         sendMouse(bar, QEvent::MouseButtonRelease, QPoint(5, 0), Qt::LeftButton, Qt::NoButton);
-        QCOMPARE(double(settings::SettingsRecord.NoteHeight), std::round(frame - 150 - (top - 300)));
+        QCOMPARE(double(m_home->store.SettingsRecord().NoteHeight), std::round(frame - 150 - (top - 300)));
     }
 
     void theSplitterMovesByKeyboard() {
         open();
         ui().cmdBar()->setFocus();
         QTest::keyClick(ui().cmdBar(), Qt::Key_Up);
-        QCOMPARE(settings::SettingsRecord.NoteHeight, qint16(850));
+        QCOMPARE(m_home->store.SettingsRecord().NoteHeight, qint16(850));
         QTest::keyClick(ui().cmdBar(), Qt::Key_Down);
         QTest::keyClick(ui().cmdBar(), Qt::Key_Down);
-        QCOMPARE(settings::SettingsRecord.NoteHeight, qint16(550));
+        QCOMPARE(m_home->store.SettingsRecord().NoteHeight, qint16(550));
         QTest::keyClick(ui().cmdBar(), Qt::Key_Down);
-        QCOMPARE(settings::SettingsRecord.NoteHeight, qint16(500));
+        QCOMPARE(m_home->store.SettingsRecord().NoteHeight, qint16(500));
         checkLayout(reader::MainLayout(), true);
         QCOMPARE(QApplication::focusWidget(), ui().cmdBar());
     }
@@ -370,7 +370,7 @@ private slots:
         const std::array<double, 5> sizes{10, 14, 17, 24, 30};
         for (int k : {4, 0, 2}) {
             ui().item(reader::MenuItem::FontSizeChoice, k)->trigger();
-            QCOMPARE(settings::SettingsRecord.FontSize, qint16(sizes[std::size_t(k)]));
+            QCOMPARE(m_home->store.SettingsRecord().FontSize, qint16(sizes[std::size_t(k)]));
             QCOMPARE(ui().txtMain()->font().pointSizeF(), sizes[std::size_t(k)]);
             QCOMPARE(ui().txtNote()->font().pointSizeF(), sizes[std::size_t(k)]);
             for (int i = 0; i < 5; ++i)
@@ -451,7 +451,7 @@ private slots:
         m_main.reset();
 
         // It opens again where it closed.
-        m_main = test::loadMainWindow(m_home->state);
+        m_main = test::loadMainWindow(m_home->state, m_home->store);
         QVERIFY(m_main);
         QCOMPARE(note(), QStringLiteral("two\r\nlines!"));
         ui().cursor().moveFirst();
@@ -650,7 +650,7 @@ private slots:
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
         sqlite3_close(db);
-        m_main = test::loadMainWindow(m_home->state);
+        m_main = test::loadMainWindow(m_home->state, m_home->store);
         QVERIFY(m_main);
         typeNote(QStringLiteral("kept"));
         pressNext();

@@ -167,7 +167,6 @@ private slots:
     void exportTextWritesTheWindowsCaption() {
         open(notedRows());
         QTemporaryDir dir;
-        output::LastSavePath.clear();
         const QString path = dir.filePath(QStringLiteral("page.txt"));
         m_services.dialogs->saveAnswers.push_back(path);
         m_main->action(reader::MenuItem::ExportText)->trigger();
@@ -193,7 +192,6 @@ private slots:
         named(QStringLiteral("mnuFilePrintPreview"))->trigger();
         QCOMPARE(m_services.dialogs->previews.size(), size_t(1));
 
-        output::LastSavePath.clear();
         named(QStringLiteral("mnuFileSavePdf"))->trigger();     // cancelled
         named(QStringLiteral("mnuFileExportNotes"))->trigger(); // cancelled
         QCOMPARE(m_services.dialogs->saveRequests.size(), size_t(2));
@@ -206,7 +204,7 @@ private slots:
         open(notedRows());
         QCOMPARE(data::listBackups(data::backupFolder()).size(), std::size_t(1));
         m_main.reset();
-        m_main = test::loadMainWindow(m_home->state);
+        m_main = test::loadMainWindow(m_home->state, m_home->store);
         QVERIFY(m_main);
         QCOMPARE(data::listBackups(data::backupFolder()).size(), std::size_t(1));
     }

@@ -53,8 +53,8 @@ inline SearchReader openSearchReader(const std::vector<data::Section>& rows, int
         return {};
     opened.home->writeSettings(
         {QStringLiteral("[Settings]"), QStringLiteral("ParagraphsPerPage=%1").arg(sectionsPerPage)});
-    settings::LoadSettings();
-    auto reader = std::make_unique<FakeReader>(opened.home->bookPath(), opened.home->state);
+    opened.home->store.LoadSettings();
+    auto reader = std::make_unique<FakeReader>(opened.home->bookPath(), opened.home->state, opened.home->store);
     if (!reader->bookOpen())
         return {};
     QWidget* window = reader->widget();

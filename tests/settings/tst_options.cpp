@@ -109,9 +109,9 @@ private slots:
         m_home = std::make_unique<velmo::test::ReaderHome>();
         QVERIFY(m_home->writeBook(twelveSections()));
         m_home->writeSettings(kSettingsFile);
-        m_main = velmo::test::loadMainWindow(m_home->state);
+        m_main = velmo::test::loadMainWindow(m_home->state, m_home->store);
         QVERIFY(m_main);
-        QCOMPARE(SettingsRecord, sampleRecord());
+        QCOMPARE(m_home->store.SettingsRecord(), sampleRecord());
         QCOMPARE(pageText(), firstSections(3));
         QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == m_main.get(); }));
     }
@@ -189,7 +189,7 @@ private slots:
     void itOpensOnACopyOfTheSettings() {
         frmoptions* d = open();
         QVERIFY(d);
-        QCOMPARE(d->workingCopy(), SettingsRecord);
+        QCOMPARE(d->workingCopy(), m_home->store.SettingsRecord());
         QStringList items;
         for (int i = 0; i < d->cboParagraphsPerPage->count(); ++i)
             items << d->cboParagraphsPerPage->itemText(i);
@@ -205,13 +205,13 @@ private slots:
     }
 
     void aNumberOutsideTheListSelectsNothingAndStays() {
-        SettingsRecord.ParagraphsPerPage = 12;
+        m_home->store.update([&](SettingsRecordType& s) { s.ParagraphsPerPage = 12; });
         frmoptions* d = open();
         QVERIFY(d);
         QCOMPARE(d->cboParagraphsPerPage->currentIndex(), -1);
         QCOMPARE(d->workingCopy().ParagraphsPerPage, qint16(12));
         QTest::keyClick(d, Qt::Key_Return);
-        QCOMPARE(SettingsRecord.ParagraphsPerPage, qint16(12));
+        QCOMPARE(m_home->store.SettingsRecord().ParagraphsPerPage, qint16(12));
     }
 
     void theFontSizeIsRoundedHalfToEven_data() {
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(d->txtSample->font().pointSize(), stored);
         QVERIFY(d->txtSample->font().bold());
         QVERIFY(!d->txtSample->font().italic());
-        QCOMPARE(SettingsRecord, sampleRecord()); // nothing applied yet
+        QCOMPARE(m_home->store.SettingsRecord(), sampleRecord()); // nothing applied yet
     }
 
     void aCancelledFontOrColourDialogChangesNothing() {
@@ -283,7 +283,7 @@ private slots:
         const QString drawn = QFontInfo(QFont(QStringLiteral("Times New Roman"))).family();
         if (drawn == QStringLiteral("Times New Roman"))
             QSKIP("Times New Roman is installed here, so no other family stands in for it.");
-        SettingsRecord.FontName = QStringLiteral("Times New Roman");
+        m_home->store.update([&](SettingsRecordType& s) { s.FontName = QStringLiteral("Times New Roman"); });
         velmo::platform::services().dialogs = std::move(velmo::platform::makeQtServices()->dialogs);
         frmoptions* d = open();
         QVERIFY(d);
@@ -308,7 +308,7 @@ private slots:
         QCOMPARE(d->workingCopy().FontName, stored);
         QCOMPARE(QFontInfo(d->txtSample->font()).family(), picked.isEmpty() ? drawn : picked);
         d->cmdOptions[0]->click();
-        QCOMPARE(SettingsRecord.FontName, stored);
+        QCOMPARE(m_home->store.SettingsRecord().FontName, stored);
     }
 
     // The platform's own font dialog takes a size typed with a fraction; it is stored rounded, within 6 to 72,
@@ -359,7 +359,7 @@ private slots:
         QCOMPARE(d->workingCopy().FontSize, qint16(stored));
         QCOMPARE(d->txtSample->font().pointSize(), stored);
         d->cmdOptions[0]->click();
-        QCOMPARE(SettingsRecord.FontSize, qint16(stored));
+        QCOMPARE(m_home->store.SettingsRecord().FontSize, qint16(stored));
         QCOMPARE(ui().txtMain()->font().pointSize(), stored);
         QCOMPARE(ui().txtNote()->font().pointSize(), stored);
     }
@@ -389,12 +389,12 @@ private slots:
         d->cmdColor->click();
         d->cmdBackColor->click();
         // The reader's window is not changed while the dialog is open.
-        QCOMPARE(SettingsRecord, sampleRecord());
+        QCOMPARE(m_home->store.SettingsRecord(), sampleRecord());
         QCOMPARE(pageText(), firstSections(3));
         QCOMPARE(ui().txtMain()->font().pointSize(), 14);
 
         // The reader's window changed its note panel meanwhile; that is not the dialog's to undo.
-        SettingsRecord.NoteHeight = 900;
+        m_home->store.update([&](SettingsRecordType& s) { s.NoteHeight = 900; });
         d->cmdOptions[0]->click();
         QTRY_VERIFY(!alive);
         SettingsRecordType expected = sampleRecord();
@@ -405,7 +405,7 @@ private slots:
         expected.ForeColor = 0x00FF00;
         expected.BackColor = 0x800000;
         expected.NoteHeight = 900;
-        QCOMPARE(SettingsRecord, expected);
+        QCOMPARE(m_home->store.SettingsRecord(), expected);
 
         QCOMPARE(pageText(), firstSections(7));
         QCOMPARE(checkedSectionsItem(), 7);
@@ -425,8 +425,8 @@ private slots:
                                  "\nBackColor=8388608\n", "\nFontItalic=0\n", "\nFontName=DejaVu Sans\n"})
             QVERIFY2(file.contains(QLatin1String(line)), line);
         m_main.reset();
-        SettingsRecord = SettingsRecordType{};
-        m_main = velmo::test::loadMainWindow(m_home->state);
+        m_home->store.setSettingsRecord({});
+        m_main = velmo::test::loadMainWindow(m_home->state, m_home->store);
         QVERIFY(m_main);
         QCOMPARE(pageText(), firstSections(7));
         QCOMPARE(checkedSectionsItem(), 7);
@@ -442,17 +442,17 @@ private slots:
         QVERIFY(!d->chkPrintInDisplayFont->isChecked());
         QTest::keyClick(d, Qt::Key_P, Qt::AltModifier);
         QTRY_VERIFY(d->chkPrintInDisplayFont->isChecked());
-        QVERIFY(!SettingsRecord.PrintInDisplayFont);
+        QVERIFY(!m_home->store.SettingsRecord().PrintInDisplayFont);
         d->cmdOptions[0]->click();
         QTRY_VERIFY(!alive);
-        QVERIFY(SettingsRecord.PrintInDisplayFont);
+        QVERIFY(m_home->store.SettingsRecord().PrintInDisplayFont);
         m_main->close();
         QVERIFY(m_home->readSettings().contains(QLatin1String("\nViewNote=True\nPrintInDisplayFont=True\n")));
         m_main.reset();
-        SettingsRecord = SettingsRecordType{};
-        m_main = velmo::test::loadMainWindow(m_home->state);
+        m_home->store.setSettingsRecord({});
+        m_main = velmo::test::loadMainWindow(m_home->state, m_home->store);
         QVERIFY(m_main);
-        QVERIFY(SettingsRecord.PrintInDisplayFont);
+        QVERIFY(m_home->store.SettingsRecord().PrintInDisplayFont);
         d = open();
         QVERIFY(d);
         QVERIFY(d->chkPrintInDisplayFont->isChecked());
@@ -492,7 +492,7 @@ private slots:
             break;
         }
         QTRY_VERIFY(!alive);
-        QCOMPARE(SettingsRecord, sampleRecord());
+        QCOMPARE(m_home->store.SettingsRecord(), sampleRecord());
         QCOMPARE(pageText(), firstSections(3));
         QCOMPARE(checkedSectionsItem(), 3);
         QCOMPARE(ui().txtMain()->font().pointSize(), 14);
@@ -542,7 +542,7 @@ private slots:
         m_services.dialogs->whileShown = [this](QWidget*) { m_main.reset(); };
         d->cmdChangeFont->click();
         QVERIFY(!alive);
-        QCOMPARE(SettingsRecord, sampleRecord());
+        QCOMPARE(m_home->store.SettingsRecord(), sampleRecord());
     }
 
     void oneDialogAtATime() {
@@ -599,7 +599,7 @@ private slots:
         QTest::keyClick(d->cboParagraphsPerPage, Qt::Key_Down);
         QTest::keyClick(d->cboParagraphsPerPage, Qt::Key_Return);
         QTRY_VERIFY(!alive);
-        QCOMPARE(SettingsRecord.ParagraphsPerPage, qint16(4));
+        QCOMPARE(m_home->store.SettingsRecord().ParagraphsPerPage, qint16(4));
     }
 };
 

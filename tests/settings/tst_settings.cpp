@@ -21,13 +21,6 @@ using velmo::test::writeFile;
 
 namespace {
 
-// The state of a fresh process before LoadSettings: everything zero or empty.
-void forgetEverything() {
-    SettingsRecord = SettingsRecordType{};
-    CommunityName.clear();
-    BookMarks.fill(Bookmark{});
-}
-
 const char* const kDefaultFile = "[Settings]\n"
                                  "ForeColor=16777215\n"
                                  "BackColor=16711680\n"
@@ -59,6 +52,10 @@ class SettingsStoreTest final : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> m_config;
     QString m_path;
+    std::unique_ptr<Store> m_store;
+
+    // The store of a fresh process before LoadSettings: everything zero or empty.
+    void forgetEverything() { m_store = std::make_unique<Store>(); }
 
 private slots:
     void init() {
@@ -81,66 +78,68 @@ private slots:
     }
 
     void aFirstRunGivesTheDefaults() {
-        LoadSettings();
-        QCOMPARE(SettingsRecord.FontName, QStringLiteral("Times New Roman"));
-        QCOMPARE(SettingsRecord.FontSize, qint16(12));
-        QCOMPARE(SettingsRecord.FontBold, qint16(0));
-        QCOMPARE(SettingsRecord.FontItalic, qint16(0));
-        QCOMPARE(SettingsRecord.ParagraphsPerPage, qint16(4));
-        QCOMPARE(SettingsRecord.ForeColor, 16777215);
-        QCOMPARE(SettingsRecord.BackColor, 16711680);
-        QCOMPARE(SettingsRecord.NoteHeight, qint16(500));
-        QCOMPARE(SettingsRecord.ViewNote, true);
-        QCOMPARE(CommunityName, QStringLiteral("The Local Spiritual Assembly of the Tessarins of "));
+        m_store->LoadSettings();
+        QCOMPARE(m_store->SettingsRecord().FontName, QStringLiteral("Times New Roman"));
+        QCOMPARE(m_store->SettingsRecord().FontSize, qint16(12));
+        QCOMPARE(m_store->SettingsRecord().FontBold, qint16(0));
+        QCOMPARE(m_store->SettingsRecord().FontItalic, qint16(0));
+        QCOMPARE(m_store->SettingsRecord().ParagraphsPerPage, qint16(4));
+        QCOMPARE(m_store->SettingsRecord().ForeColor, 16777215);
+        QCOMPARE(m_store->SettingsRecord().BackColor, 16711680);
+        QCOMPARE(m_store->SettingsRecord().NoteHeight, qint16(500));
+        QCOMPARE(m_store->SettingsRecord().ViewNote, true);
+        QCOMPARE(m_store->CommunityName, QStringLiteral("The Local Spiritual Assembly of the Tessarins of "));
         for (int n = 0; n < 10; ++n) {
-            QVERIFY(BookMarks[n].text.isEmpty());
-            QVERIFY(BookMarks[n].section.isEmpty());
-            QVERIFY(BookMarks[n].page.isEmpty());
-            QVERIFY(BookMarks[n].id.isEmpty());
+            QVERIFY(m_store->BookMarks[n].text.isEmpty());
+            QVERIFY(m_store->BookMarks[n].section.isEmpty());
+            QVERIFY(m_store->BookMarks[n].page.isEmpty());
+            QVERIFY(m_store->BookMarks[n].id.isEmpty());
         }
         QVERIFY2(!QFile::exists(m_path), "reading must not create the file");
     }
 
     void anEmptyFileGivesTheDefaultsToo() {
         QVERIFY(writeFile(m_path, ""));
-        LoadSettings();
-        QCOMPARE(SettingsRecord.ParagraphsPerPage, qint16(4));
-        QCOMPARE(SettingsRecord.ViewNote, true);
-        QCOMPARE(CommunityName, QStringLiteral("The Local Spiritual Assembly of the Tessarins of "));
+        m_store->LoadSettings();
+        QCOMPARE(m_store->SettingsRecord().ParagraphsPerPage, qint16(4));
+        QCOMPARE(m_store->SettingsRecord().ViewNote, true);
+        QCOMPARE(m_store->CommunityName, QStringLiteral("The Local Spiritual Assembly of the Tessarins of "));
     }
 
     void everyKeyIsWrittenEveryTimeInItsOrder() {
-        LoadSettings();
-        QVERIFY(SaveSettings());
+        m_store->LoadSettings();
+        QVERIFY(m_store->SaveSettings());
         QCOMPARE(readFile(m_path), defaultFile());
         // Saving again changes nothing: the keys are replaced, not added.
-        QVERIFY(SaveSettings());
+        QVERIFY(m_store->SaveSettings());
         QCOMPARE(readFile(m_path), defaultFile());
     }
 
     void valuesComeBackThroughTheKeysTheyAreReadUnder() {
-        LoadSettings();
-        SettingsRecord.ForeColor = 255;
-        SettingsRecord.BackColor = 0;
-        SettingsRecord.FontName = QStringLiteral("DejaVu Sans");
-        SettingsRecord.FontSize = 30;
-        SettingsRecord.FontBold = -1;
-        SettingsRecord.FontItalic = -1;
-        SettingsRecord.ParagraphsPerPage = 10;
-        SettingsRecord.NoteHeight = 700;
-        SettingsRecord.ViewNote = false;
-        CommunityName = QStringLiteral("The Assembly of Örn; \"north\" ");
-        BookMarks[0].text = QStringLiteral("  spaced out  ");
-        BookMarks[4].text = QStringLiteral("two\r\nlines\tand a \\ back");
-        BookMarks[4].section = QStringLiteral("iv.");
-        BookMarks[4].page = QStringLiteral("12");
-        BookMarks[4].id = QStringLiteral("345");
-        BookMarks[9].id = QStringLiteral("\"quoted\"");
-        const SettingsRecordType record = SettingsRecord;
-        const auto bookmarks = BookMarks;
-        const QString community = CommunityName;
+        m_store->LoadSettings();
+        m_store->update([&](SettingsRecordType& s) {
+            s.ForeColor = 255;
+            s.BackColor = 0;
+            s.FontName = QStringLiteral("DejaVu Sans");
+            s.FontSize = 30;
+            s.FontBold = -1;
+            s.FontItalic = -1;
+            s.ParagraphsPerPage = 10;
+            s.NoteHeight = 700;
+            s.ViewNote = false;
+        });
+        m_store->CommunityName = QStringLiteral("The Assembly of Örn; \"north\" ");
+        m_store->BookMarks[0].text = QStringLiteral("  spaced out  ");
+        m_store->BookMarks[4].text = QStringLiteral("two\r\nlines\tand a \\ back");
+        m_store->BookMarks[4].section = QStringLiteral("iv.");
+        m_store->BookMarks[4].page = QStringLiteral("12");
+        m_store->BookMarks[4].id = QStringLiteral("345");
+        m_store->BookMarks[9].id = QStringLiteral("\"quoted\"");
+        const SettingsRecordType record = m_store->SettingsRecord();
+        const auto bookmarks = m_store->BookMarks;
+        const QString community = m_store->CommunityName;
 
-        QVERIFY(SaveSettings());
+        QVERIFY(m_store->SaveSettings());
         const QByteArray bytes = readFile(m_path);
         for (const char* line :
              {"\nForeColor=255\n", "\nFontBold=-1\n", "\nViewNote=False\n", "\nBackColor=0\n", "\nBookMarkID4=345\n"})
@@ -150,12 +149,12 @@ private slots:
         QVERIFY(!bytes.contains("CommunityName"));
 
         forgetEverything();
-        LoadSettings();
-        QCOMPARE(SettingsRecord, record);
-        QCOMPARE(SettingsRecord.FontBold, qint16(-1));
-        QCOMPARE(SettingsRecord.ViewNote, false);
-        QCOMPARE(CommunityName, community);
-        QCOMPARE(BookMarks, bookmarks);
+        m_store->LoadSettings();
+        QCOMPARE(m_store->SettingsRecord(), record);
+        QCOMPARE(m_store->SettingsRecord().FontBold, qint16(-1));
+        QCOMPARE(m_store->SettingsRecord().ViewNote, false);
+        QCOMPARE(m_store->CommunityName, community);
+        QCOMPARE(m_store->BookMarks, bookmarks);
     }
 
     void keysAreMatchedWithoutRegardToCase_data() {
@@ -169,20 +168,20 @@ private slots:
     void keysAreMatchedWithoutRegardToCase() {
         QFETCH(QByteArray, file);
         QVERIFY(writeFile(m_path, file));
-        LoadSettings();
-        QCOMPARE(SettingsRecord.ForeColor, 255);
-        QCOMPARE(CommunityName, QStringLiteral("Ours"));
-        QCOMPARE(SettingsRecord.BackColor, 16711680); // the others keep their defaults
+        m_store->LoadSettings();
+        QCOMPARE(m_store->SettingsRecord().ForeColor, 255);
+        QCOMPARE(m_store->CommunityName, QStringLiteral("Ours"));
+        QCOMPARE(m_store->SettingsRecord().BackColor, 16711680); // the others keep their defaults
     }
 
     void aBookmarkTextWithoutItsIdGivesAnEmptyId() {
         QVERIFY(writeFile(m_path, "[Settings]\nBookMarkText3=The opening\nBookMarkSection3=Part One\n"));
-        LoadSettings();
-        QCOMPARE(BookMarks[3].text, QStringLiteral("The opening"));
-        QCOMPARE(BookMarks[3].section, QStringLiteral("Part One"));
-        QCOMPARE(BookMarks[3].page, QString());
-        QCOMPARE(BookMarks[3].id, QString());
-        QCOMPARE(BookMarks[2].text, QString());
+        m_store->LoadSettings();
+        QCOMPARE(m_store->BookMarks[3].text, QStringLiteral("The opening"));
+        QCOMPARE(m_store->BookMarks[3].section, QStringLiteral("Part One"));
+        QCOMPARE(m_store->BookMarks[3].page, QString());
+        QCOMPARE(m_store->BookMarks[3].id, QString());
+        QCOMPARE(m_store->BookMarks[2].text, QString());
     }
 
     void aValueThatDoesNotConvertFallsBackToTheDefault_data() {
@@ -222,8 +221,8 @@ private slots:
         QFETCH(QString, field);
         QFETCH(qint64, expected);
         QVERIFY(writeFile(m_path, "[Settings]\nFontName=Arial\n" + line + "\nFontItalic=-1\n"));
-        LoadSettings();
-        const SettingsRecordType& s = SettingsRecord;
+        m_store->LoadSettings();
+        const SettingsRecordType& s = m_store->SettingsRecord();
         const std::map<QString, qint64> fields{
             {"FontSize", s.FontSize},   {"FontBold", s.FontBold},     {"ParagraphsPerPage", s.ParagraphsPerPage},
             {"ForeColor", s.ForeColor}, {"BackColor", s.BackColor},   {"NoteHeight", s.NoteHeight},
@@ -245,10 +244,10 @@ private slots:
                                   "communityname=Old\n"
                                   "\n"
                                   "[Other]\nA=b\n"));
-        LoadSettings();
-        QCOMPARE(SettingsRecord.ForeColor, 65280); // the last of two spellings counts
-        QCOMPARE(CommunityName, QStringLiteral("Old"));
-        QVERIFY(SaveSettings());
+        m_store->LoadSettings();
+        QCOMPARE(m_store->SettingsRecord().ForeColor, 65280); // the last of two spellings counts
+        QCOMPARE(m_store->CommunityName, QStringLiteral("Old"));
+        QVERIFY(m_store->SaveSettings());
         const QString text = QString::fromUtf8(readFile(m_path));
         QVERIFY(text.startsWith(QStringLiteral("; the reader's own notes\n[Window]\nGeometry=1,2,3\n\n[settings]\n"
                                                "ForeColor=65280\nBackColor=16711680\n")));
@@ -259,22 +258,22 @@ private slots:
     }
 
     void theCommunityNameIsWrittenAloneAndAtOnce() {
-        LoadSettings();
-        SettingsRecord.FontSize = 30;
-        BookMarks[1].text = QStringLiteral("not yet");
-        CommunityName = QStringLiteral("The Assembly of Tessa");
-        QVERIFY(SaveCommunityName());
+        m_store->LoadSettings();
+        m_store->update([&](SettingsRecordType& s) { s.FontSize = 30; });
+        m_store->BookMarks[1].text = QStringLiteral("not yet");
+        m_store->CommunityName = QStringLiteral("The Assembly of Tessa");
+        QVERIFY(m_store->SaveCommunityName());
         QCOMPARE(readFile(m_path), QByteArray("\n[Settings]\nCommunityname=The Assembly of Tessa\n").mid(1));
 
         // Into a saved file: that one line changes, in its place.
         forgetEverything();
-        LoadSettings();
-        QCOMPARE(CommunityName, QStringLiteral("The Assembly of Tessa"));
-        QCOMPARE(SettingsRecord.FontSize, qint16(12));
-        QVERIFY(SaveSettings());
-        CommunityName = QStringLiteral("Another");
-        SettingsRecord.FontSize = 17;
-        QVERIFY(SaveCommunityName());
+        m_store->LoadSettings();
+        QCOMPARE(m_store->CommunityName, QStringLiteral("The Assembly of Tessa"));
+        QCOMPARE(m_store->SettingsRecord().FontSize, qint16(12));
+        QVERIFY(m_store->SaveSettings());
+        m_store->CommunityName = QStringLiteral("Another");
+        m_store->update([&](SettingsRecordType& s) { s.FontSize = 17; });
+        QVERIFY(m_store->SaveCommunityName());
         QByteArray expected = defaultFile();
         expected.replace("Communityname=\"The Local Spiritual Assembly of the Tessarins of \"",
                          "Communityname=Another");
@@ -290,11 +289,11 @@ private slots:
     }
     void aFailedWriteIsReportedAndLeavesTheOldFileWhole() {
         QFETCH(int, bookmarkLength);
-        LoadSettings();
-        QVERIFY(SaveSettings());
+        m_store->LoadSettings();
+        QVERIFY(m_store->SaveSettings());
         const QByteArray before = readFile(m_path);
 
-        for (Bookmark& slot : BookMarks)
+        for (Bookmark& slot : m_store->BookMarks)
             slot.text = QString(bookmarkLength, u'x');
         const auto previous = std::signal(SIGXFSZ, SIG_IGN);
         rlimit old{};
@@ -302,7 +301,7 @@ private slots:
         rlimit small = old;
         small.rlim_cur = 4096;
         QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-        const velmo::Status saved = SaveSettings();
+        const velmo::Status saved = m_store->SaveSettings();
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, previous);
 
@@ -316,10 +315,10 @@ private slots:
 
     void aPlaceThatCannotHoldTheFileIsReported() {
         QVERIFY(QDir().mkpath(m_path)); // a folder where the file should be
-        LoadSettings();
-        QCOMPARE(SettingsRecord.FontSize, qint16(12));
-        QVERIFY(!SaveSettings());
-        QVERIFY(!SaveCommunityName());
+        m_store->LoadSettings();
+        QCOMPARE(m_store->SettingsRecord().FontSize, qint16(12));
+        QVERIFY(!m_store->SaveSettings());
+        QVERIFY(!m_store->SaveCommunityName());
         QVERIFY(QFileInfo(m_path).isDir());
     }
 };

@@ -13,8 +13,8 @@
 
 namespace velmo::test {
 
-FakeReader::FakeReader(const QString& path, session::State& state)
-    : m_state(state), m_page(new QPlainTextEdit(&m_window)), m_note(new QPlainTextEdit(&m_window)) {
+FakeReader::FakeReader(const QString& path, session::State& state, settings::Store& store)
+    : m_state(state), m_store(store), m_page(new QPlainTextEdit(&m_window)), m_note(new QPlainTextEdit(&m_window)) {
     m_window.setObjectName(QStringLiteral("fakeReader"));
     m_page->setObjectName(QStringLiteral("page"));
     m_page->setReadOnly(true);
@@ -55,7 +55,7 @@ void FakeReader::WriteTextToScreen() {
     m_state.ScreenBusy = true;
     const data::BookCursor::Mark first = m_cursor.bookmark();
     QString text;
-    for (int i = 1; i <= settings::SettingsRecord.ParagraphsPerPage && !m_cursor.eof(); ++i) {
+    for (int i = 1; i <= m_store.SettingsRecord().ParagraphsPerPage && !m_cursor.eof(); ++i) {
         text += m_cursor.field(u"body").toString() + QStringLiteral("\r\n\r\n");
         m_cursor.moveNext();
     }
@@ -98,8 +98,8 @@ void FakeReaderTest::open(const std::vector<data::Section>& rows, std::optional<
     if (sectionsPerPage)
         m_home->writeSettings(
             {QStringLiteral("[Settings]"), QStringLiteral("ParagraphsPerPage=%1").arg(*sectionsPerPage)});
-    settings::LoadSettings();
-    m_reader = std::make_unique<FakeReader>(m_home->bookPath(), m_home->state);
+    m_home->store.LoadSettings();
+    m_reader = std::make_unique<FakeReader>(m_home->bookPath(), m_home->state, m_home->store);
     QVERIFY(m_reader->bookOpen());
     m_reader->WriteTextToScreen();
     m_reader->widget()->show();

@@ -31,8 +31,8 @@ namespace velmo::test {
 // counted.
 class FakeReader final : public session::ReaderWindow {
 public:
-    // Opens the book at path over state; bookOpen() is false when it could not be opened.
-    FakeReader(const QString& path, session::State& state);
+    // Opens the book at path over state and store; bookOpen() is false when it could not be opened.
+    FakeReader(const QString& path, session::State& state, settings::Store& store);
     ~FakeReader() override;
     FakeReader(const FakeReader&) = delete;
     FakeReader& operator=(const FakeReader&) = delete;
@@ -46,6 +46,8 @@ public:
     void checkParagraphsPerPage(int k) override { checkedParagraphsPerPage = k; }
     void bookmarksChanged() override { ++bookmarkChanges; }
     session::State& state() override { return m_state; }
+    platform::OpenWindows& openWindows() override { return m_openWindows; }
+    settings::Store& store() override { return m_store; }
 
     // The parts the operations work on, for the test to type in and look at.
     QPlainTextEdit* page() const { return m_page; }
@@ -72,11 +74,13 @@ private:
     void repositioned();
 
     session::State& m_state;
+    settings::Store& m_store;
     data::BookCursor m_cursor; // before the window, so that it outlives the windows opened over it
     QWidget m_window;
     QPlainTextEdit* m_page;
     QPlainTextEdit* m_note;
     bool m_fillingNote = false;
+    platform::OpenWindows m_openWindows; // after the window, so that it goes before the windows it holds
 };
 
 // The frame of a test case on a window of its own: fresh recording services, a

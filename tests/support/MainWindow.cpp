@@ -14,10 +14,10 @@
 
 namespace velmo::test {
 
-std::unique_ptr<reader::frmMain> loadMainWindow(session::State& state, bool show) {
+std::unique_ptr<reader::frmMain> loadMainWindow(session::State& state, settings::Store& store, bool show) {
     feast::InitLookupTables(state);
-    settings::LoadSettings();
-    auto main = std::make_unique<reader::frmMain>(state);
+    store.LoadSettings();
+    auto main = std::make_unique<reader::frmMain>(state, store);
     if (!main->load())
         return nullptr;
     if (show) {
@@ -42,7 +42,7 @@ void ReaderTest::open(const std::vector<data::Section>& rows, std::optional<int>
     if (sectionsPerPage)
         m_home->writeSettings(
             {QStringLiteral("[Settings]"), QStringLiteral("ParagraphsPerPage=%1").arg(*sectionsPerPage)});
-    m_main = loadMainWindow(m_home->state);
+    m_main = loadMainWindow(m_home->state, m_home->store);
     QVERIFY(m_main);
     // The book's find index is built in the background at its first open: each case
     // begins once it is there, on a book nothing else writes.

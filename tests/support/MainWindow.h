@@ -20,7 +20,7 @@ namespace velmo::test {
 // Fills the fixed tables of state, loads the settings and then a main window over
 // the home's book and state, as the program starts it (without the splash); shown and active when show is set. Empty
 // when the load step ended the program.
-std::unique_ptr<reader::frmMain> loadMainWindow(session::State& state, bool show = true);
+std::unique_ptr<reader::frmMain> loadMainWindow(session::State& state, settings::Store& store, bool show = true);
 
 // Lets the event loop go round its queue turns times, so that what the last step set
 // going (a window's activation and another's answer to it, a repeat left queued) has

@@ -3,6 +3,7 @@
 
 #include "data/store/Section.h"
 #include "session/State.h"
+#include "settings/Settings.h"
 
 #include <QByteArray>
 #include <QString>
@@ -34,6 +35,8 @@ public:
 
     // The state a run of the program in this home shares among its windows.
     session::State state;
+    // The settings store of such a run.
+    settings::Store store;
 
     // How often the program was ended, and with what exit code last.
     int ends = 0;
