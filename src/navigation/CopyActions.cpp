@@ -32,7 +32,7 @@ std::vector<PageSection> pageSections(session::ReaderWindow& main) {
     if (!main.currentSection())
         return sections;
     session::State& state = main.state();
-    const bool busy = std::exchange(state.ScreenBusy, true);
+    const session::Raised busy(state.ScreenBusy);
     const session::ReaderWindow::Key first = main.currentKey();
     qsizetype at = 0;
     for (int i = 1; i <= main.store().SettingsRecord().ParagraphsPerPage; ++i) {
@@ -48,7 +48,6 @@ std::vector<PageSection> pageSections(session::ReaderWindow& main) {
             break;
     }
     main.moveToKey(first);
-    state.ScreenBusy = busy;
     return sections;
 }
 

@@ -128,9 +128,8 @@ void restoreLastSection(session::ReaderWindow& reader, History& history) {
     const History::Paging notAJump(history);
     // As a page jump probes: a section the book no longer holds shows nothing and says nothing.
     session::State& state = reader.state();
-    state.PageSeekActive = true;
+    const session::Raised seeking(state.PageSeekActive);
     reader.moveToFirstMatch(data::Criterion::numberEquals(data::Field::ID, numericValue(LastPlace.sectionId)));
-    state.PageSeekActive = false;
 }
 
 } // namespace velmo::navigation

@@ -92,7 +92,6 @@ void frmGoto::cmdGoto_Click(int index) {
         pageJump();
         return;
     }
-    m_main.state().PageSeekActive = false;
     QDialog::reject();
 }
 
@@ -102,7 +101,7 @@ void frmGoto::reject() {
 }
 
 void frmGoto::pageJump() {
-    m_main.state().PageSeekActive = true;
+    const session::Raised seeking(m_main.state().PageSeekActive);
     const double page = numericValue(cmbPage->currentText());
     // The pages from 1 up to the first are taken too: they carry on to the first page a section has.
     if (page < double(std::min<qint64>(1, m_pages.first)) || page > double(m_pages.last)) {
@@ -110,19 +109,18 @@ void frmGoto::pageJump() {
             this, platform::Icon::Information,
             QStringLiteral("Please enter or choose a number between %1 and %2").arg(m_pages.first).arg(m_pages.last));
         cmbPage->setFocus();
-        m_main.state().PageSeekActive = false;
         return;
     }
     if (m_main.bookOpen()) {
+        bool found = false;
         {
             const platform::WaitCursor wait;
-            m_main.moveToFirstMatch(Criterion::numberEquals(Field::Page, page));
+            found = m_main.moveToFirstMatch(Criterion::numberEquals(Field::Page, page));
         }
-        // Each find runs the reposition handling, which lowers RecordFound when it found nothing.
-        for (int i = 1; i <= 10 && !m_main.state().RecordFound; ++i)
-            m_main.moveToFirstMatch(Criterion::numberEquals(Field::Page, page + i));
+        // The first page carried at or after the one asked for, eleven pages at most.
+        for (int i = 1; i <= 10 && !found; ++i)
+            found = m_main.moveToFirstMatch(Criterion::numberEquals(Field::Page, page + i));
     }
-    m_main.state().PageSeekActive = false;
     accept();
 }
 

@@ -105,10 +105,11 @@ void ReadingKeys::showNextPage() {
     const navigation::History::Paging paging(m_main.history());
     const data::BookCursor::Mark start = cursor.bookmark();
     // The steps are not drawn one by one; the page is drawn once, where they end.
-    m_main.state().ScreenBusy = true;
-    for (int i = 0; i < std::max<int>(1, m_main.store().SettingsRecord().ParagraphsPerPage) && !cursor.eof(); ++i)
-        cursor.moveNext();
-    m_main.state().ScreenBusy = false;
+    {
+        const session::Raised busy(m_main.state().ScreenBusy);
+        for (int i = 0; i < std::max<int>(1, m_main.store().SettingsRecord().ParagraphsPerPage) && !cursor.eof(); ++i)
+            cursor.moveNext();
+    }
     // Past the end: this page already shows the last section.
     if (cursor.eof())
         cursor.setBookmark(start);
@@ -121,12 +122,13 @@ void ReadingKeys::showPreviousPage() {
     if (!cursor.current())
         return;
     const navigation::History::Paging paging(m_main.history());
-    m_main.state().ScreenBusy = true;
-    for (int i = 0; i < std::max<int>(1, m_main.store().SettingsRecord().ParagraphsPerPage) && !cursor.bof(); ++i)
-        cursor.movePrevious();
-    if (cursor.bof())
-        cursor.moveFirst();
-    m_main.state().ScreenBusy = false;
+    {
+        const session::Raised busy(m_main.state().ScreenBusy);
+        for (int i = 0; i < std::max<int>(1, m_main.store().SettingsRecord().ParagraphsPerPage) && !cursor.bof(); ++i)
+            cursor.movePrevious();
+        if (cursor.bof())
+            cursor.moveFirst();
+    }
     m_main.datMain_Reposition();
 }
 

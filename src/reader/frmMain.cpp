@@ -649,7 +649,7 @@ void frmMain::run(MenuItem item, int k) {
 void frmMain::mnuPara_Click(int index) {
     if (index < 1 || index > 10)
         return;
-    m_state.SuppressLocate = true;
+    const session::Raised programChoice(m_state.SuppressLocate);
     checkParagraphsPerPage(index);
     m_store.update([index](settings::SettingsRecordType& s) { s.ParagraphsPerPage = qint16(index); });
     m_state.SuppressLocate = false;
@@ -901,7 +901,7 @@ void frmMain::WriteTextToScreen() {
     {
         const platform::WaitCursor busy;
         QString page;
-        m_state.ScreenBusy = true;
+        const session::Raised assembling(m_state.ScreenBusy);
         m_assembling = true;
         const data::BookCursor::Mark first = datMain->bookmark();
         const qint64 fromPage = datMain->field(u"page").toLongLong();
@@ -925,7 +925,6 @@ void frmMain::WriteTextToScreen() {
         // Held by another program half-way: the cursor is back on the page's first row, and the page stays.
         if (datMain->isBusy()) {
             m_assembling = false;
-            m_state.ScreenBusy = false;
             return;
         }
         platform::textbox::setText(txtMain, QString());
@@ -937,7 +936,6 @@ void frmMain::WriteTextToScreen() {
         datMain->setBookmark(first);
         m_assembling = false;
         AssignCaption(fromPage, toPage);
-        m_state.ScreenBusy = false;
     }
     m_history->pageShown();
     showNote();
@@ -1023,7 +1021,7 @@ void frmMain::hsbMain_Change(int value) {
     const int before = std::exchange(m_hsbMainValue, value);
     if (!datMain->isOpen())
         return;
-    m_state.PageSeekActive = true;
+    const session::Raised seeking(m_state.PageSeekActive);
     if (!datMain->isTable()) {
         // The bar goes back, and the press that moved it ends, before the box opens: a
         // step repeated behind the box would open another one.
@@ -1036,12 +1034,10 @@ void frmMain::hsbMain_Change(int value) {
     } else {
         // The first page carried at or after the one asked for, eleven pages at most.
         for (int page = value; page <= value + 10; ++page) {
-            datMain->findFirst(data::Criterion::numberEquals(data::Field::Page, page));
-            if (m_state.RecordFound)
+            if (datMain->findFirst(data::Criterion::numberEquals(data::Field::Page, page)))
                 break;
         }
     }
-    m_state.PageSeekActive = false;
 }
 
 void frmMain::hsbMain_Scroll(int value) {

@@ -36,11 +36,10 @@ GoToBar::~GoToBar() = default;
 void GoToBar::load() {
     session::State& state = m_reader.state();
     // Filling the list selects its first entry at once; no locate may follow from that either.
-    state.SuppressLocate = true;
+    const session::Raised programChoice(state.SuppressLocate);
     cmbGoto->addItem(state.PartName[1]);
     cmbGoto->addItem(state.PartName[2]);
     cmbGoto->setCurrentIndex(0);
-    state.SuppressLocate = false;
 }
 
 } // namespace velmo::search

@@ -73,57 +73,59 @@ void frmHeaders::load() {
 }
 
 void frmHeaders::SetupScreen() {
-    if (!m_main.bookOpen()) {
+    const Listing listed = m_main.bookOpen() ? listHeaders() : Listing::Failed;
+    // The first line is chosen, and the book recovered, once the cursor's walk is over.
+    if (listed == Listing::Listed) {
+        lstAll->setCurrentRow(0);
+    } else if (listed == Listing::Held) {
+        // Another program holds the book: the reader is told so, the rows shown and
+        // the place stay, and the index closes, to be asked for again.
+        lstAll->clear();
+        HeaderID.clear();
+        m_marks.clear();
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    } else if (listed == Listing::Failed) {
         recoverFromFailure();
-        return;
     }
+}
+
+frmHeaders::Listing frmHeaders::listHeaders() {
     lstAll->clear();
     HeaderID.clear();
     m_marks.clear();
 
-    m_main.state().ScreenBusy = true;
+    // The cursor walks the rows without the page being redrawn at each of them.
+    const session::Raised walking(m_main.state().ScreenBusy);
     const session::ReaderWindow::Key saved = m_main.currentKey();
     platform::CenterForm(this);
-    m_main.state().SuppressLocate = true;
-    if (m_main.state().QueryActive)
-        m_main.moveToFirstRow();
-
-    if (m_main.pastLastRow()) {
-        m_main.moveToKey(saved);
-        m_main.state().SuppressLocate = false;
-        m_main.state().ScreenBusy = false;
-        return;
-    }
-
-    QStringList lines;
     int n = 0;
-    while (!m_main.pastLastRow()) {
-        const data::Section* section = m_main.currentSection();
-        if (!section && m_main.bookHeld()) {
-            // Another program holds the book: the reader is told so, the rows shown and
-            // the place stay, and the index closes, to be asked for again.
-            lstAll->clear();
-            HeaderID.clear();
-            m_marks.clear();
-            m_main.state().SuppressLocate = false;
-            m_main.state().ScreenBusy = false;
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-            return;
+    {
+        const session::Raised programChoice(m_main.state().SuppressLocate);
+        if (m_main.state().QueryActive)
+            m_main.moveToFirstRow();
+
+        if (m_main.pastLastRow()) {
+            m_main.moveToKey(saved);
+            return Listing::Empty;
         }
-        if (!section) {
-            recoverFromFailure();
-            return;
+
+        QStringList lines;
+        while (!m_main.pastLastRow()) {
+            const data::Section* section = m_main.currentSection();
+            if (!section && m_main.bookHeld())
+                return Listing::Held;
+            if (!section)
+                return Listing::Failed;
+            lines.append(platform::textbox::singleLine(headerLine(*section)));
+            HeaderID.push_back(section->id);
+            m_marks.push_back(m_main.currentKey());
+            m_main.moveToNextRow();
+            ++n;
+            if (n >= kMaxLines)
+                break;
         }
-        lines.append(platform::textbox::singleLine(headerLine(*section)));
-        HeaderID.push_back(section->id);
-        m_marks.push_back(m_main.currentKey());
-        m_main.moveToNextRow();
-        ++n;
-        if (n >= kMaxLines)
-            break;
+        lstAll->addItems(lines);
     }
-    lstAll->addItems(lines);
-    m_main.state().SuppressLocate = false;
 
     // Back where the reader was; with ScreenBusy raised the page is not redrawn.
     m_main.moveToFirstRow();
@@ -132,8 +134,7 @@ void frmHeaders::SetupScreen() {
     setWindowTitle(m_main.state().QueryActive
                        ? QStringLiteral("Headers from your 'Query' (%1 displayed)").arg(n)
                        : QStringLiteral("All headers from current page onward (%1 displayed)").arg(n));
-    m_main.state().ScreenBusy = false;
-    lstAll->setCurrentRow(0);
+    return Listing::Listed;
 }
 
 void frmHeaders::recoverFromFailure() {
@@ -142,8 +143,6 @@ void frmHeaders::recoverFromFailure() {
     HeaderID.clear();
     m_marks.clear();
     m_main.state().QueryActive = false;
-    m_main.state().SuppressLocate = false;
-    m_main.state().ScreenBusy = false;
     if (m_main.bookOpen())
         m_main.showRows(std::nullopt);
 }

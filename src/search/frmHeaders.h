@@ -56,6 +56,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Fills the list from the cursor's rows, the cursor put back where it was (also
+    // when another program holds the book, Held).
+    enum class Listing { Listed, Empty, Held, Failed };
+    Listing listHeaders();
     void recoverFromFailure();
 
     session::ReaderWindow& m_main;

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <utility>
 
 namespace velmo::session {
 
@@ -36,6 +37,21 @@ struct State final {
 
     // The gathered feast writings; element 0 is always empty.
     QStringList FeastText{QString()};
+};
+
+// Raises one of the state's flags for as long as it lives: whichever way the scope
+// is left, the flag goes back to what it was (lowered, unless an outer guard holds
+// it raised).
+class Raised final {
+public:
+    explicit Raised(bool& flag) : m_flag(flag), m_before(std::exchange(flag, true)) {}
+    ~Raised() { m_flag = m_before; }
+    Raised(const Raised&) = delete;
+    Raised& operator=(const Raised&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_before;
 };
 
 } // namespace velmo::session

@@ -126,6 +126,8 @@ private slots:
             QCOMPARE(ui().cursor().bookmark(), data::BookCursor::Mark(1));
             QCOMPARE(platform::textbox::text(ui().txtMain()), page);
             QCOMPARE(m_main->windowTitle(), title);
+            // The page drawing left half-way lowers the flag it raised, so the next move draws again.
+            QVERIFY(!m_main->state().ScreenBusy);
         }
 
         // A note typed meanwhile is kept for the section the page shows, and written once the book is free.

@@ -52,15 +52,16 @@ void FakeReader::WriteTextToScreen() {
     if (m_state.ScreenBusy || !m_cursor.current())
         return;
     ++redraws;
-    m_state.ScreenBusy = true;
-    const data::BookCursor::Mark first = m_cursor.bookmark();
     QString text;
-    for (int i = 1; i <= m_store.SettingsRecord().ParagraphsPerPage && !m_cursor.eof(); ++i) {
-        text += m_cursor.field(u"body").toString() + QStringLiteral("\r\n\r\n");
-        m_cursor.moveNext();
+    {
+        const session::Raised assembling(m_state.ScreenBusy);
+        const data::BookCursor::Mark first = m_cursor.bookmark();
+        for (int i = 1; i <= m_store.SettingsRecord().ParagraphsPerPage && !m_cursor.eof(); ++i) {
+            text += m_cursor.field(u"body").toString() + QStringLiteral("\r\n\r\n");
+            m_cursor.moveNext();
+        }
+        m_cursor.setBookmark(first);
     }
-    m_cursor.setBookmark(first);
-    m_state.ScreenBusy = false;
     platform::textbox::setText(m_page, text);
     m_fillingNote = true;
     platform::textbox::setText(m_note, m_cursor.noteToShow().value_or(QString()));
