@@ -604,4 +604,4 @@ private slots:
 };
 
 VELMO_TEST(OptionsDialogTest)
-#include "tst_options.moc"
+#include "tst_readeroptions.moc"
