@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "BookmarkMenu.h"
 #include "data/finding/BookCursor.h"
 #include "navigation/Bookmarks.h"
 #include "navigation/NavigationActions.h"
@@ -20,6 +21,7 @@
 #include <array>
 
 using namespace velmo;
+using velmo::test::BookmarkMenu;
 
 namespace {
 const QStringList kRomans{QStringLiteral("XII"),   QStringLiteral("XIII"), QString(),
@@ -44,17 +46,6 @@ qint64 currentId(const session::ReaderWindow& reader) {
     const data::Section* row = reader.currentSection();
     return row && row->id ? *row->id : -1;
 }
-
-// The BookMark menu's items 0 to 11 as the reader builds them from the slots now.
-struct BookmarkMenu {
-    explicit BookmarkMenu(const settings::Store& store) {
-        for (QAction*& item : items)
-            item = new QAction(&owner);
-        navigation::CreateMenu(store, items);
-    }
-    QObject owner;
-    std::array<QAction*, 12> items{};
-};
 
 QStringList visibleItems(const settings::Store& store) {
     const BookmarkMenu menu(store);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "BookmarkMenu.h"
 #include "data/store/ReaderWork.h"
 #include "navigation/Bookmarks.h"
 #include "navigation/NavigationActions.h"
@@ -18,6 +19,7 @@
 #include <array>
 
 using namespace velmo;
+using velmo::test::BookmarkMenu;
 
 namespace {
 
@@ -40,17 +42,6 @@ QStringList names(const QTreeWidget* list) {
         texts << list->topLevelItem(i)->text(1);
     return texts;
 }
-
-// The BookMark menu's items as the reader builds them from the slots now.
-struct BookmarkMenu {
-    explicit BookmarkMenu(const settings::Store& store) {
-        for (QAction*& item : items)
-            item = new QAction(&owner);
-        navigation::CreateMenu(store, items);
-    }
-    QObject owner;
-    std::array<QAction*, 12> items{};
-};
 
 } // namespace
 

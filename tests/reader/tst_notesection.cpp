@@ -20,6 +20,7 @@
 #include <QtTest>
 
 using namespace velmo;
+using test::notesInFile;
 using test::section;
 
 namespace {
@@ -34,16 +35,6 @@ std::vector<data::Section> twoPages() {
             section(6, 2, QStringLiteral("VI"), QStringLiteral("Zeta six")),
             section(7, 2, QStringLiteral("VII"), QStringLiteral("Eta seven")),
             section(8, 2, QStringLiteral("VIII"), QStringLiteral("Theta eight"))};
-}
-
-std::vector<std::optional<QString>> notesInFile(const QString& path) {
-    std::vector<std::optional<QString>> notes;
-    const auto book = data::Book::open(path);
-    if (!book)
-        return notes;
-    for (const auto& row : (*book)->readAll())
-        notes.push_back(row.note);
-    return notes;
 }
 
 } // namespace

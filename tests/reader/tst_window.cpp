@@ -40,6 +40,7 @@
 #endif
 
 using namespace velmo;
+using velmo::test::notesInFile;
 using velmo::test::section;
 
 namespace {
@@ -49,17 +50,6 @@ std::vector<data::Section> notedBook() {
             section(2, 1, QStringLiteral("I"), QStringLiteral("Beta")),
             section(3, 2, QStringLiteral("II"), QStringLiteral("Gamma"), QStringLiteral("two\nlines")),
             section(4, 2, QStringLiteral("III"), QStringLiteral("Delta"))};
-}
-
-// The notes as the file holds them now, read afresh.
-std::vector<std::optional<QString>> notesInFile(const QString& path) {
-    std::vector<std::optional<QString>> notes;
-    const auto book = data::Book::open(path);
-    if (!book)
-        return notes;
-    for (const auto& row : (*book)->readAll())
-        notes.push_back(row.note);
-    return notes;
 }
 
 QRect px(const reader::TwipsRect& r) {

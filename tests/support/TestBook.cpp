@@ -20,4 +20,14 @@ QString makeBook(const QString& path, const std::vector<data::Section>& rows) {
     return written ? path : QString();
 }
 
+std::vector<std::optional<QString>> notesInFile(const QString& path) {
+    std::vector<std::optional<QString>> notes;
+    const auto book = data::Book::open(path);
+    if (!book)
+        return notes;
+    for (const auto& row : (*book)->readAll())
+        notes.push_back(row.note);
+    return notes;
+}
+
 } // namespace velmo::test

@@ -19,4 +19,8 @@ data::Section section(qint64 id, qint64 page, const QString& roman, const QStrin
 // QVERIFY through an empty result when the book could not be written.
 QString makeBook(const QString& path, const std::vector<data::Section>& rows);
 
+// The notes of the book at path in row order, as the file holds them now, read
+// afresh; empty when the book cannot be opened.
+std::vector<std::optional<QString>> notesInFile(const QString& path);
+
 } // namespace velmo::test
