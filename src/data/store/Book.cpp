@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QUtf8StringView>
@@ -188,6 +187,36 @@ struct Book::Impl {
         s.reset();
         return key;
     }
+
+    // What every write of notes shares: its failures told in its own words (message
+    // takes the book's shown path and the reason), and a write that began and did
+    // not end as done leaves the connection settled.
+    class NotesWrite {
+    public:
+        NotesWrite(const Impl& book, const char* message) : m_book(book), m_message(QString::fromLatin1(message)) {}
+        ~NotesWrite() {
+            if (m_begun && !m_done)
+                m_book.settleAfterFailedWrite();
+        }
+        Q_DISABLE_COPY_MOVE(NotesWrite)
+
+        bool begin() {
+            m_begun = true;
+            return m_book.db.exec("BEGIN IMMEDIATE");
+        }
+        QString failure(const QString& reason) const { return m_message.arg(shownPath(m_book.path), reason); }
+        QString rolledBack(const QString& reason) const {
+            m_book.db.exec("ROLLBACK");
+            return failure(reason);
+        }
+        void done() { m_done = true; }
+
+    private:
+        const Impl& m_book;
+        QString m_message;
+        bool m_begun = false;
+        bool m_done = false;
+    };
 };
 
 Book::Book(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -685,27 +714,17 @@ constexpr const char* kUpdateNote = "UPDATE tblMain SET note = ?1 WHERE %1 = ?2 
 Result<NoteWrite> Book::writeNote(Key key, const std::optional<QString>& note, const std::optional<QString>& shown) {
     using R = Result<NoteWrite>;
     Impl& b = *m_impl;
-    const auto fail = [&b](const QString& reason) {
-        return R::failure(
-            QStringLiteral("Your note could not be saved in the book %1: %2.").arg(shownPath(b.path), reason));
-    };
+    Impl::NotesWrite write(b, "Your note could not be saved in the book %1: %2.");
+    const auto fail = [&write](const QString& reason) { return R::failure(write.failure(reason)); };
+    const auto rollBack = [&write](const QString& reason) { return R::failure(write.rolledBack(reason)); };
     if (isReadOnly())
         return fail(b.readOnlyReason);
-    const auto rollBack = [&](const QString& reason) {
-        b.db.exec("ROLLBACK");
-        return fail(reason);
-    };
-    bool failed = true;
-    const auto settle = qScopeGuard([&] {
-        if (failed)
-            b.settleAfterFailedWrite();
-    });
     // The note and its entry in the find index go to the file together, or neither.
     // The index only narrows finds: should it not take the entry (its tables
     // damaged, say), the note is written again and the index marked stale, to be
     // built again and not used until then.
     for (bool withIndex = true;; withIndex = false) {
-        if (!b.db.exec("BEGIN IMMEDIATE"))
+        if (!write.begin())
             return fail(writeFailure(b.path, b.db));
         const Result<bool> keepIndex = withIndex ? textindex::noteWriteBegins(b.db, b.key) : Result<bool>(false);
         if (!keepIndex)
@@ -718,7 +737,7 @@ Result<NoteWrite> Book::writeNote(Key key, const std::optional<QString>& note, c
             b.db.exec("ROLLBACK");
             if (!contains(key))
                 return fail(QStringLiteral("the section is no longer in the file"));
-            failed = false;
+            write.done();
             return NoteWrite::ChangedElsewhere;
         }
         update.reset();
@@ -735,7 +754,7 @@ Result<NoteWrite> Book::writeNote(Key key, const std::optional<QString>& note, c
             b.indexTrusted = false;
         if (!*keepIndex && ((!withIndex && !textindex::markStale(b.db)) || !b.db.exec("COMMIT")))
             return rollBack(writeFailure(b.path, b.db));
-        failed = false;
+        write.done();
         b.engine->noteChanged();
         return NoteWrite::Written;
     }
@@ -743,25 +762,15 @@ Result<NoteWrite> Book::writeNote(Key key, const std::optional<QString>& note, c
 
 Status Book::writeNotes(const std::vector<NoteChange>& notes) {
     Impl& b = *m_impl;
-    const auto fail = [&b](const QString& reason) {
-        return Status::failure(
-            QStringLiteral("The notes could not be saved in the book %1: %2.").arg(shownPath(b.path), reason));
-    };
+    Impl::NotesWrite write(b, "The notes could not be saved in the book %1: %2.");
+    const auto fail = [&write](const QString& reason) { return Status::failure(write.failure(reason)); };
+    const auto rollBack = [&write](const QString& reason) { return Status::failure(write.rolledBack(reason)); };
     if (isReadOnly())
         return fail(b.readOnlyReason);
-    const auto rollBack = [&](const QString& reason) {
-        b.db.exec("ROLLBACK");
-        return fail(reason);
-    };
-    bool failed = true;
-    const auto settle = qScopeGuard([&] {
-        if (failed)
-            b.settleAfterFailedWrite();
-    });
     // As in writeNote: where the find index does not take the entries, the notes
     // are written again and the index is marked stale.
     for (const bool withIndex : {true, false}) {
-        if (!b.db.exec("BEGIN IMMEDIATE"))
+        if (!write.begin())
             return fail(writeFailure(b.path, b.db));
         const Result<bool> keepIndex = withIndex ? textindex::noteWriteBegins(b.db, b.key) : Result<bool>(false);
         if (!keepIndex)
@@ -800,7 +809,7 @@ Status Book::writeNotes(const std::vector<NoteChange>& notes) {
             return rollBack(writeFailure(b.path, b.db));
         break;
     }
-    failed = false;
+    write.done();
     b.engine->noteChanged();
     return {};
 }
