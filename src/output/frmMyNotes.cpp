@@ -118,7 +118,7 @@ frmMyNotes::frmMyNotes(session::ReaderWindow& main) : QDialog(main.widget()), m_
     setWindowTitle(QStringLiteral("My Notes"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* filterLabel = new QLabel(QStringLiteral("&Show notes with:"), this);
+    auto* filterLabel = new QLabel(QStringLiteral("&Show sections with:"), this);
     txtFilter = new QLineEdit(this);
     txtFilter->setObjectName(QStringLiteral("txtFilter"));
     txtFilter->setClearButtonEnabled(true);
