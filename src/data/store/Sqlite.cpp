@@ -56,20 +56,28 @@ bool Database::open(const QString& path, int flags) {
 }
 
 void Database::stepBegins() {
-    m_stepStarted = Clock::now();
+    // Most steps end long before the first look at the clock: a step is timed
+    // from that look on, which leaves a row's step without a read of the clock.
+    m_stepClockRuns = false;
     m_timedOut = false;
     m_gaveWay = false;
 }
 
 int Database::onProgress(void* database) {
     auto* self = static_cast<Database*>(database);
+    const auto now = Clock::now();
+    if (!self->m_stepClockRuns) {
+        self->m_stepStarted = now;
+        self->m_stepClockRuns = true;
+        return 0;
+    }
     // A wait that ended before the step began is no reason to end it.
-    if (self->m_givesWay && self->othersWaitedWithin(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                Clock::now() - self->m_stepStarted))) {
+    if (self->m_givesWay &&
+        self->othersWaitedWithin(std::chrono::duration_cast<std::chrono::milliseconds>(now - self->m_stepStarted))) {
         self->m_gaveWay = true;
         return 1;
     }
-    if (!self->m_timeLimited || Clock::now() - self->m_stepStarted < self->m_timeLimit)
+    if (!self->m_timeLimited || now - self->m_stepStarted < self->m_timeLimit)
         return 0;
     self->m_timedOut = true;
     return 1;
@@ -96,8 +104,10 @@ int Database::onBusy(void* database, int count) {
     if (now - self->m_busySince >= self->m_busyTimeout)
         return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(count < 10 ? 1 + count : 20));
-    // The wait is the other program's time, not the statement's.
-    self->m_stepStarted += Clock::now() - now;
+    // The wait is the other program's time, not the statement's (a step whose
+    // clock has not started yet starts it after the wait).
+    if (self->m_stepClockRuns)
+        self->m_stepStarted += Clock::now() - now;
     return 1;
 }
 

@@ -89,7 +89,10 @@ private:
 
     sqlite3* m_db = nullptr;
     QString m_openError;
+    // When the step under way began, as its first look at the clock saw it (set
+    // while m_stepClockRuns).
     std::chrono::steady_clock::time_point m_stepStarted;
+    bool m_stepClockRuns = false;
     std::chrono::steady_clock::time_point m_busySince;
     std::chrono::milliseconds m_busyTimeout{1000};
     std::chrono::milliseconds m_timeLimit = kStatementTimeLimit;
