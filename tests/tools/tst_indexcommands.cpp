@@ -100,6 +100,9 @@ private slots:
             << "UPDATE tblMain SET body = 'a zebra crossed' WHERE ID = 5" << false
             << QStringList{"the book was written after the find index was last brought up to date",
                            "section ID 5 (row 5): the find index does not hold its body as the book does"};
+        QTest::newRow("an entry beyond its text")
+            << "INSERT INTO velmoBody (rowid, folded) VALUES (4, 'zebra')" << false
+            << QStringList{"section ID 4 (row 4): the find index does not hold its body as the book does"};
         QTest::newRow("a note changed with triggers on")
             << "UPDATE tblMain SET note = 'a zebra crossed' WHERE ID = 2" << true
             << QStringList{"the find index is marked stale",

@@ -1034,6 +1034,132 @@ bool worthBuilding(sqlite::Database& db, qint64 freeBytes) {
     return freeBytes >= failed.integer(1) + std::max<qint64>(bookBytes, 16 * 1024 * 1024);
 }
 
+namespace {
+
+// Rows whose entries differ between the book's index and one made afresh, in key
+// order, each once.
+using Rows = std::vector<qint64>;
+
+void settle(Rows& rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+}
+
+// Two statements of (trigram, row), each in FTS5's order (the trigram's bytes,
+// then the row), walked side by side: a row is apart where one lists an entry the
+// other does not.
+bool entriesApart(sqlite::Statement& book, sqlite::Statement& afresh, Rows& apart) {
+    constexpr std::size_t kSettleAt = 1 << 20;
+    int inBook = book.step();
+    int inAfresh = afresh.step();
+    while (inBook == SQLITE_ROW || inAfresh == SQLITE_ROW) {
+        int order = inBook == SQLITE_ROW ? -1 : 1;
+        if (inBook == SQLITE_ROW && inAfresh == SQLITE_ROW) {
+            order = book.utf8(0).compare(afresh.utf8(0));
+            if (order == 0)
+                order = book.integer(1) < afresh.integer(1) ? -1 : book.integer(1) > afresh.integer(1) ? 1 : 0;
+        }
+        if (order <= 0) {
+            if (order < 0)
+                apart.push_back(book.integer(1));
+            inBook = book.step();
+        }
+        if (order >= 0) {
+            if (order > 0)
+                apart.push_back(afresh.integer(1));
+            inAfresh = afresh.step();
+        }
+        if (apart.size() >= kSettleAt)
+            settle(apart);
+    }
+    return inBook == SQLITE_DONE && inAfresh == SQLITE_DONE;
+}
+
+// Two statements of (row[, text]) in row order, walked side by side: a row is
+// apart where one lists it and the other does not, or their texts differ.
+bool recordsApart(sqlite::Statement& book, sqlite::Statement& afresh, Rows& apart) {
+    const bool withText = book.columnCount() > 1;
+    int inBook = book.step();
+    int inAfresh = afresh.step();
+    while (inBook == SQLITE_ROW || inAfresh == SQLITE_ROW) {
+        const qint64 a = inBook == SQLITE_ROW ? book.integer(0) : std::numeric_limits<qint64>::max();
+        const qint64 b = inAfresh == SQLITE_ROW ? afresh.integer(0) : std::numeric_limits<qint64>::max();
+        const bool both = inBook == SQLITE_ROW && inAfresh == SQLITE_ROW && a == b;
+        if (!both || (withText && book.utf8(1) != afresh.utf8(1)))
+            apart.push_back(std::min(a, b));
+        if (inBook == SQLITE_ROW && a <= b)
+            inBook = book.step();
+        if (inAfresh == SQLITE_ROW && b <= a)
+            inAfresh = afresh.step();
+    }
+    return inBook == SQLITE_DONE && inAfresh == SQLITE_DONE;
+}
+
+// Indexes every text of the book afresh in a private file and finds, per table,
+// the rows whose entries the book's index holds otherwise: another trigram, one
+// missing, a text held where the row has none or the other way round, and (for
+// notes, whose table keeps the text) another text.
+Status rowsApart(sqlite::Database& db, const QString& key, std::array<Rows, 2>& apart) {
+    using R = Status;
+    sqlite::Database afresh;
+    if (!openScratch(afresh))
+        return R::failure(afresh.lastError());
+    {
+        sqlite::Statement rows(db,
+                               QStringLiteral("SELECT %1, body, note FROM tblMain ORDER BY %1").arg(key).toStdString());
+        sqlite::Statement body(afresh, "INSERT INTO velmoBody (rowid, folded) VALUES (?1, ?2)");
+        sqlite::Statement note(afresh, "INSERT INTO velmoNote (rowid, folded) VALUES (?1, ?2)");
+        std::string folded;
+        int rc;
+        while ((rc = rows.step()) == SQLITE_ROW) {
+            for (const Table table : {Table::Body, Table::Note}) {
+                const int column = table == Table::Body ? 1 : 2;
+                if (rows.isNull(column) || rows.utf8(column).empty())
+                    continue;
+                folded.clear();
+                foldForIndex(rows.utf8(column), folded);
+                sqlite::Statement& insert = table == Table::Body ? body : note;
+                if (!insert.bind(1, rows.integer(0)) || !insert.bindText(2, folded) || insert.step() != SQLITE_DONE ||
+                    !insert.reset())
+                    return R::failure(afresh.lastError());
+            }
+        }
+        if (rc != SQLITE_DONE)
+            return R::failure(db.lastError());
+    }
+    if (!afresh.exec("COMMIT"))
+        return R::failure(afresh.lastError());
+    for (const Table table : {Table::Body, Table::Note}) {
+        const QString name = table == Table::Body ? QStringLiteral("velmoBody") : QStringLiteral("velmoNote");
+        const std::string vocab =
+            QStringLiteral("CREATE VIRTUAL TABLE temp.velmoCheck%1 USING fts5vocab(main, %1, instance)")
+                .arg(name)
+                .toStdString();
+        if (!db.exec(vocab))
+            return R::failure(db.lastError());
+        if (!afresh.exec(vocab))
+            return R::failure(afresh.lastError());
+        Rows& rows = apart[std::size_t(table)];
+        const std::string entries = QStringLiteral("SELECT term, doc FROM temp.velmoCheck%1").arg(name).toStdString();
+        sqlite::Statement bookEntries(db, entries);
+        sqlite::Statement afreshEntries(afresh, entries);
+        if (!entriesApart(bookEntries, afreshEntries, rows))
+            return R::failure(bookEntries.isValid() ? db.lastError() : afresh.lastError());
+        const std::string held = table == Table::Body ? "SELECT id FROM velmoBody_docsize ORDER BY id"
+                                                      : "SELECT rowid, folded FROM velmoNote ORDER BY rowid";
+        sqlite::Statement bookHeld(db, held);
+        sqlite::Statement afreshHeld(afresh, held);
+        if (!recordsApart(bookHeld, afreshHeld, rows))
+            return R::failure(db.lastError());
+        if (!db.exec(QStringLiteral("DROP TABLE temp.velmoCheck%1").arg(name).toStdString()))
+            return R::failure(db.lastError());
+        settle(rows);
+    }
+    return {};
+}
+
+} // namespace
+
 Result<qint64> compare(sqlite::Database& db, const QString& key, const std::function<void(const QString&)>& differs) {
     using R = Result<qint64>;
     const auto failed = [&db] { return R::failure(db.lastError()); };
@@ -1084,15 +1210,21 @@ Result<qint64> compare(sqlite::Database& db, const QString& key, const std::func
     counts.reset();
 
     // Row by row: the index holds each text as the row holds it, and nothing more.
+    // The book's texts are indexed afresh in a private file, as a build indexes them,
+    // and the two indexes are walked side by side (a query per row would ask FTS5
+    // for every trigram of every text, minutes for a whole Bible).
+    std::array<Rows, 2> differing;
+    if (const auto walked = rowsApart(db, key, differing); !walked)
+        return R::failure(walked.error());
     constexpr int kMostRowsTold = 100;
     qint64 rowsDiffering = 0;
-    sqlite::Statement rows(db,
-                           QStringLiteral("SELECT %1, ID, body, note FROM tblMain ORDER BY %1").arg(key).toStdString());
+    sqlite::Statement rows(db, QStringLiteral("SELECT %1, ID FROM tblMain ORDER BY %1").arg(key).toStdString());
     int rc;
     while ((rc = rows.step()) == SQLITE_ROW) {
         const qint64 row = rows.integer(0);
         for (const Table table : {Table::Body, Table::Note}) {
-            if (entryAgrees(db, table, row, columnText(rows, table == Table::Body ? 2 : 3), 0))
+            const Rows& apart = differing[std::size_t(table)];
+            if (!std::binary_search(apart.begin(), apart.end(), row))
                 continue;
             if (++rowsDiffering <= kMostRowsTold)
                 tell(QStringLiteral("section ID %1 (row %2): the find index does not hold its %3 as the book does")
