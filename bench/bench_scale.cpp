@@ -11,6 +11,7 @@
 //
 // Rows:
 //   velmo-book find (seven texts)   grep -c -i and rg -c -i with the same condition, one verse a line
+//   velmo-book --version            grep --version and rg --version: the floor of a find at x1
 //   the reader's start to its first painted page, and its memory then
 //                                   a minimal Qt window that reads four rows (bench_minimal_window)
 //   the reader's steps              (milliseconds inside the reader, each to the page painted)
@@ -263,6 +264,16 @@ int main(int argc, char* argv[]) {
                         c.label, velmo.ms, grep.ms, rg.ms, toGrep, toRg, velmo.peakMiB, velmo.lines,
                         firstLine(grep.head).c_str(), firstLine(rg.head).empty() ? "0" : firstLine(rg.head).c_str(),
                         grepLimit, verdict(toGrep <= grepLimit), verdict(toRg <= 1.0), memory.c_str());
+        }
+        {
+            // The floor of every find: the process that reads nothing of the book.
+            const auto version = [](const std::string& program) {
+                return [program] { return run({program, "--version"}); };
+            };
+            const std::vector<Figure> f = inTurns(runs, {version(velmoBook), version("grep"), version("rg")});
+            std::printf("%-28s %9.2f %9.2f %9.2f %6.2fx %6.2fx %9.1f   (each program's --version: the process alone)\n",
+                        "velmo-book --version", f[0].ms, f[1].ms, f[2].ms, f[0].ms / f[1].ms, f[0].ms / f[2].ms,
+                        f[0].peakMiB);
         }
 
         const std::vector<std::string> readerEnv = {
