@@ -203,6 +203,100 @@ private slots:
         QVERIFY2(nonEmpty > 100, qPrintable(QString::number(nonEmpty)));
     }
 
+    void aTextInMostRowsIsFoundAsAPlainScanFindsIt_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("orNote");
+        // The column is read once the index gives most rows; a text common in one
+        // part of the book alone, or rare, keeps to the index.
+        QTest::newRow("in most rows") << "*and*" << false;
+        QTest::newRow("after a character not a-z") << "*[!a-z]and*" << false;
+        QTest::newRow("common in one part alone") << "*lord*" << false;
+        QTest::newRow("rare") << "*rare*" << false;
+        QTest::newRow("in the body or the note") << "*and*" << true;
+    }
+
+    void aTextInMostRowsIsFoundAsAPlainScanFindsIt() {
+        QFETCH(QString, pattern);
+        QFETCH(bool, orNote);
+        std::vector<Section> rows;
+        for (int i = 1; i <= 3000; ++i) {
+            QString body =
+                i % 5 ? QStringLiteral("Verse %1 and so on").arg(i) : QStringLiteral("Verse %1 alone").arg(i);
+            if (i >= 1200 && i < 1500)
+                body += QStringLiteral(", the LORD");
+            if (i % 700 == 0)
+                body += QStringLiteral(", rare");
+            rows.push_back(velmo::test::section(i, i / 20, QString(), body,
+                                                i % 3 ? std::nullopt : std::optional<QString>(QStringLiteral("band"))));
+        }
+        auto indexed = *Book::open(velmo::test::makeBook(path("indexed.mdb"), rows));
+        auto plain = *Book::open(velmo::test::makeBook(path("plain.mdb"), rows), kNoBuild);
+        QVERIFY(indexed->hasCurrentIndex());
+        Criterion criterion = Criterion::like(Field::Body, pattern);
+        if (orNote)
+            criterion = Criterion::chain(criterion, {{Connector::Or, Criterion::like(Field::Note, pattern)}});
+        QVERIFY(textindex::narrowingFor(indexed->database(), criterion));
+
+        const Ids expected = byRow(*indexed, criterion);
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(found(*indexed, criterion), expected);
+        QCOMPARE(found(*plain, criterion), expected);
+        // Taken up after a row half way, and left after a few hundred rows.
+        std::vector<qint64> keys;
+        QVERIFY(indexed->findEngine().forEach(criterion, [&](qint64 key, const StoredRow&) { keys.push_back(key); }));
+        const auto half = qsizetype(keys.size() / 2);
+        Ids rest;
+        QVERIFY(
+            indexed->findEngine().forEachAfter(criterion, keys[std::size_t(half)], [&](qint64, const StoredRow& row) {
+                rest << *row.number(Field::ID);
+                return true;
+            }));
+        QCOMPARE(rest, expected.mid(half + 1));
+        Ids first;
+        QVERIFY(indexed->findEngine().forEachAfter(criterion, std::nullopt, [&](qint64, const StoredRow& row) {
+            first << *row.number(Field::ID);
+            return first.size() < 700;
+        }));
+        QCOMPARE(first, expected.first(std::min<qsizetype>(700, expected.size())));
+    }
+
+    void theShareOfRowsTheIndexGivesIsToldFromASample_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<qint64>("low");
+        QTest::addColumn<qint64>("high");
+        QTest::addColumn<double>("least");
+        QTest::addColumn<double>("most");
+        QTest::newRow("in four rows of five") << "*and*" << qint64(1) << qint64(3000) << 0.7 << 0.9;
+        QTest::newRow("in one part alone, over the book") << "*lord*" << qint64(1) << qint64(3000) << 0.0 << 0.3;
+        QTest::newRow("in one part alone, over that part") << "*lord*" << qint64(1200) << qint64(1499) << 1.0 << 1.0;
+        QTest::newRow("in no row") << "*zzzq*" << qint64(1) << qint64(3000) << 0.0 << 0.0;
+        QTest::newRow("beyond the last key") << "*and*" << qint64(5000) << qint64(9000) << 0.0 << 0.0;
+        QTest::newRow("no keys") << "*and*" << qint64(10) << qint64(9) << 0.0 << 0.0;
+        QTest::newRow("keys of all qint64")
+            << "*and*" << std::numeric_limits<qint64>::min() << std::numeric_limits<qint64>::max() << 0.0 << 0.1;
+    }
+
+    void theShareOfRowsTheIndexGivesIsToldFromASample() {
+        QFETCH(QString, pattern);
+        QFETCH(qint64, low);
+        QFETCH(qint64, high);
+        QFETCH(double, least);
+        QFETCH(double, most);
+        std::vector<Section> rows;
+        for (int i = 1; i <= 3000; ++i)
+            rows.push_back(velmo::test::section(i, 1, QString(),
+                                                QStringLiteral("Verse %1 %2%3")
+                                                    .arg(i)
+                                                    .arg(i % 5 ? QStringLiteral("and") : QString())
+                                                    .arg(i >= 1200 && i < 1500 ? QStringLiteral(" lord") : QString())));
+        auto book = *Book::open(velmo::test::makeBook(path("velmo.mdb"), rows));
+        const auto narrowing = textindex::narrowingFor(book->database(), Criterion::like(Field::Body, pattern));
+        QVERIFY(narrowing);
+        const auto share = textindex::sampledShare(book->database(), *narrowing, low, high);
+        QVERIFY(share);
+        QVERIFY2(*share >= least && *share <= most, qPrintable(QString::number(*share)));
+    }
+
     void foldedLettersAreFoundThroughTheIndex_data() {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("pattern");

@@ -204,6 +204,42 @@ private:
     bool m_failed = false;
 };
 
+// Whether the index gives so many of the rows that reading the column on from
+// here is quicker: each candidate costs a look-up of its row, which takes longer
+// than the column's read of a row in turn. On the x10 book the index took 86 ms
+// for a text in 22% of the rows and 181 ms for one in 80%, the column 140 ms for
+// either, so the column is read where the index gives more than half the rows.
+// Each kWindow candidates that come within fewer than kWindow / kShare keys (the
+// keys are whole numbers, so never fewer rows than that) ask a sample of the rest
+// of the book, as a text may be common in one part of it alone.
+class CommonRun final {
+public:
+    static constexpr double kShare = 0.5;
+
+    explicit CommonRun(std::function<bool(FindEngine::Key)> common) : m_common(std::move(common)) {}
+
+    // The candidate of key is read; true once reading the column is found quicker.
+    bool seen(FindEngine::Key key) {
+        if (m_count++ % kWindow == 0) {
+            if (m_count > 1 && !m_asked && double(key) - double(m_windowStart) < double(kWindow) / kShare) {
+                m_asked = true;
+                m_found = m_common(key);
+            }
+            m_windowStart = key;
+        }
+        return m_found;
+    }
+    bool found() const { return m_found; }
+
+private:
+    static constexpr qint64 kWindow = 256;
+    std::function<bool(FindEngine::Key)> m_common;
+    qint64 m_count = 0;
+    FindEngine::Key m_windowStart = 0;
+    bool m_asked = false;
+    bool m_found = false;
+};
+
 } // namespace
 
 FindEngine::FindEngine(const Book& book) : m_book(book) {}
@@ -289,15 +325,20 @@ Status FindEngine::forEachAfter(const Criterion& criterion, std::optional<Key> a
         Candidates candidates(m_book, *narrowing, fields, Direction::Forward, after);
         std::optional<Key> last;
         bool more = true;
+        CommonRun common([&](Key key) {
+            const auto end = m_book.last();
+            const auto share = end ? textindex::sampledShare(m_book.database(), *narrowing, key, *end) : std::nullopt;
+            return share && *share > CommonRun::kShare;
+        });
         candidates.each([&](Key key, const StoredRow& row) {
             if (confirms(criterion, row, folded))
                 more = visit(key, row);
             last = key;
-            return more;
+            return more && !common.seen(key);
         });
-        if (!candidates.failed() || !more)
+        if ((!candidates.failed() && !common.found()) || !more)
             return {};
-        if (last) { // go on from the last row read, through the column
+        if (last) { // go on from the last row read, through the column (a read that failed, or a common run)
             if (*last == kLast)
                 return {};
             from = *last + 1;

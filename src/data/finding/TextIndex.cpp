@@ -1347,4 +1347,45 @@ std::optional<Narrowing> narrowingFor(sqlite::Database& db, const Criterion& cri
     return out;
 }
 
+std::optional<double> sampledShare(sqlite::Database& db, const Narrowing& narrowing, qint64 low, qint64 high) {
+    // Sixteen runs of 32 keys: a share told within a few hundredths, for well under
+    // a millisecond at any size (each run is a seek in the index's lists).
+    constexpr qint64 kRuns = 16;
+    constexpr qint64 kRunKeys = 32;
+    if (high < low)
+        return 0.0;
+    std::string sql;
+    for (const std::string* expression : {&narrowing.body, &narrowing.note}) {
+        if (expression->empty())
+            continue;
+        const char* table = expression == &narrowing.body ? "velmoBody" : "velmoNote";
+        if (!sql.empty())
+            sql += " UNION ";
+        sql += std::string("SELECT rowid FROM ") + table + " WHERE " + table + " MATCH " +
+               (expression == &narrowing.body ? "?1" : "?2") + " AND rowid >= ?3 AND rowid <= ?4";
+    }
+    if (sql.empty())
+        return 0.0;
+    sqlite::Statement count(db, "SELECT count(*) FROM (" + sql + ")");
+    if (!count.isValid())
+        return std::nullopt;
+    // The keys may span all of qint64: the distances are unsigned.
+    const quint64 span = quint64(high) - quint64(low);
+    const qint64 runs = span < quint64(kRuns * kRunKeys) ? 1 : kRuns;
+    double keys = 0;
+    qint64 given = 0;
+    for (qint64 i = 0; i < runs; ++i) {
+        const qint64 first = runs == 1 ? low : qint64(quint64(low) + span / quint64(runs) * quint64(i));
+        const qint64 last = runs == 1 ? high : first + kRunKeys - 1;
+        count.reset();
+        if ((!narrowing.body.empty() && !count.bindText(1, narrowing.body)) ||
+            (!narrowing.note.empty() && !count.bindText(2, narrowing.note)) || !count.bind(3, first) ||
+            !count.bind(4, last) || count.step() != SQLITE_ROW)
+            return std::nullopt;
+        given += count.integer(0);
+        keys += double(quint64(last) - quint64(first)) + 1;
+    }
+    return double(given) / keys;
+}
+
 } // namespace velmo::data::textindex

@@ -142,6 +142,11 @@ struct Narrowing {
     std::optional<std::string> roman;
 };
 std::optional<Narrowing> narrowingFor(sqlite::Database& db, const Criterion& criterion);
+// About what share of the rows with keys from low to high the index gives for
+// narrowing's body and note, told from a few short runs of keys spread over that
+// range (a key missing there counts as a row the index does not give; the rows of
+// a label or a value are not counted). std::nullopt when the index cannot be read.
+std::optional<double> sampledShare(sqlite::Database& db, const Narrowing& narrowing, qint64 low, qint64 high);
 
 // The text of a column as the index holds it.
 void foldForIndex(std::string_view utf8, std::string& out);
