@@ -607,6 +607,59 @@ private slots:
         QCOMPARE(found(*book, love), byRow(*book, love));
     }
 
+    // A build killed between any two of its steps (the process gone, its scratch
+    // file with it) leaves the book as it was and the index taken for stale, be it
+    // the book's first index or one that replaces an older: the next open builds
+    // it again.
+    void aBuildKilledAtAnyStepLeavesTheBookWhole_data() {
+        QTest::addColumn<bool>("indexed");
+        QTest::newRow("the first index") << false;
+        QTest::newRow("an index replaced") << true;
+    }
+    void aBuildKilledAtAnyStepLeavesTheBookWhole() {
+        QFETCH(bool, indexed);
+        auto rows = manyRows(3000);
+        rows[9].note = QStringLiteral("a zebra");
+        const QString original = velmo::test::makeBook(path("original.mdb"), rows);
+        const QString key = (*Book::open(original, Book::Options{.buildIndex = indexed, .progress = {}}))->keyName();
+        QCOMPARE(hasIndexTables(original), indexed);
+        const Criterion zebra = Criterion::like(Field::Note, QStringLiteral("*zebra*"));
+        const Criterion love = Criterion::like(Field::Body, QStringLiteral("*love and fire 7*"));
+        const QString file = path("velmo.mdb");
+        bool built = false;
+        for (int steps = 1; !built; ++steps) {
+            QFile::remove(file);
+            QVERIFY(QFile::copy(original, file));
+            const pid_t child = fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                sqlite::Database db;
+                if (!db.open(file, SQLITE_OPEN_READWRITE))
+                    _exit(2);
+                textindex::Build build(db, key, textindex::Build::Mode::Shared);
+                for (int i = 0; i < steps; ++i) {
+                    if (build.step() != textindex::Build::Step::Going)
+                        _exit(3); // built before it was killed
+                }
+                kill(getpid(), SIGKILL);
+            }
+            int status = 0;
+            QCOMPARE(waitpid(child, &status, 0), child);
+            built = WIFEXITED(status) && WEXITSTATUS(status) == 3;
+            QVERIFY2(built || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL), qPrintable(QString::number(steps)));
+            auto left = *Book::open(file, kNoBuild);
+            QVERIFY2(left->hasCurrentIndex() == built, qPrintable(QString::number(steps)));
+            QCOMPARE(left->readAll(), (*Book::open(original, kNoBuild))->readAll());
+            QCOMPARE(found(*left, zebra), Ids{10});
+            if (!built) {
+                auto rebuilt = *Book::open(file);
+                QVERIFY(rebuilt->hasCurrentIndex());
+                QCOMPARE(found(*rebuilt, love), byRow(*rebuilt, love));
+                QCOMPARE(found(*rebuilt, zebra), Ids{10});
+            }
+        }
+    }
+
     // A connection of this process that waits for the book is seen waiting by the
     // others (the background build lets it go first before its next transaction),
     // and not by itself.

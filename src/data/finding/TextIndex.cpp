@@ -41,8 +41,9 @@ constexpr std::string_view kTables =
     "CREATE VIRTUAL TABLE velmoNote USING fts5(folded, detail=none, tokenize='trigram case_sensitive 1');";
 
 // The tables FTS5 keeps the two indexes in, but for their settings (_config):
-// what a build made elsewhere brings into the book. true: a rowid table, copied
-// in rowid order a piece at a time (the _idx tables are small, and go whole).
+// what a build made elsewhere brings into the book, a piece at a time in the
+// order of their keys. true: a rowid table (id); false: an _idx table, keyed by
+// segment and term.
 constexpr std::array<std::pair<std::string_view, bool>, 7> kIndexTables{{
     {"velmoBody_data", true},
     {"velmoBody_idx", false},
@@ -72,15 +73,18 @@ constexpr std::string_view kRecords =
     "CREATE TRIGGER velmoFindUpdate AFTER UPDATE ON tblMain BEGIN "
     "UPDATE velmoFindState SET stale = 1 WHERE writing = 0; END;";
 
-// The SQL indexes on tblMain stay: SQLite keeps them up to date.
-constexpr std::string_view kDrop = "DROP TRIGGER IF EXISTS velmoFindInsert;"
-                                   "DROP TRIGGER IF EXISTS velmoFindDelete;"
-                                   "DROP TRIGGER IF EXISTS velmoFindUpdate;"
-                                   "DROP TABLE IF EXISTS velmoFindState;"
-                                   "DROP TABLE IF EXISTS velmoFindPending;"
-                                   "DROP TABLE IF EXISTS velmoFindFailed;"
-                                   "DROP TABLE IF EXISTS velmoBody;"
-                                   "DROP TABLE IF EXISTS velmoNote;";
+// The index's records and triggers: without them an index left in the book is
+// taken for missing or stale.
+constexpr std::string_view kDropRecords = "DROP TRIGGER IF EXISTS velmoFindInsert;"
+                                          "DROP TRIGGER IF EXISTS velmoFindDelete;"
+                                          "DROP TRIGGER IF EXISTS velmoFindUpdate;"
+                                          "DROP TABLE IF EXISTS velmoFindState;"
+                                          "DROP TABLE IF EXISTS velmoFindPending;"
+                                          "DROP TABLE IF EXISTS velmoFindFailed;";
+// The index itself, after its records. The SQL indexes on tblMain stay: SQLite
+// keeps them up to date.
+constexpr std::string_view kDropTables = "DROP TABLE IF EXISTS velmoBody;"
+                                         "DROP TABLE IF EXISTS velmoNote;";
 
 // Runs several statements that take no values.
 bool execAll(sqlite::Database& db, std::string_view sql) {
@@ -431,7 +435,8 @@ void giveUp(sqlite::Database& db) {
     const qint64 free =
         QStorageInfo(QFileInfo(QString::fromUtf8(sqlite3_db_filename(db.handle(), "main"))).absolutePath())
             .bytesAvailable();
-    if (!execAll(db, kDrop) || !db.exec("CREATE TABLE velmoFindFailed (changeCounter INTEGER, freeBytes INTEGER)")) {
+    if (!execAll(db, kDropRecords) || !execAll(db, kDropTables) ||
+        !db.exec("CREATE TABLE velmoFindFailed (changeCounter INTEGER, freeBytes INTEGER)")) {
         db.exec("ROLLBACK");
         return;
     }
@@ -517,7 +522,7 @@ bool verify(sqlite::Database& db, const QString& key) {
 struct Build::Impl {
     Impl(sqlite::Database& database, QString rowKey, Mode buildMode)
         : db(database), key(std::move(rowKey)), mode(buildMode) {}
-    enum class Phase { Start, SqlIndexes, Rows, Merge, Copy, Finish, Vacuum, Done };
+    enum class Phase { Start, Clear, SqlIndexes, Rows, Merge, Copy, Finish, Vacuum, Done };
     sqlite::Database& db;
     QString key;
     Mode mode;
@@ -529,9 +534,9 @@ struct Build::Impl {
     int sqlIndex = 0;
     int sqlIndexEnded = 0;
     int mergeTable = 0;
-    bool copyBegun = false;
     std::size_t copyTable = 0;
-    std::optional<qint64> copiedTo;
+    // The key of the last row copied of that table: its id, or its segment and term.
+    std::optional<std::pair<qint64, std::string>> copiedTo;
     int restarts = 0;
     int percent = 0;
     qint64 rows = 0;
@@ -552,9 +557,13 @@ constexpr std::array<std::string_view, 3> kSqlIndexes{
     "CREATE INDEX IF NOT EXISTS velmoRoman ON tblMain (roman COLLATE NOCASE)",
 };
 
-// One transaction of the shared build holds the book for about this long: other
-// programs, and the reader's own note writes, wait at most that.
-constexpr qint64 kTransactionMs = 10;
+// One transaction of the shared build does about this much work on the book, to
+// which its commit adds a few milliseconds: other programs, and the reader's own
+// note writes, wait at most that. The reader's wait is one frame (16 ms) at most,
+// its own write and the looks of its busy wait included.
+constexpr qint64 kTransactionMs = 4;
+// Rows of a table copied or deleted between looks at the clock.
+constexpr int kRowsBetweenLooks = 8;
 // The folded text read from the book in one step before it is indexed.
 constexpr std::size_t kChunkBytes = 512 * 1024;
 // FTS5's pending changes are held in memory up to this size before they are
@@ -564,7 +573,7 @@ constexpr int kScratchCacheKiB = 4 * 1024;
 // Pages of the index merged in one step, and pages given back to the file
 // system in one transaction.
 constexpr int kMergePages = 500;
-constexpr int kVacuumPages = 2000;
+constexpr int kVacuumPages = 256;
 constexpr int kMostRestarts = 3;
 // Before each of its write transactions a shared build lets a writer of this
 // process that waited for the book within this long (the reader saving a note)
@@ -606,6 +615,34 @@ bool setBulk(sqlite::Database& db) {
             return false;
     }
     return true;
+}
+
+// The tables of an index the book holds already, and the rows of each that a
+// build deletes a slice at a time before it drops the index: the index of a large
+// book dropped whole holds the book for as long as freeing every page of it takes.
+// What FTS5 reads to drop a table stays: its settings (_config), and its averages
+// and structure (ids 1 to 10 of _data).
+struct LeftTable {
+    QString name;
+    QString keys;
+    QString rows; // a SELECT of the keys of the rows to delete
+};
+std::vector<LeftTable> tablesLeft(sqlite::Database& db) {
+    std::vector<LeftTable> left;
+    sqlite::Statement s(db, "SELECT s.name FROM sqlite_master AS t JOIN sqlite_master AS s ON s.type = 'table' AND "
+                            "s.name IN (t.name || '_data', t.name || '_idx', t.name || '_docsize', "
+                            "t.name || '_content') WHERE t.type = 'table' AND t.name IN ('velmoBody', 'velmoNote')");
+    while (s.step() == SQLITE_ROW) {
+        LeftTable& table = left.emplace_back();
+        table.name = s.text(0);
+        table.keys =
+            table.name.endsWith(QLatin1String("_idx")) ? QStringLiteral("segid, term") : QStringLiteral("rowid");
+        table.rows =
+            QStringLiteral("SELECT %1 FROM %2%3")
+                .arg(table.keys, table.name,
+                     table.name.endsWith(QLatin1String("_data")) ? QStringLiteral(" WHERE rowid > 10") : QString());
+    }
+    return left;
 }
 
 // A private temporary database (SQLite removes its file on close), neither
@@ -697,7 +734,22 @@ Build::Step Build::step() {
             if (!db.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name).toStdString()))
                 return fail();
         }
-        if (!execAll(db, kDrop) || !execAll(db, kTables) || !execAll(db, kRecords))
+        // An index the book holds already goes first: its records at once, so that
+        // it is taken for stale from here on, then its tables emptied a slice at a
+        // time (Phase::Clear), and then, empty, dropped here.
+        if (shared) {
+            const std::vector<LeftTable> left = tablesLeft(db);
+            if (std::any_of(left.begin(), left.end(), [&db](const LeftTable& table) {
+                    return sqlite::Statement(db, (table.rows + QStringLiteral(" LIMIT 1")).toStdString()).step() ==
+                           SQLITE_ROW;
+                })) {
+                if (!execAll(db, kDropRecords) || !db.exec("COMMIT"))
+                    return fail();
+                b.phase = Phase::Clear;
+                return Step::Going;
+            }
+        }
+        if (!execAll(db, kDropRecords) || !execAll(db, kDropTables) || !execAll(db, kTables) || !execAll(db, kRecords))
             return fail();
         sqlite::Statement stateRow(db, "INSERT INTO velmoFindState (folding, stale, writing, building) "
                                        "VALUES (?1, 0, 0, 1)");
@@ -716,12 +768,44 @@ Build::Step Build::step() {
         b.sqlIndex = 0;
         b.sqlIndexEnded = 0;
         b.mergeTable = 0;
-        b.copyBegun = false;
         b.copyTable = 0;
         b.copiedTo.reset();
         b.percent = 0;
         b.rows = 0;
         return commit(Phase::SqlIndexes);
+    }
+
+    if (b.phase == Phase::Clear) {
+        // The tables of the index left in the book, which nobody else reads now
+        // that its records are gone.
+        giveWay();
+        if (!db.exec("BEGIN IMMEDIATE"))
+            return fail();
+        QElapsedTimer clock;
+        clock.start();
+        {
+            const ShadowWrites writes(db);
+            for (const LeftTable& table : tablesLeft(db)) {
+                sqlite::Statement slice(db, QStringLiteral("DELETE FROM %1 WHERE (%2) IN (%3 LIMIT %4)")
+                                                .arg(table.name, table.keys, table.rows)
+                                                .arg(kRowsBetweenLooks)
+                                                .toStdString());
+                if (!slice.isValid())
+                    return fail();
+                while (clock.elapsed() < kTransactionMs) {
+                    if (slice.step() != SQLITE_DONE || !slice.reset())
+                        return fail();
+                    if (db.changes() == 0)
+                        break;
+                }
+            }
+        }
+        if (!db.exec("COMMIT"))
+            return fail();
+        // Every table was found empty within the time.
+        if (clock.elapsed() < kTransactionMs)
+            b.phase = Phase::Start;
+        return Step::Going;
     }
 
     // The rows are read in a transaction that only reads, the index made of them
@@ -799,6 +883,9 @@ Build::Step Build::step() {
             const int type = rows.type(column);
             return type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_NULL;
         };
+        // The read holds the book too: a writer commits only once it ends.
+        QElapsedTimer clock;
+        clock.start();
         int rc;
         bool more = false;
         while ((rc = rows.step()) == SQLITE_ROW) {
@@ -825,7 +912,7 @@ Build::Step Build::step() {
             if (b.last && b.first && *b.last > *b.first)
                 b.percent = int((row - *b.first) * 85 / (*b.last - *b.first));
             ++b.rows;
-            if (texts.size() >= kChunkBytes) {
+            if (texts.size() >= kChunkBytes || (b.rows % kRowsBetweenLooks == 0 && clock.elapsed() >= kTransactionMs)) {
                 more = true;
                 break;
             }
@@ -882,29 +969,32 @@ Build::Step Build::step() {
         // The index made in the scratch file goes into the book's tables, which the
         // build made empty and nobody else writes while it runs.
         const ShadowWrites writes(db);
-        if (!b.copyBegun) {
-            b.copyBegun = true;
-            for (const auto& [table, byRowid] : kIndexTables) {
-                if (!db.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table.data())).toStdString()))
-                    return fail();
-            }
-        }
         QElapsedTimer clock;
         clock.start();
         while (b.copyTable < kIndexTables.size()) {
             const auto& [table, byRowid] = kIndexTables[b.copyTable];
             const QLatin1String name(table.data());
+            // From the row after the last copied; a term is a blob.
             sqlite::Statement from(
-                b.scratch, byRowid
-                               ? QStringLiteral("SELECT * FROM %1 WHERE id > ?1 ORDER BY id").arg(name).toStdString()
-                               : QStringLiteral("SELECT * FROM %1").arg(name).toStdString());
-            if (!from.isValid() || (byRowid && !from.bind(1, b.copiedTo.value_or(std::numeric_limits<qint64>::min()))))
+                b.scratch,
+                byRowid ? QStringLiteral("SELECT * FROM %1 WHERE id > ?1 ORDER BY id").arg(name).toStdString()
+                        : QStringLiteral(
+                              "SELECT * FROM %1 WHERE (segid, term) > (?1, CAST(?2 AS BLOB)) ORDER BY segid, term")
+                              .arg(name)
+                              .toStdString());
+            const auto& [afterKey, afterTerm] =
+                b.copiedTo.value_or(std::pair<qint64, std::string>(std::numeric_limits<qint64>::min(), {}));
+            if (!from.isValid() || !from.bind(1, afterKey) || (!byRowid && !from.bindText(2, afterTerm)))
                 return failOn(b.scratch);
             const int width = from.columnCount();
             QString values = QStringLiteral("?1");
             for (int i = 2; i <= width; ++i)
                 values += QStringLiteral(", ?%1").arg(i);
-            sqlite::Statement into(db, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(name, values).toStdString());
+            // The tables hold only the records FTS5 made them with, which those copied
+            // replace: a table's structure record stays there at every step, as the
+            // drop of the table after a build given up half way reads it.
+            sqlite::Statement into(
+                db, QStringLiteral("INSERT OR REPLACE INTO %1 VALUES (%2)").arg(name, values).toStdString());
             if (!into.isValid())
                 return fail();
             int rc;
@@ -917,9 +1007,8 @@ Build::Step Build::step() {
                 }
                 if (into.step() != SQLITE_DONE || !into.reset())
                     return fail();
-                if (byRowid)
-                    b.copiedTo = from.integer(0);
-                if (byRowid && ++copied % 64 == 0 && clock.elapsed() >= kTransactionMs) {
+                b.copiedTo.emplace(from.integer(0), byRowid ? std::string() : std::string(from.utf8(1)));
+                if (++copied % kRowsBetweenLooks == 0 && clock.elapsed() >= kTransactionMs) {
                     more = true;
                     break;
                 }
@@ -934,8 +1023,10 @@ Build::Step Build::step() {
         b.percent = std::min(b.percent + 1, 97);
         if (b.copyTable < kIndexTables.size())
             return commit(Phase::Copy);
+        // The scratch file (the size of the index) is let go once the book is.
+        const Step copied = commit(Phase::Finish);
         b.scratch.close();
-        return commit(Phase::Finish);
+        return copied;
     }
     case Phase::Finish: {
         // The notes the reader wrote while the rows went in, as they are now.
