@@ -902,7 +902,6 @@ void frmMain::WriteTextToScreen() {
         const platform::WaitCursor busy;
         QString page;
         const session::Raised assembling(m_state.ScreenBusy);
-        m_assembling = true;
         const data::BookCursor::Mark first = datMain->bookmark();
         const qint64 fromPage = datMain->field(u"page").toLongLong();
         std::vector<search::PageSection> shown;
@@ -923,10 +922,8 @@ void frmMain::WriteTextToScreen() {
             }
         }
         // Held by another program half-way: the cursor is back on the page's first row, and the page stays.
-        if (datMain->isBusy()) {
-            m_assembling = false;
+        if (datMain->isBusy())
             return;
-        }
         platform::textbox::setText(txtMain, QString());
         platform::textbox::setText(txtMain, fitPage(page));
         search::markQueryTexts(txtMain, datMain->query());
@@ -934,7 +931,6 @@ void frmMain::WriteTextToScreen() {
         m_noteSection->pageShown(std::move(sections));
         const QString toPage = QString::number(datMain->field(u"page").toLongLong());
         datMain->setBookmark(first);
-        m_assembling = false;
         AssignCaption(fromPage, toPage);
     }
     m_history->pageShown();
@@ -981,10 +977,12 @@ void frmMain::datMain_Reposition() {
     // Stepped just past an end: the move that brings the cursor back draws the page.
     if (datMain->eof() || datMain->bof())
         return;
-    if (!m_assembling)
-        showNote();
-    if (!m_state.ScreenBusy)
-        WriteTextToScreen();
+    // A walk over the rows (the page put together, the headers listed) shows neither the page nor the
+    // note of the rows it passes: the panel keeps its row, and the move that ends the walk shows them.
+    if (m_state.ScreenBusy)
+        return;
+    showNote();
+    WriteTextToScreen();
 }
 
 void frmMain::datMain_Move(int button) {

@@ -292,7 +292,6 @@ private:
     bool m_showingNote = false;
     // The panel's text as the last change left it.
     QString m_notePanelText;
-    bool m_assembling = false;
     bool m_unloaded = false;
     bool m_built = false;
     bool m_closing = false;

@@ -11,11 +11,13 @@
 #include "session/State.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 
+#include <array>
 #include <utility>
 
 namespace velmo::search {
@@ -36,6 +38,9 @@ frmHeaders::frmHeaders(session::ReaderWindow& main) : QDialog(main.widget()), m_
     lstAll->setObjectName(QStringLiteral("lstAll"));
     lstAll->setSelectionMode(QAbstractItemView::SingleSelection);
     lstAll->setSortingEnabled(false);
+    // Every line is one line of the same face: the list is laid out from one size, not
+    // from a text layout of each of its 500 lines (see giveLinesTheirWidth).
+    lstAll->setUniformItemSizes(true);
     lstAll->setGeometry(twipsRect(120, 240, 7560, 3960));
     lstAll->installEventFilter(this);
     connect(lstAll, &QListWidget::itemDoubleClicked, this, [this] { Go(); });
@@ -125,6 +130,7 @@ frmHeaders::Listing frmHeaders::listHeaders() {
                 break;
         }
         lstAll->addItems(lines);
+        giveLinesTheirWidth(lines);
     }
 
     // Back where the reader was; with ScreenBusy raised the page is not redrawn.
@@ -135,6 +141,37 @@ frmHeaders::Listing frmHeaders::listHeaders() {
                        ? QStringLiteral("Headers from your 'Query' (%1 displayed)").arg(n)
                        : QStringLiteral("All headers from current page onward (%1 displayed)").arg(n));
     return Listing::Listed;
+}
+
+void frmHeaders::giveLinesTheirWidth(const QStringList& lines) {
+    // A list of uniform sizes takes every line's size from its last one. The widest
+    // line, found from the advances of its characters, lends that line its size, so
+    // that the list scrolls as far across as its widest line reaches.
+    const QFontMetrics metrics(lstAll->font());
+    std::array<int, 128> ascii{};
+    ascii.fill(-1);
+    const auto advance = [&](QChar c) {
+        if (c.unicode() >= ascii.size())
+            return metrics.horizontalAdvance(c);
+        int& known = ascii[c.unicode()];
+        if (known < 0)
+            known = metrics.horizontalAdvance(c);
+        return known;
+    };
+    if (lines.isEmpty())
+        return;
+    qsizetype widest = 0;
+    int widestAdvance = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        int width = 0;
+        for (const QChar c : lines[i])
+            width += advance(c);
+        if (width > widestAdvance) {
+            widestAdvance = width;
+            widest = i;
+        }
+    }
+    lstAll->item(int(lines.size() - 1))->setSizeHint(lstAll->sizeHintForIndex(lstAll->model()->index(int(widest), 0)));
 }
 
 void frmHeaders::recoverFromFailure() {

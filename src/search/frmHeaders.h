@@ -60,6 +60,7 @@ private:
     // when another program holds the book, Held).
     enum class Listing { Listed, Empty, Held, Failed };
     Listing listHeaders();
+    void giveLinesTheirWidth(const QStringList& lines);
     void recoverFromFailure();
 
     session::ReaderWindow& m_main;

@@ -116,6 +116,29 @@ private slots:
         index->close();
     }
 
+    // Listing the headers walks the cursor over the rows; the note being typed stays as it
+    // is, and so does its undo.
+    void theHeadersIndexLeavesTheNoteBeingTyped() {
+        open(notedRows());
+        auto* note = m_main->findChild<QPlainTextEdit*>(QStringLiteral("txtNote"));
+        QVERIFY(note);
+        const QString before = note->toPlainText();
+        note->moveCursor(QTextCursor::End);
+        QTest::keyClicks(note, QStringLiteral(" more"));
+        const QString typed = note->toPlainText();
+        QCOMPARE(typed, before + QStringLiteral(" more"));
+
+        m_main->action(reader::MenuItem::HeadersIndex)->trigger();
+        auto* index = m_main->findChild<QWidget*>(QStringLiteral("frmHeaders"));
+        QVERIFY(index);
+        QCOMPARE(index->findChild<QListWidget*>()->count(), 3);
+        index->close();
+        QCOMPARE(note->toPlainText(), typed);
+        QVERIFY(note->document()->isUndoAvailable());
+        note->undo();
+        QCOMPARE(note->toPlainText(), before);
+    }
+
     // Tools, "&Find Your Note...": the note panel is switched on for the search's window.
     void findYourNoteShowsTheNotePanel() {
         open(notedRows());

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace velmo;
 using search::frmHeaders;
@@ -81,6 +82,25 @@ private slots:
         QCOMPARE(index->windowTitle(), QStringLiteral("All headers from current page onward (500 displayed)"));
         QCOMPARE(index->lstAll->item(499)->text(), QStringLiteral(" Page: 128  verse 501..."));
         QCOMPARE(test::currentId(*main), 2);
+        index->close();
+    }
+
+    // The lines are laid out from one size; the list still scrolls across to the end of
+    // its widest line wherever it stands, and no further.
+    void theListScrollsAcrossToItsWidestLine() {
+        std::vector<data::Section> rows = test::numberedBook(12);
+        rows[4].body = QString(70, QLatin1Char('W'));
+        rows[7].body = QString(70, QLatin1Char('m'));
+        auto main = test::openSearchReader(rows, 4);
+        QVERIFY(main);
+        frmHeaders* index = openIndex(main);
+        QVERIFY(index);
+        QListWidget* list = index->lstAll;
+        const int widest = list->sizeHintForIndex(list->model()->index(4, 0)).width();
+        QVERIFY(widest > list->viewport()->width());
+        QTRY_COMPARE(list->horizontalScrollBar()->maximum() + list->viewport()->width(), widest);
+        for (int row = 0; row < list->count(); ++row)
+            QCOMPARE(list->visualItemRect(list->item(row)).height(), list->visualItemRect(list->item(0)).height());
         index->close();
     }
 
