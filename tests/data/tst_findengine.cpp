@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 #include <sqlite3.h>
@@ -258,6 +259,82 @@ private slots:
             return first.size() < 700;
         }));
         QCOMPARE(first, expected.first(std::min<qsizetype>(700, expected.size())));
+    }
+
+    // A long column is read in slices of 4096 keys by threads of their own: rows
+    // at the slices' edges, a read taken up inside a slice and one left early give
+    // what a single read gives, IDs (not the keys) as stored.
+    void aColumnReadInSlicesFindsWhatOneReadFinds_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<qint64>("after");
+        QTest::addColumn<int>("taken"); // rows visited before the read is left; 0 for all
+        QTest::newRow("at the slices' edges") << "*e?ge*" << qint64(-1) << 0;
+        QTest::newRow("after a key inside a slice") << "*e?ge*" << qint64(4096) << 0;
+        QTest::newRow("after the last key of the first slice") << "*e?ge*" << qint64(4097) << 0;
+        QTest::newRow("left after three rows") << "*e?ge*" << qint64(-1) << 3;
+        QTest::newRow("every row") << "*v?rse*" << qint64(-1) << 0;
+        QTest::newRow("every row, left in the third slice") << "*v?rse*" << qint64(-1) << 9000;
+        QTest::newRow("in the note") << "*n?te*" << qint64(-1) << 0;
+        QTest::newRow("no row") << "*z?zq*" << qint64(-1) << 0;
+    }
+
+    void aColumnReadInSlicesFindsWhatOneReadFinds() {
+        QFETCH(QString, pattern);
+        QFETCH(qint64, after);
+        QFETCH(int, taken);
+        std::vector<Section> rows;
+        const std::set<int> edges{1, 4096, 4097, 4098, 8192, 8193, 8194, 12289, 13000};
+        for (int i = 1; i <= 13000; ++i)
+            rows.push_back(velmo::test::section(
+                2 * i + 1, i / 20, QString(), QStringLiteral("Verse %1%2").arg(i).arg(edges.count(i) ? " edge" : ""),
+                i % 1000 == 0 ? std::optional<QString>(QStringLiteral("note %1").arg(i)) : std::nullopt));
+        auto book = *Book::open(velmo::test::makeBook(path("velmo.mdb"), rows), kNoBuild);
+        const Field field = pattern.contains(u'n') ? Field::Note : Field::Body;
+        const Criterion criterion = Criterion::like(field, pattern);
+        Ids expected;
+        for (const Section& row : book->readAll()) {
+            if ((after < 0 || *row.id > 2 * after + 1) && criterion.matches(row))
+                expected << *row.id;
+        }
+        if (taken)
+            expected = expected.first(std::min<qsizetype>(taken, expected.size()));
+        Ids ids;
+        std::vector<qint64> keys;
+        QVERIFY(book->findEngine().forEachAfter(criterion, after < 0 ? std::nullopt : std::optional<qint64>(after),
+                                                [&](qint64 key, const StoredRow& row) {
+                                                    ids << *row.number(Field::ID);
+                                                    keys.push_back(key);
+                                                    return !taken || ids.size() < taken;
+                                                }));
+        QCOMPARE(ids, expected);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            QCOMPARE(keys[i] * 2 + 1, ids[qsizetype(i)]);
+    }
+
+    // While another program holds the book for a write it has not committed, the
+    // slices read the book as it was; while it writes the file, the read waits and
+    // fails as a single read does.
+    void aColumnReadInSlicesReadsOneStateOfTheBook() {
+        std::vector<Section> rows;
+        for (int i = 1; i <= 13000; ++i)
+            rows.push_back(velmo::test::section(i, 1, QString(), QStringLiteral("Verse %1").arg(i)));
+        const QString file = velmo::test::makeBook(path("velmo.mdb"), rows);
+        auto book = *Book::open(file, kNoBuild);
+        const Criterion edge = Criterion::like(Field::Body, QStringLiteral("*e?ge*"));
+        sqlite::Database other;
+        QVERIFY(other.open(file, SQLITE_OPEN_READWRITE));
+        QVERIFY(other.exec("BEGIN IMMEDIATE"));
+        QVERIFY(other.exec("UPDATE tblMain SET body = 'edge' WHERE rowid IN (2, 5000, 12000)"));
+        QCOMPARE(found(*book, edge), Ids{});
+        QVERIFY(other.exec("COMMIT"));
+        QCOMPARE(found(*book, edge), (Ids{2, 5000, 12000}));
+
+        QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+        const auto read = book->findEngine().forEach(edge, [](qint64, const StoredRow&) {});
+        QVERIFY(!read);
+        QVERIFY2(read.error().contains(QStringLiteral("another program is using it")), qPrintable(read.error()));
+        QVERIFY(other.exec("ROLLBACK"));
+        QCOMPARE(found(*book, edge), (Ids{2, 5000, 12000}));
     }
 
     void theShareOfRowsTheIndexGivesIsToldFromASample_data() {

@@ -9,7 +9,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -240,6 +244,181 @@ private:
     bool m_found = false;
 };
 
+// The column read in slices of its keys by worker threads, each on a read-only
+// connection of its own, the rows found handed on in key order. All of them read
+// one state of the book: the book's own connection holds a read transaction
+// (SQLite's SHARED lock) from before the first worker reads until after the last
+// has read, so no writer can commit in between. A worker that cannot read (the
+// file held for a write that waits for our lock, say) leaves its slices to the
+// book's own connection, which reads them as a single read would.
+class SlicedScan final {
+public:
+    using Key = FindEngine::Key;
+    // Slices of at least kSliceKeys keys; the read is sliced where there are two at least.
+    static constexpr quint64 kSliceKeys = 4096;
+
+    SlicedScan(const Book& book, const Criterion& criterion, const std::vector<Field>& fields, Key low, Key high)
+        : m_book(book), m_criterion(criterion), m_fields(fields), m_low(low), m_high(high) {
+        m_columns.fill(-1);
+        m_columns[std::size_t(Field::ID)] = 1;
+        QString select = QStringLiteral("%1, ID").arg(book.keyName());
+        int next = 2;
+        for (const Field field : fields) {
+            if (m_columns[std::size_t(field)] < 0) {
+                m_columns[std::size_t(field)] = next++;
+                select += QStringLiteral(", ") + fieldName(field);
+            }
+        }
+        m_sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ?1 AND %3 <= ?2 ORDER BY %3")
+                    .arg(select, book.source(), book.keyName())
+                    .toStdString();
+        // Keys far apart make wider slices rather than more of them.
+        const quint64 span = quint64(high) - quint64(low);
+        m_width = std::max(kSliceKeys, span / kMostSlices + 1);
+        m_slices = span / m_width + 1;
+        m_results.resize(std::size_t(m_slices));
+        m_path = QString::fromUtf8(sqlite3_db_filename(book.database().handle(), "main"));
+        const unsigned threads = std::min(kMostWorkers, std::max(2U, std::thread::hardware_concurrency()) - 1);
+        for (unsigned i = 0; i < threads && i < m_slices; ++i)
+            m_workers.emplace_back([this] { work(); });
+    }
+
+    ~SlicedScan() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& worker : m_workers)
+            worker.join();
+    }
+
+    SlicedScan(const SlicedScan&) = delete;
+    SlicedScan& operator=(const SlicedScan&) = delete;
+
+    // The rows found, in key order, until visit returns false.
+    Status each(const std::function<bool(Key, const StoredRow&)>& visit) {
+        std::string folded;
+        for (quint64 i = 0; i < m_slices; ++i) {
+            Result result;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_results[std::size_t(i)].done; });
+                result = std::move(m_results[std::size_t(i)]);
+                m_handedOn = i + 1;
+            }
+            m_changed.notify_all();
+            const auto [first, last] = slice(i);
+            if (result.failed) {
+                bool more = true;
+                const Status read = m_book.scan(m_fields, first, [&](Key key, const StoredRow& row) {
+                    if (key > last)
+                        return false;
+                    if (confirms(m_criterion, row, folded))
+                        more = visit(key, row);
+                    return more;
+                });
+                if (!read || !more)
+                    return read;
+                continue;
+            }
+            for (std::size_t row = 0; row < result.rows.size(); ++row) {
+                if (!visit(result.keys[row], StoredRow(result.rows, row, m_columns)))
+                    return {};
+            }
+        }
+        return {};
+    }
+
+private:
+    static constexpr quint64 kMostSlices = 1 << 16;
+    static constexpr unsigned kMostWorkers = 3;
+    // Slices read ahead of those handed on, which bounds what is held.
+    static constexpr quint64 kAhead = 2 * kMostWorkers;
+
+    struct Result {
+        bool done = false;
+        bool failed = false;
+        std::vector<Key> keys;
+        sqlite::HeldRows rows;
+    };
+
+    std::pair<Key, Key> slice(quint64 i) const {
+        const Key first = Key(quint64(m_low) + i * m_width);
+        return {first, i + 1 == m_slices ? m_high : Key(quint64(first) + m_width - 1)};
+    }
+
+    void work() {
+        sqlite::Database db;
+        // A worker never waits for the file: the book's own connection reads on.
+        db.setBusyTimeout(std::chrono::milliseconds(0));
+        // A read in key order needs few pages at hand; a small cache is reused
+        // rather than grown page by page, each a malloc under SQLite's lock.
+        const bool opened = db.open(m_path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) &&
+                            db.exec("PRAGMA cache_size = 64") && db.exec("BEGIN");
+        std::unique_ptr<sqlite::Statement> rows;
+        if (opened)
+            rows = std::make_unique<sqlite::Statement>(db, m_sql);
+        std::string folded;
+        while (true) {
+            quint64 i = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || m_next < std::min(m_slices, m_handedOn + kAhead); });
+                if (m_stop || m_next >= m_slices)
+                    break;
+                i = m_next++;
+            }
+            Result result;
+            result.failed = !rows || !rows->isValid();
+            if (!result.failed) {
+                const auto [first, last] = slice(i);
+                rows->reset();
+                rows->bind(1, first);
+                rows->bind(2, last);
+                const StoredRow row(*rows, m_columns);
+                int rc;
+                while ((rc = rows->step()) == SQLITE_ROW && !m_stop) {
+                    if (confirms(m_criterion, row, folded)) {
+                        result.keys.push_back(rows->integer(0));
+                        result.rows.hold(*rows);
+                    }
+                }
+                result.failed = rc != SQLITE_DONE && !m_stop;
+                rows->reset();
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                result.done = true;
+                m_results[std::size_t(i)] = std::move(result);
+            }
+            m_changed.notify_all();
+        }
+        rows.reset();
+        if (opened)
+            db.exec("COMMIT");
+    }
+
+    const Book& m_book;
+    const Criterion& m_criterion;
+    const std::vector<Field>& m_fields;
+    Key m_low;
+    Key m_high;
+    quint64 m_width = 0;
+    quint64 m_slices = 0;
+    std::array<int, 5> m_columns{};
+    std::string m_sql;
+    QString m_path;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Result> m_results;
+    quint64 m_next = 0;     // the first slice no worker has taken
+    quint64 m_handedOn = 0; // slices handed on to visit, or being handed on
+    std::atomic<bool> m_stop = false;
+    std::vector<std::thread> m_workers;
+};
+
 } // namespace
 
 FindEngine::FindEngine(const Book& book) : m_book(book) {}
@@ -344,9 +523,57 @@ Status FindEngine::forEachAfter(const Criterion& criterion, std::optional<Key> a
             from = *last + 1;
         }
     }
-    return m_book.scan(fields, from, [&](Key key, const StoredRow& row) {
-        return !confirms(criterion, row, folded) || visit(key, row);
+    return scanColumn(criterion, from, visit);
+}
+
+Status FindEngine::scanColumn(const Criterion& criterion, std::optional<Key> from,
+                              const std::function<bool(Key, const StoredRow&)>& visit) {
+    const std::vector<Field> fields = fieldsOf(criterion);
+    std::string folded;
+    const auto single = [&] {
+        return m_book.scan(fields, from, [&](Key key, const StoredRow& row) {
+            return !confirms(criterion, row, folded) || visit(key, row);
+        });
+    };
+    sqlite::Database& db = m_book.database();
+    // Slices need a state of the book that other connections see as well: not a
+    // transaction of this connection's own, nor a book in WAL mode, where each
+    // reader keeps a state of its own.
+    if (m_book.source() != QLatin1String("tblMain") || !sqlite3_get_autocommit(db.handle()))
+        return single();
+    {
+        sqlite::Statement mode(db, "PRAGMA journal_mode");
+        if (mode.step() != SQLITE_ROW || mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+            return single();
+    }
+    if (!db.exec("BEGIN"))
+        return single();
+    // The first row read takes the transaction's lock (or fails as a single read
+    // does); from then on the workers read the slices after the first, which this
+    // connection reads meanwhile.
+    std::optional<SlicedScan> slices;
+    std::optional<Key> sliced; // the first key of the slices
+    bool more = true;
+    Status read = m_book.scan(fields, from, [&](Key key, const StoredRow& row) {
+        if (!sliced) {
+            const auto high = m_book.last();
+            sliced = high && *high >= key && quint64(*high) - quint64(key) >= 2 * SlicedScan::kSliceKeys
+                         ? Key(quint64(key) + SlicedScan::kSliceKeys)
+                         : std::numeric_limits<Key>::max();
+            if (*sliced != std::numeric_limits<Key>::max())
+                slices.emplace(m_book, criterion, fields, *sliced, *high);
+        }
+        if (slices && key >= *sliced)
+            return false;
+        if (confirms(criterion, row, folded))
+            more = visit(key, row);
+        return more;
     });
+    if (read && more && slices)
+        read = slices->each(visit);
+    slices.reset();
+    db.exec("COMMIT");
+    return read;
 }
 
 Result<std::vector<FindEngine::Key>> FindEngine::matching(const Criterion& criterion) {
@@ -365,10 +592,8 @@ std::shared_ptr<const std::vector<FindEngine::Key>> FindEngine::scanned(const Cr
         }
     }
     auto keys = std::make_shared<std::vector<Key>>();
-    std::string folded;
-    const Status read = m_book.scan(fieldsOf(criterion), std::nullopt, [&](Key key, const StoredRow& row) {
-        if (confirms(criterion, row, folded))
-            keys->push_back(key);
+    const Status read = scanColumn(criterion, std::nullopt, [&](Key key, const StoredRow&) {
+        keys->push_back(key);
         return true;
     });
     // The keys of a read that failed part way are not kept: the next search reads again.

@@ -56,6 +56,10 @@ private:
     // What the book's index can ask for the criterion, where it is current.
     std::optional<textindex::Narrowing> narrowed(const Criterion& criterion) const;
     std::shared_ptr<const std::vector<Key>> scanned(const Criterion& criterion);
+    // The rows from from on (every row without it) that satisfy criterion, read
+    // from the column, in book order, until visit returns false.
+    Status scanColumn(const Criterion& criterion, std::optional<Key> from,
+                      const std::function<bool(Key, const StoredRow&)>& visit);
 
     const Book& m_book;
     // The answers worked out by reading the whole column, for the last few criteria

@@ -251,4 +251,31 @@ std::string_view Statement::utf8(int column) const {
     return bytes ? std::string_view(bytes, std::size_t(size)) : std::string_view();
 }
 
+void HeldRows::hold(const Statement& from) {
+    static_assert(kNull == SQLITE_NULL);
+    m_columns = from.columnCount();
+    for (int column = 0; column < m_columns; ++column) {
+        Value& v = m_values.emplace_back();
+        v.type = from.type(column);
+        if (v.type == SQLITE_NULL)
+            continue;
+        v.integer = from.integer(column);
+        v.real = from.real(column);
+        const std::string_view text = from.utf8(column);
+        v.offset = m_bytes.size();
+        v.size = text.size();
+        m_bytes.append(text);
+    }
+    ++m_rows;
+}
+
+QString HeldRows::text(std::size_t row, int column) const {
+    return isNull(row, column) ? QString() : textOf(utf8(row, column));
+}
+
+std::string_view HeldRows::utf8(std::size_t row, int column) const {
+    const Value& v = value(row, column);
+    return v.type == kNull ? std::string_view() : std::string_view(m_bytes).substr(v.offset, v.size);
+}
+
 } // namespace velmo::data::sqlite

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -140,6 +142,41 @@ public:
 private:
     Database* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Rows of a statement copied as they were read, to be read as the statement read
+// them after it has moved on (by another thread, say): each column's type, its
+// number and its text as SQLite gave them.
+class HeldRows final {
+public:
+    // Copies the current row of from.
+    void hold(const Statement& from);
+    std::size_t size() const { return m_rows; }
+
+    bool isNull(std::size_t row, int column) const { return value(row, column).type == kNull; }
+    int type(std::size_t row, int column) const { return value(row, column).type; }
+    qint64 integer(std::size_t row, int column) const { return value(row, column).integer; }
+    double real(std::size_t row, int column) const { return value(row, column).real; }
+    QString text(std::size_t row, int column) const;
+    std::string_view utf8(std::size_t row, int column) const;
+
+private:
+    static constexpr int kNull = 5; // SQLITE_NULL
+    struct Value {
+        int type = kNull;
+        qint64 integer = 0;
+        double real = 0;
+        std::size_t offset = 0; // of its text in m_bytes
+        std::size_t size = 0;
+    };
+    const Value& value(std::size_t row, int column) const {
+        return m_values[row * std::size_t(m_columns) + std::size_t(column)];
+    }
+
+    int m_columns = 0;
+    std::size_t m_rows = 0;
+    std::vector<Value> m_values;
+    std::string m_bytes;
 };
 
 } // namespace velmo::data::sqlite

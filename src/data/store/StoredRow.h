@@ -6,19 +6,23 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 namespace velmo::data {
 
 namespace sqlite {
+class HeldRows;
 class Statement;
 } // namespace sqlite
 
-// One row of tblMain as SQLite holds it, while a read of the book stands on it.
+// One row of tblMain as SQLite holds it, while a read of the book stands on it
+// (or as it was read, held).
 class StoredRow final {
 public:
     StoredRow(const sqlite::Statement& statement, const std::array<int, 5>& columns);
+    StoredRow(const sqlite::HeldRows& held, std::size_t row, const std::array<int, 5>& columns);
     bool has(Field field) const { return m_columns[std::size_t(field)] >= 0; }
     bool isNull(Field field) const;
     // The column as UTF-8, as SQLite gives it (a number in decimal).
@@ -31,7 +35,12 @@ public:
     Section section() const;
 
 private:
-    const sqlite::Statement& m_statement;
+    bool isNullAt(int column) const;
+    int typeAt(int column) const;
+
+    const sqlite::Statement* m_statement = nullptr;
+    const sqlite::HeldRows* m_held = nullptr;
+    std::size_t m_row = 0;
     const std::array<int, 5>& m_columns;
 };
 
