@@ -26,6 +26,12 @@ Database::~Database() {
 }
 
 bool Database::open(const QString& path, int flags) {
+    // SQLite counts the memory it holds under one lock of the whole process, which
+    // the connections of a find's threads then take in turn at every allocation;
+    // nothing here reads the count. It can only be turned off before the first
+    // connection (later it is refused, and counting goes on).
+    static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    static_cast<void>(uncounted);
     close();
     const QByteArray name = path.toUtf8();
     sqlite3* db = nullptr;
