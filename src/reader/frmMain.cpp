@@ -742,7 +742,13 @@ bool frmMain::load() {
         return false;
     }
     datMain->open(std::move(*opened));
-    IndexingLine::startIfNeeded(txtMain, datMain->book());
+    m_indexingLine = IndexingLine::startIfNeeded(famHidden, datMain->book());
+    if (m_indexingLine) {
+        m_indexingLine->setVisible(m_queryLine->isHidden());
+        // The page takes the line's band back once the build is over and the line has gone.
+        connect(m_indexingLine, &QObject::destroyed, this, &frmMain::MainFormResize, Qt::QueuedConnection);
+        MainFormResize();
+    }
     // Both ends at once: no rows (counting them would read the whole book).
     if (datMain->eof() && datMain->bof()) {
         platform::message(
@@ -776,8 +782,16 @@ void frmMain::MainFormResize() {
     if (isMinimized())
         return;
     layOutMainForm(m_layout, platform::pxToTwips(m_client->width()), platform::pxToTwips(m_client->height()),
-                   m_store.SettingsRecord().ViewNote, m_store.SettingsRecord().NoteHeight, m_queryLine->heightTwips());
+                   m_store.SettingsRecord().ViewNote, m_store.SettingsRecord().NoteHeight, pageLineTwips());
     placeControls();
+}
+
+double frmMain::pageLineTwips() const {
+    // The query line and the index line share the band under the page; while a query is in force its line is the
+    // one shown (QueryLine).
+    if (!m_queryLine->isHidden())
+        return m_queryLine->heightTwips();
+    return m_indexingLine ? m_indexingLine->heightTwips() : 0;
 }
 
 void frmMain::placeControls() {
@@ -786,6 +800,8 @@ void frmMain::placeControls() {
     txtNote->setGeometry(toPixels(m_layout.txtNote));
     cmdBar->setGeometry(toPixels(m_layout.cmdBar));
     m_queryLine->setGeometry(toPixels(m_layout.pageLine));
+    if (m_indexingLine)
+        m_indexingLine->setGeometry(toPixels(m_layout.pageLine));
     famTextToLookFor->setGeometry(toPixels(m_layout.famTextToLookFor));
     famMove->setGeometry(toPixels(m_layout.famMove));
     famQuery->setGeometry(toPixels(m_layout.famQuery));

@@ -15,6 +15,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -41,6 +42,7 @@ class PassageMarks;
 namespace velmo::reader {
 
 class NoteSection;
+class IndexingLine;
 class QueryLine;
 class ReadingKeys;
 
@@ -254,6 +256,8 @@ private:
     bool LoadDataBase();
     void Form_Resize();
     void placeControls();
+    // How high the band under the page stands, in twips: the line shown there, if any.
+    double pageLineTwips() const;
     void applyFonts();
     // The note panel, bound to the current row's note.
     void showNote();
@@ -277,6 +281,8 @@ private:
     platform::OpenWindows m_openWindows;
     ReadingKeys* m_readingKeys = nullptr;
     QueryLine* m_queryLine = nullptr;
+    // The index line while the book's find index is built; it goes when the build ends.
+    QPointer<IndexingLine> m_indexingLine;
     NoteSection* m_noteSection = nullptr;
     search::PassageMarks* m_passageMarks = nullptr;
     QWidget* m_client = nullptr;

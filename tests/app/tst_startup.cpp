@@ -133,16 +133,16 @@ private slots:
             const test::ReaderDriver ui(*main);
             QCOMPARE(platform::textbox::text(ui.txtMain()), QStringLiteral("First\r\n\r\nSecond\r\n\r\n"));
             QVERIFY(m_services.progress->shown.empty()); // no window in the reader's way
-            auto* line = ui.txtMain()->findChild<QLabel*>(QStringLiteral("lblIndexing"));
+            auto* line = main->findChild<QLabel*>(QStringLiteral("lblIndexing"));
             if (line)
                 QVERIFY(line->text().startsWith(QStringLiteral("Preparing the book for quick finding: ")));
-            QTRY_VERIFY(!ui.txtMain()->findChild<QLabel*>(QStringLiteral("lblIndexing")));
+            QTRY_VERIFY(!main->findChild<QLabel*>(QStringLiteral("lblIndexing")));
             QVERIFY(main->book()->hasCurrentIndex());
         }
         const auto again = app::startProgram(m_home->state, m_home->store);
         QVERIFY(again);
         const test::ReaderDriver uiAgain(*again);
-        QVERIFY(!uiAgain.txtMain()->findChild<QLabel*>(QStringLiteral("lblIndexing")));
+        QVERIFY(!again->findChild<QLabel*>(QStringLiteral("lblIndexing")));
         QVERIFY(again->book()->hasCurrentIndex());
     }
 

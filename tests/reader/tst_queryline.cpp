@@ -147,6 +147,39 @@ private slots:
         QCOMPARE(m_main->layoutTwips(), before);
         QCOMPARE(ui().txtMain()->geometry(), px(before.txtMain));
     }
+
+    // While the find index is built at the first open, its line takes the same band under
+    // the page, which gives up the line's height at its foot, so that no text is hidden
+    // under it; the page has the band back once the build is over.
+    void theIndexLineStandsUnderThePageNotOverIt() {
+        QVERIFY(m_home->writeBook(studyBook()));
+        m_main = test::loadMainWindow(m_home->state, m_home->store, false);
+        QVERIFY(m_main);
+        // Laid out as it shows, before the event loop can hear the build's end.
+        m_main->show();
+        auto* indexing = m_main->findChild<QLabel*>(QStringLiteral("lblIndexing"));
+        QVERIFY(indexing);
+        QVERIFY(indexing->isVisible());
+        QVERIFY(!line()->isVisible());
+        QCOMPARE(indexing->parentWidget(), ui().famHidden());
+        const reader::MainLayout during = m_main->layoutTwips();
+        const double lineHeight = during.pageLine.height;
+        QVERIFY(lineHeight > 0);
+        QCOMPARE(during.pageLine, (reader::TwipsRect{during.txtMain.left, during.txtMain.top + during.txtMain.height,
+                                                     during.txtMain.width, lineHeight}));
+        QCOMPARE(indexing->geometry(), px(during.pageLine));
+        QCOMPARE(ui().txtMain()->geometry(), px(during.txtMain));
+        QVERIFY(!indexing->geometry().intersects(ui().txtMain()->geometry()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!m_main->findChild<QLabel*>(QStringLiteral("lblIndexing")), 30000);
+        QTRY_COMPARE(m_main->layoutTwips().pageLine.left, reader::kOutOfView);
+        const reader::MainLayout after = m_main->layoutTwips();
+        QCOMPARE(after.txtMain.top, during.txtMain.top);
+        QCOMPARE(after.txtMain.height, during.txtMain.height + lineHeight);
+        QCOMPARE(after.txtNote, during.txtNote);
+        QCOMPARE(after.cmdBar, during.cmdBar);
+        QCOMPARE(ui().txtMain()->geometry(), px(after.txtMain));
+    }
 };
 
 VELMO_TEST(QueryLineTest)

@@ -46,7 +46,7 @@ void ReaderTest::open(const std::vector<data::Section>& rows, std::optional<int>
     QVERIFY(m_main);
     // The book's find index is built in the background at its first open: each case
     // begins once it is there, on a book nothing else writes.
-    QTRY_VERIFY_WITH_TIMEOUT(!ui().txtMain()->findChild<QLabel*>(QStringLiteral("lblIndexing")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->findChild<QLabel*>(QStringLiteral("lblIndexing")), 30000);
 }
 
 void ReaderTest::init() {
