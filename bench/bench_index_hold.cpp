@@ -12,6 +12,14 @@
 //   rows-wait MS      the slowest once the rows go in (after the SQL indexes on
 //                     ID, page and label, which a book of an earlier version gains
 //                     first, each in one statement over the whole table)
+//   phase-waits ...   the slowest in each phase of the build, as its progress
+//                     tells it once the write is done (a write waits for the
+//                     step the build ends next, and the build tells its progress
+//                     after each step): start (an index the book held emptied and
+//                     dropped, the SQL indexes made), rows (read and indexed
+//                     beside the book), merge (beside the book), copy (into the
+//                     book), end (the notes written meanwhile indexed, pages given
+//                     back)
 //   notes N           the notes written
 //   unwritten N       the writes that found the book held past the reader's
 //                     wait for it (SQLITE_BUSY), each tried again at the next
@@ -25,6 +33,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -56,7 +65,7 @@ int main(int argc, char* argv[]) {
     std::optional<QString> shown = book->read(key)->note;
 
     std::atomic<bool> done = false;
-    std::atomic<bool> rowsGoIn = false;
+    std::atomic<int> percent = 0;
     IndexBuilder::Outcome outcome = IndexBuilder::Outcome::Failed;
     IndexBuilder builder(file, book->keyName());
     QObject::connect(
@@ -69,8 +78,11 @@ int main(int argc, char* argv[]) {
         },
         Qt::DirectConnection);
     QObject::connect(
-        &builder, &IndexBuilder::progress, &builder, [&](int percent) { rowsGoIn = rowsGoIn || percent > 0; },
-        Qt::DirectConnection);
+        &builder, &IndexBuilder::progress, &builder, [&](int done) { percent = done; }, Qt::DirectConnection);
+    // The phase by the share done (textindex::Build::percent).
+    static constexpr std::array<const char*, 5> kPhases{"start", "rows", "merge", "copy", "end"};
+    const auto phaseAt = [](int done) { return done == 0 ? 0 : done <= 85 ? 1 : done <= 90 ? 2 : done < 97 ? 3 : 4; };
+    std::array<double, kPhases.size()> phaseWait{};
     const auto start = Clock::now();
     builder.start();
     std::vector<double> waits;
@@ -78,12 +90,13 @@ int main(int argc, char* argv[]) {
     int unwritten = 0;
     for (int i = 0; !done; ++i) {
         const QString note = QStringLiteral("note %1").arg(i);
-        const bool inRows = rowsGoIn;
         const auto before = Clock::now();
         const auto written = book->writeNote(key, note, shown);
         waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
-        if (inRows)
+        const int phase = phaseAt(percent);
+        if (phase > 0)
             rowsWait = std::max(rowsWait, waits.back());
+        phaseWait[std::size_t(phase)] = std::max(phaseWait[std::size_t(phase)], waits.back());
         if (!written) {
             ++unwritten; // the reader keeps the note and saves it later
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -100,7 +113,10 @@ int main(int argc, char* argv[]) {
     if (outcome != IndexBuilder::Outcome::Built)
         return 1;
     std::sort(waits.begin(), waits.end());
-    std::printf("build %.1f\nlongest-wait %.2f\nmedian-wait %.2f\nrows-wait %.2f\nnotes %zu\n", buildMs, waits.back(),
-                waits[waits.size() / 2], rowsWait, waits.size());
+    std::printf("build %.1f\nlongest-wait %.2f\nmedian-wait %.2f\nrows-wait %.2f\nphase-waits", buildMs, waits.back(),
+                waits[waits.size() / 2], rowsWait);
+    for (std::size_t i = 0; i < kPhases.size(); ++i)
+        std::printf(" %s %.2f", kPhases[i], phaseWait[i]);
+    std::printf("\nnotes %zu\nunwritten %d\n", waits.size(), unwritten);
     return 0;
 }

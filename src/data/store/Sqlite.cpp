@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/store/Sqlite.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -109,7 +110,9 @@ int Database::onBusy(void* database, int count) {
         self->m_busySince = now;
     if (now - self->m_busySince >= self->m_busyTimeout)
         return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(count < 10 ? 1 + count : 20));
+    // A look every millisecond through the first frame (16 ms), which a short hold
+    // (the find index's background build) ends within; longer ones, less often.
+    std::this_thread::sleep_for(std::chrono::milliseconds(count < 16 ? 1 : std::min(count - 14, 20)));
     // The wait is the other program's time, not the statement's (a step whose
     // clock has not started yet starts it after the wait).
     if (self->m_stepClockRuns)
