@@ -21,7 +21,8 @@
 //   the index build at first open   velmo-book find on the book as an earlier version made it (tblMain
 //                                   alone), against sqlite3 filling an FTS5 trigram table of the bodies
 //                                   in one transaction; and the reader's note writes meanwhile
-//                                   (bench_index_hold)
+//                                   (bench_index_hold), there and while the book's own index is
+//                                   replaced
 
 #include <algorithm>
 #include <chrono>
@@ -398,21 +399,31 @@ int main(int argc, char* argv[]) {
             if (before > 0)
                 std::printf(", time <= %.2f s %s", before / 2000, verdict(velmo.ms <= before / 2));
             std::puts("");
-            const Outcome held = run({(bin / "bench_index_hold").string(), old});
-            const auto figure = [&held](const char* name) {
-                const auto at = ("\n" + held.head).find(std::string("\n") + name + " ");
-                return at == std::string::npos ? -1.0 : std::atof(held.head.c_str() + at + std::strlen(name) + 1);
-            };
-            const double limit = size == "x1" ? 16 : large ? 100 : 0;
-            std::printf("%-28s %10.0f ms build; a note write waits %.2f ms in the median, %.2f ms at most, %.2f ms "
-                        "at most once the rows go in (%.0f notes, %.0f found the book held past the reader's wait)",
-                        "  the reader writing notes", figure("build"), figure("median-wait"), figure("longest-wait"),
-                        figure("rows-wait"), figure("notes"), figure("unwritten"));
-            if (limit > 0)
-                std::printf("; <= %.0f ms %s, once the rows go in %s", limit,
-                            verdict(figure("longest-wait") >= 0 && figure("longest-wait") <= limit),
-                            verdict(figure("rows-wait") >= 0 && figure("rows-wait") <= limit));
-            std::puts("");
+            // On the book of an earlier version (the SQL indexes made first), and on
+            // the book itself, whose index is replaced (the old one emptied first).
+            for (const auto& [caption, source] :
+                 {std::pair<const char*, std::string>{"  the reader writing notes", old},
+                  {"  the same, index replaced", book}}) {
+                const Outcome held = run({(bin / "bench_index_hold").string(), source});
+                const auto figure = [&held](const char* name) {
+                    const auto at = ("\n" + held.head).find(std::string("\n") + name + " ");
+                    return at == std::string::npos ? -1.0 : std::atof(held.head.c_str() + at + std::strlen(name) + 1);
+                };
+                const double limit = size == "x1" ? 16 : large ? 100 : 0;
+                std::printf("%-28s %10.0f ms build; a note write waits %.2f ms in the median, %.2f ms at most, %.2f ms "
+                            "at most once the rows go in (%.0f notes, %.0f found the book held past the reader's wait)",
+                            caption, figure("build"), figure("median-wait"), figure("longest-wait"),
+                            figure("rows-wait"), figure("notes"), figure("unwritten"));
+                if (limit > 0)
+                    std::printf("; <= %.0f ms %s, once the rows go in %s", limit,
+                                verdict(figure("longest-wait") >= 0 && figure("longest-wait") <= limit),
+                                verdict(figure("rows-wait") >= 0 && figure("rows-wait") <= limit));
+                std::puts("");
+                const auto phases = ("\n" + held.head).find("\nphase-waits ");
+                if (phases != std::string::npos)
+                    std::printf("%-28s slowest by phase, ms: %s\n", "",
+                                held.head.substr(phases + 12, held.head.find('\n', phases) - phases - 12).c_str());
+            }
             fs::remove(old);
             fs::remove(copy);
         }
