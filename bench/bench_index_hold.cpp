@@ -40,6 +40,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace velmo::data;
 using Clock = std::chrono::steady_clock;
 
@@ -54,6 +56,15 @@ int main(int argc, char* argv[]) {
     if (!dir.isValid() || !QFile::copy(QString::fromLocal8Bit(argv[1]), file)) {
         std::fputs("bench_index_hold: cannot copy the book\n", stderr);
         return 2;
+    }
+    // The copy is on the disk before the build begins: its write-back (a gigabyte
+    // at x100) would otherwise hold up the commits timed.
+    {
+        QFile copy(file);
+        if (!copy.open(QIODevice::ReadOnly) || ::fsync(copy.handle()) != 0) {
+            std::fputs("bench_index_hold: cannot write the copy of the book out\n", stderr);
+            return 2;
+        }
     }
     auto opened = Book::open(file, Book::Options{.buildIndex = false, .progress = {}});
     if (!opened) {
