@@ -207,7 +207,7 @@ private slots:
     void aTextInMostRowsIsFoundAsAPlainScanFindsIt_data() {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<bool>("orNote");
-        // The column is read once the index gives most rows; a text common in one
+        // The column is read once the index gives many rows; a text common in one
         // part of the book alone, or rare, keeps to the index.
         QTest::newRow("in most rows") << "*and*" << false;
         QTest::newRow("after a character not a-z") << "*[!a-z]and*" << false;

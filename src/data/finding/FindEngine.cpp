@@ -210,15 +210,16 @@ private:
 
 // Whether the index gives so many of the rows that reading the column on from
 // here is quicker: each candidate costs a look-up of its row, which takes longer
-// than the column's read of a row in turn. On the x10 book the index took 86 ms
-// for a text in 22% of the rows and 181 ms for one in 80%, the column 140 ms for
-// either, so the column is read where the index gives more than half the rows.
+// than the column's read of a row in turn (in slices, on threads). On the x10
+// book the index took 66 ms for a text in 13% of the rows, 95 ms for one in 22%
+// and 181 ms for one in 80%, the column 66 to 75 ms for the first two, so the
+// column is read where the index gives more than about one row in seven.
 // Each kWindow candidates that come within fewer than kWindow / kShare keys (the
 // keys are whole numbers, so never fewer rows than that) ask a sample of the rest
 // of the book, as a text may be common in one part of it alone.
 class CommonRun final {
 public:
-    static constexpr double kShare = 0.5;
+    static constexpr double kShare = 0.15;
 
     explicit CommonRun(std::function<bool(FindEngine::Key)> common) : m_common(std::move(common)) {}
 
