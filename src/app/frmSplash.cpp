@@ -46,7 +46,6 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(platform::kTitle);
     setFixedSize(platform::twipsToPx(4635), platform::twipsToPx(1815));
-    setStyleSheet(QStringLiteral("frmSplash { background: #1e2a5a; }"));
 
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -67,7 +66,11 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     font.setPointSize(18);
     lblTitle->setFont(font);
     lblTitle->setAlignment(Qt::AlignCenter);
-    lblTitle->setStyleSheet(QStringLiteral("color: #1e2a5a;"));
+    // A palette, not a style sheet: a sheet would bring the style sheet machinery
+    // into the start for one colour.
+    QPalette ink = lblTitle->palette();
+    ink.setColor(QPalette::WindowText, QColor(kInk));
+    lblTitle->setPalette(ink);
 
     Form_Load();
 }
