@@ -27,6 +27,7 @@
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
 #include "reader/AboutActions.h"
+#include "reader/BookOpening.h"
 #include "reader/IndexingLine.h"
 #include "reader/JetStartup.h"
 #include "reader/NoteSection.h"
@@ -128,6 +129,7 @@ frmMain::frmMain(session::State& state, settings::Store& store, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_store(store) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(platform::kTitle);
+    m_opening = std::make_unique<BookOpening>(data::LoadDataBasePath(m_store.bookPlaces()));
     datMain = new data::BookCursor(this);
     connect(datMain, &data::BookCursor::repositioned, this, &frmMain::datMain_Reposition);
     connect(datMain, &data::BookCursor::noteWriteFailed, this, &frmMain::noteWriteFailed);
@@ -711,6 +713,9 @@ bool frmMain::load() {
     if (!LoadDataBase())
         return false;
     const QString path = datMain->databasePath();
+    // Taken before a conversion may replace the file.
+    std::shared_ptr<data::Book> book = m_opening ? m_opening->take(path) : nullptr;
+    m_opening.reset();
     if (data::isJetFile(path) && !offerJetConversion(this, path))
         return false;
     platform::CenterForm(this);
@@ -735,13 +740,16 @@ bool frmMain::load() {
 
     // The page shows at once; a missing or stale find index is built in the background
     // meanwhile (IndexingLine), and finds read the column until it is there.
-    auto opened = data::Book::open(path, data::Book::Options{.buildIndex = false, .progress = {}});
-    // The reason names the file; the file itself is left as it was.
-    if (!opened) {
-        platform::message(this, platform::Icon::Critical, opened.error());
-        return false;
+    if (!book) {
+        auto opened = data::Book::open(path, data::Book::Options{.buildIndex = false, .progress = {}});
+        // The reason names the file; the file itself is left as it was.
+        if (!opened) {
+            platform::message(this, platform::Icon::Critical, opened.error());
+            return false;
+        }
+        book = std::move(*opened);
     }
-    datMain->open(std::move(*opened));
+    datMain->open(std::move(book));
     m_indexingLine = IndexingLine::startIfNeeded(famHidden, datMain->book());
     if (m_indexingLine) {
         m_indexingLine->setVisible(m_queryLine->isHidden());

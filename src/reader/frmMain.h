@@ -20,6 +20,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -40,6 +41,8 @@ class PassageMarks;
 }
 
 namespace velmo::reader {
+
+class BookOpening;
 
 class NoteSection;
 class IndexingLine;
@@ -168,6 +171,8 @@ private:
 
     // The book cursor (the window's data source).
     data::BookCursor* datMain = nullptr;
+    // The book, opened on a thread of its own while the window is made, until the load step takes it.
+    std::unique_ptr<BookOpening> m_opening;
     // Its control in "Moving between pages": caption "Click to move around" between
     // the buttons to the first row, one row back, one row on and to the last row.
     QFrame* datMainControl = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Startup.h"
 #include "app/frmSplash.h"
+#include "feast/FeastCalendar.h"
 #include "platform/Placement.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
@@ -144,6 +145,23 @@ private slots:
         const test::ReaderDriver uiAgain(*again);
         QVERIFY(!again->findChild<QLabel*>(QStringLiteral("lblIndexing")));
         QVERIFY(again->book()->hasCurrentIndex());
+    }
+
+    // The book is opened on a thread of its own while the window is made. One that appears, or is put
+    // in its place, before the load step is the one the page shows.
+    void theLoadStepReadsTheBookAsItIsThen() {
+        for (const bool bookAtFirst : {true, false}) {
+            QFile::remove(m_home->bookPath());
+            if (bookAtFirst)
+                QVERIFY(m_home->writeBook(twoSections()));
+            feast::InitLookupTables(m_home->state);
+            m_home->store.LoadSettings();
+            reader::frmMain main(m_home->state, m_home->store);
+            QVERIFY(m_home->writeBook({section(1, 1, QStringLiteral("Part One"), QStringLiteral("Replaced"))}));
+            QVERIFY(main.load());
+            QCOMPARE(platform::textbox::text(test::ReaderDriver(main).txtMain()), QStringLiteral("Replaced\r\n\r\n"));
+            QVERIFY(m_messages->shown.empty());
+        }
     }
 
     void theWindowTakesMostOfTheScreenAtTheTopLeft() {
