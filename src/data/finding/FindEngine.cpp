@@ -333,7 +333,7 @@ public:
 
 private:
     static constexpr quint64 kMostSlices = 1 << 16;
-    static constexpr unsigned kMostWorkers = 3;
+    static constexpr unsigned kMostWorkers = 5;
     // Slices read ahead of those handed on, which bounds what is held.
     static constexpr quint64 kAhead = 2 * kMostWorkers;
 
