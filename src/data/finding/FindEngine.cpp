@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include <sqlite3.h>
@@ -280,8 +281,12 @@ public:
         m_results.resize(std::size_t(m_slices));
         m_path = QString::fromUtf8(sqlite3_db_filename(book.database().handle(), "main"));
         const unsigned threads = std::min(kMostWorkers, std::max(2U, std::thread::hardware_concurrency()) - 1);
-        for (unsigned i = 0; i < threads && i < m_slices; ++i)
-            m_workers.emplace_back([this] { work(); });
+        try {
+            for (unsigned i = 0; i < threads && i < m_slices; ++i)
+                m_workers.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // No more threads to be had: those started read on, or this connection reads all.
+        }
     }
 
     ~SlicedScan() {
@@ -304,8 +309,9 @@ public:
             Result result;
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_results[std::size_t(i)].done; });
+                m_changed.wait(lock, [&] { return m_results[std::size_t(i)].done || m_workers.empty(); });
                 result = std::move(m_results[std::size_t(i)]);
+                result.failed = result.failed || !result.done;
                 m_handedOn = i + 1;
             }
             m_changed.notify_all();
