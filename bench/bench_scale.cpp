@@ -302,6 +302,7 @@ int main(int argc, char* argv[]) {
             const std::pair<const char*, const char*> steps[] = {
                 {"query", "a query of seven texts"},
                 {"query-count", "  and its count told"},
+                {"query-count-held", "  the longest keys wait meanwhile"},
                 {"locate", "locate a section label"},
                 {"go-to-page", "go to a page"},
                 {"headers", "headers index"},

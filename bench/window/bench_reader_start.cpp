@@ -7,7 +7,9 @@
 // from the click to the page painted again, and prints one line per step ("NAME
 // MILLISECONDS", the median of its runs) before it ends:
 //   query        a query of seven texts, OK to its first page painted
-//   query-count  the same, to its count told (a message box answered at once)
+//   query-count  the same, to its count told (a message box answered at once); the count
+//                is read between the events, a slice at a time, after the first page
+//   query-count-held  the longest the reader's events waited meanwhile (OK included)
 //   locate       a section label chosen in the go-to list ("Part Two")
 //   go-to-page   "&Go!" in the page window, a page in the middle of the book
 //   headers      the headers index from the first section, to the list shown
@@ -61,10 +63,12 @@ using namespace velmo;
 namespace {
 
 // Message boxes answered at once: a find that fails must not wait for a click.
+int messagesShown = 0;
 class QuietMessages final : public platform::MessageService {
 public:
     platform::Answer show(QWidget*, platform::Icon, platform::Buttons buttons, const QString&,
                           const QString&) override {
+        ++messagesShown;
         return buttons == platform::Buttons::YesNo ? platform::Answer::Yes : platform::Answer::Ok;
     }
 };
@@ -130,6 +134,7 @@ void timeQueries(reader::frmMain& main) {
     const QStringList seventh = QStringLiteral("kings houses lands peoples days sons hands").split(u' ');
     std::vector<double> ms;
     std::vector<double> firstPage;
+    std::vector<double> held;
     PaintClock clock(ui.txtMain()->viewport());
     for (const QString& last : seventh) {
         search::cmdQuery_Click(main, 0);
@@ -142,13 +147,28 @@ void timeQueries(reader::frmMain& main) {
         for (int k = 0; k < 6; ++k)
             dialog->cboAndOr[k]->setCurrentIndex(k % 2);
         clock.start();
-        ms.push_back(timed(main, [&] { dialog->cmdQuery[0]->click(); }));
+        const int told = messagesShown;
+        QElapsedTimer t;
+        t.start();
+        dialog->cmdQuery[0]->click();
+        double longest = double(t.nsecsElapsed()) / 1e6;
+        // The count follows between the events: each pass of the loop is as long as a key would wait.
+        while (messagesShown == told && t.elapsed() < 60000) {
+            QElapsedTimer pass;
+            pass.start();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, double(pass.nsecsElapsed()) / 1e6);
+        }
+        ui.txtMain()->viewport()->repaint();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        held.push_back(longest);
         firstPage.push_back(clock.painted());
         search::cmdQuery_Click(main, 1); // UnQuery
         QCoreApplication::processEvents();
     }
     print("query", firstPage);
     print("query-count", ms);
+    print("query-count-held", held);
 }
 
 void timeGoing(reader::frmMain& main) {

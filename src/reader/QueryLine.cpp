@@ -44,6 +44,7 @@ QueryLine::QueryLine(data::BookCursor& cursor, QWidget* frame) : QLabel(frame), 
     m_follow.setInterval(0);
     connect(&m_follow, &QTimer::timeout, this, &QueryLine::follow);
     connect(&cursor, &data::BookCursor::repositioned, &m_follow, qOverload<>(&QTimer::start));
+    connect(&cursor, &data::BookCursor::counted, &m_follow, qOverload<>(&QTimer::start));
 }
 
 QString QueryLine::lineText(const data::Criterion& query, int sections) {
@@ -60,7 +61,9 @@ double QueryLine::heightTwips() const {
 void QueryLine::follow() {
     const bool wasShown = !isHidden();
     const auto& query = m_cursor.query();
-    const bool shown = m_cursor.isOpen() && !m_cursor.isTable() && query;
+    // A query's line shows once its sections are counted (between the events, a slice at a time), not before
+    // with a number that is still short.
+    const bool shown = m_cursor.isOpen() && !m_cursor.isTable() && query && m_cursor.countKnown();
     if (shown)
         setText(lineText(*query, m_cursor.recordCount()));
     setVisible(shown);

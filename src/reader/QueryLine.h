@@ -14,7 +14,8 @@ namespace velmo::reader {
 // The line under the page while a query narrows the book: "Query: love AND faith,
 // 172 sections; UnQuery ends it". Without a query it is hidden. It follows the book
 // cursor, a moment after each change of its record source, so that a query's
-// first page is drawn before its sections are counted.
+// first page is drawn before its sections are counted, and shows once the cursor
+// has counted them.
 class QueryLine final : public QLabel {
     Q_OBJECT
 

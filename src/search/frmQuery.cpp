@@ -19,14 +19,40 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <chrono>
+
 namespace velmo::search {
 
 namespace {
 constexpr int kAnd = 0;
 constexpr int kOr = 1;
 
+// How long the query's OK reads on its rows for the count to be told at once;
+// what is left is read between the events, and the count told when known.
+constexpr std::chrono::milliseconds kCountAtOnce{8};
+const QString kCountTeller = QStringLiteral("queryCountTeller");
+
 int rowTop(int row) {
     return row == 0 ? 675 : 1050 + 420 * (row - 1);
+}
+
+// Tells the query's count once its rows have all been read. One query's count is
+// told at a time: a query run again, another one or UnQuery meanwhile drops it.
+void tellCountWhenKnown(session::ReaderWindow& main) {
+    QWidget* window = main.widget();
+    delete window->findChild<QObject*>(kCountTeller, Qt::FindDirectChildrenOnly);
+    auto* teller = new QObject(window);
+    teller->setObjectName(kCountTeller);
+    const QString asked = main.recordSource();
+    main.whenMoved(teller, [&main, teller, asked] {
+        if (main.recordSource() != asked)
+            teller->deleteLater();
+    });
+    main.whenCounted(teller, [&main, teller, asked] {
+        teller->deleteLater();
+        if (main.shownQuery() && main.recordSource() == asked)
+            platform::message(main.widget(), platform::Icon::Information, queryCountMessage(main.shownRowCount()));
+    });
 }
 } // namespace
 
@@ -179,6 +205,12 @@ void frmQuery::DisplaySQLResults() {
 void frmQuery::ShowNumberFound(const QString& choice) {
     if (!m_main.shownQuery() || choice == QLatin1String("Clear"))
         return;
+    // Told at once where the rows are read quickly; else the first page stays in the reader's hands and the
+    // count follows when known.
+    if (!m_main.shownRowsCounted(kCountAtOnce)) {
+        tellCountWhenKnown(m_main);
+        return;
+    }
     platform::message(this, platform::Icon::Information, queryCountMessage(m_main.shownRowCount()));
 }
 

@@ -42,7 +42,8 @@ public:
     std::optional<data::Criterion> MakeSQLString();
     // Runs the query on the main window's book cursor and shows the result.
     void DisplaySQLResults();
-    // Reports the number of rows found, unless choice is "Clear".
+    // Reports the number of rows found, unless choice is "Clear": at once, or once
+    // the rows have all been read between the events.
     void ShowNumberFound(const QString& choice);
     void cmdQuery_Click(int index);
 

@@ -81,6 +81,14 @@ void ReaderWindow::showRows(std::optional<data::Criterion> query) {
     cursor.refresh();
 }
 
+bool ReaderWindow::shownRowsCounted(std::chrono::milliseconds budget) {
+    return bookCursor().readOn(budget);
+}
+
+void ReaderWindow::whenCounted(QObject* context, std::function<void()> counted) {
+    QObject::connect(&bookCursor(), &data::BookCursor::counted, context, std::move(counted), Qt::SingleShotConnection);
+}
+
 void ReaderWindow::whenMoved(QObject* context, std::function<void()> moved) {
     QObject::connect(&bookCursor(), &data::BookCursor::repositioned, context, std::move(moved));
 }

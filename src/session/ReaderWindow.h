@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,6 +67,11 @@ public:
     QString recordSource() const;
     // How many rows are shown.
     int shownRowCount() const;
+    // Whether every row shown has been read, so that shownRowCount() answers at once:
+    // it reads on for up to budget first. The rest are read between the events.
+    bool shownRowsCounted(std::chrono::milliseconds budget);
+    // Calls back once, while context lives, when the rows of the query shown have all been read.
+    void whenCounted(QObject* context, std::function<void()> counted);
 
     // Each move below raises the reader's reposition (the page redrawn, the flags
     // set) before it returns, as a move of the cursor's own buttons does.

@@ -277,6 +277,41 @@ private slots:
         }
     }
 
+    // A long query's rows past its first page are read between the events, a slice
+    // at a time, and counted() says when they all are. Another program holding the
+    // book meanwhile holds the count back (no short count, no wait, no message); it
+    // is read on once the book is free.
+    void aLongQueryIsCountedBetweenTheEventsEvenOverAHeldBook() {
+        std::vector<Section> rows;
+        for (qint64 id = 1; id <= 300; ++id)
+            rows.push_back(velmo::test::section(id, 1 + id / 10, QString(),
+                                                id % 3 == 0 ? QStringLiteral("A fire of %1.").arg(id)
+                                                            : QStringLiteral("Water of %1.").arg(id)));
+        QVERIFY(!velmo::test::makeBook(m_path, rows).isEmpty());
+        openCursor();
+        QSignalSpy counted(m_cursor.get(), &BookCursor::counted);
+        QSignalSpy busy(m_cursor.get(), &BookCursor::bookBusy);
+        m_cursor->setRecordSource(bodyLike(QStringLiteral("*fire*")));
+        m_cursor->refresh();
+        QVERIFY(!m_cursor->countKnown());
+
+        sqlite::Database other;
+        QVERIFY(other.open(m_path, SQLITE_OPEN_READWRITE));
+        QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+        // Nothing to wait for: the count is tried while the book is held, and must not end.
+        QTest::qWait(400);
+        QVERIFY(!m_cursor->countKnown());
+        QCOMPARE(counted.count(), 0);
+        QCOMPARE(busy.count(), 0);
+        QVERIFY(other.exec("ROLLBACK"));
+
+        QTRY_COMPARE(counted.count(), 1);
+        QVERIFY(m_cursor->countKnown());
+        QCOMPARE(m_cursor->recordCount(), 100);
+        QCOMPARE(currentId(*m_cursor), 3);
+        QCOMPARE(busy.count(), 0);
+    }
+
     void aQueryWithoutRowsStandsPastBothEnds() {
         m_seen.clear();
         m_cursor->setRecordSource(bodyLike(QStringLiteral("*zebra*")));

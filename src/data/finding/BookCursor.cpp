@@ -2,11 +2,13 @@
 #include "data/finding/BookCursor.h"
 
 #include "data/finding/FindEngine.h"
+#include "data/store/Sqlite.h"
 #include "platform/WaitCursor.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -17,6 +19,10 @@ namespace velmo::data {
 namespace {
 // How long a move waits for another program to let go of the book.
 constexpr int kBusyWaitMs = 5000;
+// How long a slice of a query's count between the events reads at most, and how
+// long the count waits before it tries a book another program holds again.
+constexpr std::chrono::milliseconds kCountSlice{8};
+constexpr int kHeldCountRetryMs = 100;
 } // namespace
 
 struct BookCursor::State {
@@ -62,6 +68,8 @@ struct BookCursor::State {
     // refused at once until the events of the present step have been handled.
     mutable bool busy = false;
     std::function<void()> told; // tells of the refusal, once the step has ended
+    // Reads a partial query's rows on between the events, a slice at a time.
+    QTimer counting;
 
     // Runs a read of the book. One that another program's hold on the file kept
     // out is tried again, under the wait cursor, for a while; should it stay held,
@@ -108,21 +116,39 @@ struct BookCursor::State {
         }
         return stored ? &*stored : nullptr;
     }
-    void complete() const {
+    // Reads on a partial query's rows from the last one read: all of them, or until
+    // the deadline, if given, has passed. A read another program's hold keeps out is
+    // waited for as every read is (wait), or left to be tried again later.
+    void readOn(std::optional<QDeadlineTimer> until, bool wait) const {
         if (!partial)
             return;
-        // Rows that could not be read are read on from the last one found when next asked for.
-        const Status read = reading([this] {
+        bool stopped = false;
+        const auto read = [&] {
+            stopped = false;
             return book->findEngine().forEachAfter(*source,
                                                    rows.empty() ? std::nullopt : std::optional<qint64>(rows.back()),
-                                                   [this](qint64 k, const StoredRow&) {
+                                                   [&](qint64 k, const StoredRow&) {
                                                        rows.push_back(k);
-                                                       return true;
+                                                       stopped = until && until->hasExpired();
+                                                       return !stopped;
                                                    });
-        });
-        if (!busy)
-            partial = !read;
+        };
+        // Rows that could not be read are read on from the last one found when next asked for.
+        if (wait) {
+            const Status status = reading(read);
+            if (!busy)
+                partial = !status || stopped;
+        } else if (!busy) {
+            // Between the events the count does not wait for another program: it tries again later.
+            sqlite::Database& db = book->database();
+            const std::chrono::milliseconds waits = db.busyTimeout();
+            db.setBusyTimeout(std::chrono::milliseconds(0));
+            const Status status = read();
+            db.setBusyTimeout(waits);
+            partial = !status || stopped || book->lastReadBusy();
+        }
     }
+    void complete() const { readOn(std::nullopt, true); }
     bool contains(qint64 k) const {
         if (!query)
             return book && reading([&] { return std::optional<bool>(book->contains(k)); }).value_or(false);
@@ -162,6 +188,8 @@ struct BookCursor::State {
 };
 
 BookCursor::BookCursor(QObject* parent) : QObject(parent), m_state(std::make_unique<State>()) {
+    m_state->counting.setInterval(0);
+    connect(&m_state->counting, &QTimer::timeout, this, &BookCursor::countSlice);
     m_state->told = [this] {
         State& s = *m_state;
         if (s.home && s.at == State::At::Row)
@@ -271,7 +299,33 @@ void BookCursor::refresh() {
     if (first)
         s.standOn(*first);
     s.noMatch = false;
+    if (s.partial)
+        s.counting.start(0);
+    else
+        s.counting.stop();
     emit repositioned();
+}
+
+void BookCursor::countSlice() {
+    State& s = *m_state;
+    if (s.partial)
+        s.readOn(QDeadlineTimer(kCountSlice), false);
+    if (s.partial) {
+        s.counting.setInterval(s.book && s.book->lastReadBusy() ? kHeldCountRetryMs : 0);
+        return;
+    }
+    s.counting.stop();
+    emit counted();
+}
+
+bool BookCursor::countKnown() const {
+    return !m_state->partial;
+}
+
+bool BookCursor::readOn(std::chrono::milliseconds budget) {
+    const State& s = *m_state;
+    s.readOn(QDeadlineTimer(budget), true);
+    return !s.partial;
 }
 
 bool BookCursor::eof() const {
@@ -593,6 +647,7 @@ void BookCursor::close() {
     s.book.reset();
     s.rows.clear();
     s.partial = false;
+    s.counting.stop();
     s.source.reset();
     s.query = false;
     s.empty = true;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,7 +61,17 @@ public:
     // every move and read is refused at once, the cursor staying there, until the
     // events of the present step are handled; then bookBusy() is raised.
     bool isBusy() const;
+    // How many rows the record source holds. A query reads the rest of its rows
+    // first, if they are not read yet.
     int recordCount() const;
+    // Whether every row of the record source has been read, so that recordCount()
+    // answers at once. After refresh() a query's rows past its first page are read
+    // a slice at a time between the events (keys and paint go on meanwhile), and
+    // counted() is raised once they all are; a book another program holds is tried
+    // again a little later.
+    bool countKnown() const;
+    // Reads on a query's rows for about budget at most; true once all are read.
+    bool readOn(std::chrono::milliseconds budget);
     // The current row, or nullptr at EOF / BOF.
     const Section* current() const;
     // A column of the current row by name, without regard to case; null at EOF / BOF.
@@ -133,9 +144,12 @@ signals:
     void noteWriteFailed(const QString& message);
     // A move or read was kept out by another program holding the book (see isBusy()).
     void bookBusy(const QString& message);
+    // Every row of the query in force has been read: its count is known.
+    void counted();
 
 private:
     bool find(const Criterion& criterion, int direction);
+    void countSlice();
     void moveTo(std::optional<qint64> key, bool pastTheEnd);
 
     struct State;

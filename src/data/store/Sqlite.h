@@ -51,6 +51,7 @@ public:
     int changes() const;
     // How long a statement waits for another program that holds the file (1 s unless set).
     void setBusyTimeout(std::chrono::milliseconds timeout) { m_busyTimeout = timeout; }
+    std::chrono::milliseconds busyTimeout() const { return m_busyTimeout; }
     // How long one step may run on this connection (kStatementTimeLimit unless set).
     void setStatementTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
     // Whether the last failure was a statement ended for running too long.
