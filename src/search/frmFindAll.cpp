@@ -3,6 +3,7 @@
 
 #include "data/finding/FindEngine.h"
 #include "data/finding/FindText.h"
+#include "data/store/Sqlite.h"
 #include "platform/Placement.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
@@ -29,8 +30,10 @@ namespace velmo::search {
 
 namespace {
 
-// How long one slice of the counting pass may run before the window takes input again.
+// How long one slice of the counting pass may run before the window takes input again,
+// and how long it waits before it tries a book another program holds again.
 constexpr qint64 kSliceMs = 15;
+constexpr int kHeldRetryMs = 100;
 
 // Draws a row with its hit in the selection colours, as the page shows a find hit.
 class HitDelegate final : public QStyledItemDelegate {
@@ -202,11 +205,18 @@ void frmFindAll::refresh() {
 void frmFindAll::countSlice() {
     QElapsedTimer slice;
     slice.start();
+    m_counter.setInterval(0);
     while (m_counted < hits->hitCount() && slice.elapsed() < kSliceMs) {
         const data::Book::Key key = hits->keyAt(m_counted);
         const bool inNote = hits->hitsInNote(m_counted);
+        const std::optional<data::Section> section =
+            m_book->database().withoutWaiting([&] { return m_book->read(key); });
+        // Another program holds the book: the section is counted once it lets go, not left out of the count.
+        if (!section && m_book->lastReadBusy()) {
+            m_counter.setInterval(kHeldRetryMs);
+            break;
+        }
         ++m_counted;
-        const std::optional<data::Section> section = m_book->read(key);
         if (!section)
             continue;
         const int found = inNote ? 1 : std::max(1, hits->hitsIn(section->body.value_or(QString())));

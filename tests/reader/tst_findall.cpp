@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "data/store/Sqlite.h"
 #include "reader/frmMain.h"
 #include "search/FindBar.h"
 #include "search/SearchFixture.h"
@@ -16,6 +17,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <sqlite3.h>
 
 using namespace velmo;
 using test::section;
@@ -102,6 +105,29 @@ private slots:
             expected << QString::number(id);
         QCOMPARE(expected, velmoBookFind(m_home->bookPath(), arguments));
         QCOMPARE(list->lblCount->text(), countLine);
+        QVERIFY(m_services.messages->shown.empty());
+    }
+
+    // Another program holding the book while the hits are counted holds the count
+    // back; once it lets go, the count goes on and leaves out no section.
+    void aBookHeldWhileTheHitsAreCountedHoldsTheCountBack() {
+        open(book());
+        ui().optFind(1)->setChecked(true);
+        ui().txtFind()->setText(QStringLiteral("love"));
+        data::sqlite::Database other;
+        QVERIFY(other.open(m_home->bookPath(), SQLITE_OPEN_READWRITE));
+        m_main->findChild<QAction*>(QStringLiteral("mnuEditFindAll"))->trigger();
+        auto* list = m_main->findChild<search::frmFindAll*>();
+        QVERIFY(list);
+        QVERIFY(list->isCounting());
+        QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+        // Nothing to wait for: the counting is tried while the book is held, and must not end.
+        QTest::qWait(400);
+        QVERIFY(list->isCounting());
+        QCOMPARE(list->lblCount->text(), QStringLiteral("5 sections, counting the hits…"));
+        QVERIFY(other.exec("ROLLBACK"));
+        QTRY_VERIFY(!list->isCounting());
+        QCOMPARE(list->lblCount->text(), QStringLiteral("5 sections, 6 hits. Part One: 3, Part Two: 3"));
         QVERIFY(m_services.messages->shown.empty());
     }
 

@@ -140,11 +140,7 @@ struct BookCursor::State {
                 partial = !status || stopped;
         } else if (!busy) {
             // Between the events the count does not wait for another program: it tries again later.
-            sqlite::Database& db = book->database();
-            const std::chrono::milliseconds waits = db.busyTimeout();
-            db.setBusyTimeout(std::chrono::milliseconds(0));
-            const Status status = read();
-            db.setBusyTimeout(waits);
+            const Status status = book->database().withoutWaiting(read);
             partial = !status || stopped || book->lastReadBusy();
         }
     }

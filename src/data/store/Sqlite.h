@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -51,7 +52,14 @@ public:
     int changes() const;
     // How long a statement waits for another program that holds the file (1 s unless set).
     void setBusyTimeout(std::chrono::milliseconds timeout) { m_busyTimeout = timeout; }
-    std::chrono::milliseconds busyTimeout() const { return m_busyTimeout; }
+    // Runs read without waiting for another program that holds the file: a statement
+    // it keeps out fails at once (for work between the events, tried again later).
+    template <class Read> auto withoutWaiting(Read read) {
+        const std::chrono::milliseconds waits = std::exchange(m_busyTimeout, std::chrono::milliseconds(0));
+        auto result = read();
+        m_busyTimeout = waits;
+        return result;
+    }
     // How long one step may run on this connection (kStatementTimeLimit unless set).
     void setStatementTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
     // Whether the last failure was a statement ended for running too long.
