@@ -203,20 +203,6 @@ struct ByteSet {
     }
 };
 
-// How often a byte comes in English prose, roughly, in thousandths: what decides
-// the character a text is searched for first.
-int frequency(unsigned char b) {
-    static constexpr int letters[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2,  8, 40, 24,
-                                        67, 75, 19, 1,  60,  63, 91, 28, 10, 24, 2, 20, 1};
-    if (b >= 'a' && b <= 'z')
-        return letters[b - 'a'];
-    if (b >= 'A' && b <= 'Z')
-        return letters[b - 'A'] / 8 + 1;
-    if (b == ' ')
-        return 180;
-    return b == ',' || b == '.' ? 10 : 2;
-}
-
 // What a plain ASCII text must hold at one place for the pattern to match it: one
 // character of a run between stars (the rarest the pattern names) with the places
 // of the same run about it. In ASCII a character is a byte, and its folding is
@@ -259,6 +245,18 @@ CharSet listSet(const std::vector<char32_t>& p, std::size_t first, std::size_t e
 }
 
 } // namespace
+
+int proseFrequency(unsigned char b) {
+    static constexpr int letters[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2,  8, 40, 24,
+                                        67, 75, 19, 1,  60,  63, 91, 28, 10, 24, 2, 20, 1};
+    if (b >= 'a' && b <= 'z')
+        return letters[b - 'a'];
+    if (b >= 'A' && b <= 'Z')
+        return letters[b - 'A'] / 8 + 1;
+    if (b == ' ')
+        return 180;
+    return b == ',' || b == '.' ? 10 : 2;
+}
 
 struct LikePattern::Compiled {
     std::vector<CharSet> sets;
@@ -444,7 +442,7 @@ void LikePattern::Compiled::compileFilter() {
                 continue;
             long weight = 0;
             for (unsigned char b = 0; b < 0x80; ++b)
-                weight += places[i].has(b) ? frequency(b) : 0;
+                weight += places[i].has(b) ? proseFrequency(b) : 0;
             if (best >= 0 && weight >= best)
                 continue;
             best = weight;

@@ -57,6 +57,11 @@ private:
     std::unique_ptr<Compiled> m_compiled;
 };
 
+// How often a byte comes in English prose, roughly, in thousandths (any byte
+// of a character beyond ASCII counts as rare): what decides the character a text
+// is searched for first, and the runs of a text the find index is asked for.
+int proseFrequency(unsigned char b);
+
 // Escapes a text so that a pattern matches it as itself ("*" stands for "[*]").
 QString likeLiteral(QStringView text);
 

@@ -333,28 +333,43 @@ qint64 indexedTexts(sqlite::Database& db, const char* table) {
     return qint64(value);
 }
 
-// The trigrams of a folded text (at most most of them, spread over it).
-std::vector<std::string> trigramsOf(std::string_view folded, std::size_t most) {
+// The rarest trigrams of a folded text, at most most of them, each once: the
+// index keeps a list of rows per trigram, and a common one's (" th") is long to
+// seek in where a rare one's is short. Rarity is told by the letters a trigram
+// holds; one that takes in the stand-ins after the text comes last, as most
+// texts end alike.
+std::vector<std::string> rarestTrigramsOf(std::string_view folded, std::size_t most) {
+    constexpr std::string_view kStandIn = "\xEF\xBF\xBF";
+    constexpr int kStandInScore = 1000;
     std::vector<std::size_t> starts;
     for (std::size_t i = 0; i < folded.size(); ++i) {
         if (!isContinuation(folded[i]))
             starts.push_back(i);
     }
     starts.push_back(folded.size());
-    std::vector<std::string> out;
     if (starts.size() < 4)
-        return out;
-    const std::size_t count = starts.size() - 3;
-    const std::size_t step = most == 0 || count <= most ? 1 : count / most;
-    for (std::size_t i = 0; i < count && (most == 0 || out.size() < most); i += step)
-        out.emplace_back(folded.substr(starts[i], starts[i + 3] - starts[i]));
+        return {};
+    std::vector<std::pair<int, std::string_view>> scored;
+    for (std::size_t i = 0; i + 3 < starts.size(); ++i) {
+        const std::string_view trigram = folded.substr(starts[i], starts[i + 3] - starts[i]);
+        int score = 0;
+        for (const char c : trigram)
+            score += proseFrequency(static_cast<unsigned char>(c));
+        if (trigram.find(kStandIn) != std::string_view::npos)
+            score += kStandInScore;
+        scored.emplace_back(score, trigram);
+    }
+    std::sort(scored.begin(), scored.end());
+    scored.erase(std::unique(scored.begin(), scored.end()), scored.end());
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < scored.size() && out.size() < most; ++i)
+        out.emplace_back(scored[i].second);
     return out;
 }
 
 // Whether the table's entry for row agrees with the text the row holds: none for
-// an empty text; else an entry holding the text's trigrams (every one, or a few
-// spread over it where most is not 0), and for the notes, which keep their
-// text, that very text.
+// an empty text; else an entry holding the most rarest of the text's trigrams,
+// and for the notes, which keep their text, that very text.
 bool entryAgrees(sqlite::Database& db, Table table, qint64 row, const std::optional<std::string_view>& text,
                  std::size_t most) {
     const char* name = table == Table::Body ? "velmoBody" : "velmoNote";
@@ -377,7 +392,7 @@ bool entryAgrees(sqlite::Database& db, Table table, qint64 row, const std::optio
             return false;
     }
     std::string expression;
-    for (const std::string& trigram : trigramsOf(folded, most)) {
+    for (const std::string& trigram : rarestTrigramsOf(folded, most)) {
         if (!expression.empty())
             expression += " AND ";
         expression += (quoted)(trigram);
