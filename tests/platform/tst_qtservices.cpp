@@ -41,9 +41,11 @@ namespace {
 
 // Runs act on the dialog of that kind as soon as the service has it on screen;
 // the service's own event loop is still running then.
-// Of several dialogs of that kind on screen, the one that accepts is meant.
+// Of several dialogs of that kind on screen, the one that accepts is meant. It is
+// looked for for a minute: a file dialog on a loaded machine can take seconds to
+// come up, and one that came after the looking ended would wait for ever.
 template <class Dialog, class Act>
-void whenShown(Act act, std::function<bool(Dialog*)> accepts = nullptr, int triesLeft = 300) {
+void whenShown(Act act, std::function<bool(Dialog*)> accepts = nullptr, int triesLeft = 6000) {
     QTimer::singleShot(10, qApp, [act, accepts, triesLeft] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible() && (!accepts || accepts(d))) {
