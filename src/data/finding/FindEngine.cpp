@@ -101,16 +101,9 @@ public:
     Candidates(const Book& book, const textindex::Narrowing& narrowing, const std::vector<Field>& fields,
                FindEngine::Direction direction, std::optional<FindEngine::Key> from)
         : m_book(book), m_backward(direction == FindEngine::Direction::Backward) {
-        m_columns.fill(-1);
-        m_columns[std::size_t(Field::ID)] = 1;
-        QString select = QStringLiteral("t.ID");
-        int next = 2;
-        for (const Field field : fields) {
-            if (m_columns[std::size_t(field)] < 0) {
-                m_columns[std::size_t(field)] = next++;
-                select += QStringLiteral(", t.") + fieldName(field);
-            }
-        }
+        const SelectedColumns selected = selectedColumns(fields, QStringLiteral("t."));
+        m_columns = selected.columns;
+        const QString& select = selected.list;
         qint64 low = std::numeric_limits<qint64>::min();
         qint64 high = std::numeric_limits<qint64>::max();
         if (from && !m_backward)
@@ -261,18 +254,10 @@ public:
 
     SlicedScan(const Book& book, const Criterion& criterion, const std::vector<Field>& fields, Key low, Key high)
         : m_book(book), m_criterion(criterion), m_fields(fields), m_low(low), m_high(high) {
-        m_columns.fill(-1);
-        m_columns[std::size_t(Field::ID)] = 1;
-        QString select = QStringLiteral("%1, ID").arg(book.keyName());
-        int next = 2;
-        for (const Field field : fields) {
-            if (m_columns[std::size_t(field)] < 0) {
-                m_columns[std::size_t(field)] = next++;
-                select += QStringLiteral(", ") + fieldName(field);
-            }
-        }
-        m_sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ?1 AND %3 <= ?2 ORDER BY %3")
-                    .arg(select, book.source(), book.keyName())
+        const SelectedColumns selected = selectedColumns(fields);
+        m_columns = selected.columns;
+        m_sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 >= ?1 AND %1 <= ?2 ORDER BY %1")
+                    .arg(book.keyName(), selected.list, book.source())
                     .toStdString();
         // Keys far apart make wider slices rather than more of them.
         const quint64 span = quint64(high) - quint64(low);

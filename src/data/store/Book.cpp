@@ -675,23 +675,15 @@ std::vector<Section> Book::readAll() const {
 Status Book::scan(const std::vector<Field>& fields, std::optional<Key> from,
                   const std::function<bool(Key, const StoredRow&)>& visit) const {
     const Impl& b = *m_impl;
-    std::array<int, 5> columns{1, -1, -1, -1, -1};
-    QString select = QStringLiteral("SELECT %1, ID").arg(b.key);
-    int next = 2;
-    for (const Field field : fields) {
-        if (columns[std::size_t(field)] < 0) {
-            columns[std::size_t(field)] = next++;
-            select += QStringLiteral(", ") + fieldName(field);
-        }
-    }
-    select += QStringLiteral(" FROM %1").arg(b.source);
+    const SelectedColumns selected = selectedColumns(fields);
+    QString select = QStringLiteral("SELECT %1, %2 FROM %3").arg(b.key, selected.list, b.source);
     if (from)
         select += QStringLiteral(" WHERE %1 >= ?1").arg(b.key);
     select += QStringLiteral(" ORDER BY %1").arg(b.key);
     sqlite::Statement rows(b.db, sql(select));
     if (from)
         rows.bind(1, *from);
-    const StoredRow row(rows, columns);
+    const StoredRow row(rows, selected.columns);
     int rc;
     while ((rc = b.step(rows)) == SQLITE_ROW) {
         if (!visit(rows.integer(0), row))

@@ -68,6 +68,20 @@ std::optional<QString> StoredRow::text(Field field) const {
     return sqlite::textOf(bytes);
 }
 
+SelectedColumns selectedColumns(const std::vector<Field>& fields, const QString& prefix) {
+    SelectedColumns selected{{}, prefix + fieldName(Field::ID)};
+    selected.columns.fill(-1);
+    selected.columns[std::size_t(Field::ID)] = 1;
+    int next = 2;
+    for (const Field field : fields) {
+        if (selected.columns[std::size_t(field)] < 0) {
+            selected.columns[std::size_t(field)] = next++;
+            selected.list += QStringLiteral(", ") + prefix + fieldName(field);
+        }
+    }
+    return selected;
+}
+
 Section StoredRow::section() const {
     Section row;
     row.id = number(Field::ID);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace velmo::data {
 
@@ -43,5 +44,14 @@ private:
     std::size_t m_row = 0;
     const std::array<int, 5>& m_columns;
 };
+
+// What a read of tblMain selects for fields, after a column 0 of the reader's own
+// (the key): ID, then each field once, each name after prefix ("t."); and where
+// each field then stands, for StoredRow (-1 where it is not read).
+struct SelectedColumns {
+    std::array<int, 5> columns;
+    QString list;
+};
+SelectedColumns selectedColumns(const std::vector<Field>& fields, const QString& prefix = QString());
 
 } // namespace velmo::data
